@@ -1,0 +1,90 @@
+#include "Pairing.h"
+
+#include "WorkList.h"
+
+namespace vantorel {
+namespace {
+
+using SlotList = WorkList<int32_t>;
+
+// Pairs every member not yet marked `paired`, from its lower slot, with a partner drawn
+// from the candidate list (ascending slots, even in number).
+void PairCandidates(CGroup& group, SlotList& candidates, RandomStream& rng) {
+  for (int32_t i = 0; i < group.size; ++i) {
+    CAgent& self = group[i];
+    if (self.paired == 1) continue;
+    self.paired = 1;
+    candidates.RemoveAt(0);  // always i: every lower slot is already handled
+    const int32_t k = RandomIndex(rng, candidates.count());
+    const int32_t j = candidates[k];
+    self.partner = j;
+    group[j].partner = i;
+    group[j].paired = 1;
+    candidates.RemoveAt(k);
+  }
+}
+
+void FillCandidates(const CGroup& group, SlotList& candidates) {
+  for (int32_t i = 0; i < group.size; ++i) {
+    const CAgent& a = group[i];
+    if (a.single != 1 && a.segregated != 1) candidates.Append(i);
+  }
+}
+
+// Sets aside the odd member of a pool: one draw for an odd pool above 2, none for a pool of 1.
+void SetAsideOddMember(CGroup& group, const SlotList& pool, RandomStream& rng) {
+  const int32_t n = pool.count();
+  int32_t position = -1;
+  if (n == 1) {
+    position = 0;
+  } else if (n % 2 != 0 && n > 2) {
+    position = RandomIndex(rng, n);
+  }
+  if (position < 0) return;
+  CAgent& a = group[pool[position]];
+  a.single = 1;
+  a.paired = 1;
+}
+
+}  // namespace
+
+void RandomPairing(CGroup& group, RandomStream& rng) {
+  for (int32_t i = 0; i < group.size; ++i) {
+    group[i].paired = 0;
+    group[i].single = 0;
+  }
+  if (group.size % 2 != 0) {
+    CAgent& a = group[RandomIndex(rng, group.size)];
+    a.paired = 1;
+    a.single = 1;
+  }
+  SlotList candidates(group.size);
+  FillCandidates(group, candidates);
+  PairCandidates(group, candidates, rng);
+}
+
+void SegmentedPairing(CGroup& group, RandomStream& rng) {
+  for (int32_t i = 0; i < group.size; ++i) group[i].paired = 0;
+  SlotList altruistPool(group.size), otherPool(group.size), openPool(group.size);
+  for (int32_t i = 0; i < group.size; ++i) {
+    CAgent& a = group[i];
+    const double x = rng.NextRandom();
+    if (x >= group.segLevel) {
+      a.segregated = 0;
+      openPool.Append(i);
+    } else {
+      a.segregated = 1;
+      a.paired = 1;
+      (a.type == 0 ? altruistPool : otherPool).Append(i);
+    }
+  }
+  for (int32_t i = 0; i < group.size; ++i) group[i].single = 0;
+  SetAsideOddMember(group, altruistPool, rng);
+  SetAsideOddMember(group, otherPool, rng);
+  SetAsideOddMember(group, openPool, rng);
+  SlotList candidates(group.size);
+  FillCandidates(group, candidates);
+  PairCandidates(group, candidates, rng);
+}
+
+}  // namespace vantorel

@@ -1,0 +1,72 @@
+#pragma once
+// The single uniform random stream of a run and the index helpers built on it.
+#include <cstdint>
+
+#include "Precision.h"
+
+namespace vantorel {
+
+// The minimal standard generator (multiplier 48271, modulus 2^31 - 1), stepped by
+// Schrage's method. Its only state is `randomState`, in 1 .. 2^31 - 2.
+// An alternative 64-bit generator (SplitMix64) can be chosen for large studies;
+// it also yields reals strictly inside (0, 1).
+class RandomStream {
+ public:
+  enum class Kind { MinimalStandard, SplitMix64 };
+
+  static constexpr int32_t kModulus = 2147483647;
+  static constexpr int32_t kMultiplier = 48271;
+
+  explicit RandomStream(int32_t state = 1) : randomState(state) {}
+  static RandomStream SplitMix(uint64_t state) {
+    RandomStream s;
+    s.kind_ = Kind::SplitMix64;
+    s.state64_ = state;
+    return s;
+  }
+
+  double NextRandom() {
+    if (kind_ == Kind::MinimalStandard) {
+      const int32_t hi = randomState / 44488;
+      const int32_t lo = randomState % 44488;
+      const int32_t t = kMultiplier * lo - 3399 * hi;
+      randomState = t > 0 ? t : t + kModulus;
+      static constexpr double kReciprocal = 1.0 / 2147483647.0;
+      return static_cast<double>(static_cast<Real>(randomState) * kReciprocal);
+    }
+    return NextSplitMix();
+  }
+
+  Kind kind() const { return kind_; }
+  // The state as one unsigned number: randomState, or the 64-bit state.
+  uint64_t State() const {
+    return kind_ == Kind::MinimalStandard ? static_cast<uint64_t>(randomState) : state64_;
+  }
+
+  // Public so that runs can start from a given state and report the final one.
+  int32_t randomState;
+
+ private:
+  double NextSplitMix();
+
+  Kind kind_ = Kind::MinimalStandard;
+  uint64_t state64_ = 0;
+};
+
+// A random index below n: the truncation of NextRandom() * n. Always one draw.
+inline int32_t RandomIndex(RandomStream& rng, int32_t n) {
+  return TruncToInt(static_cast<Real>(rng.NextRandom()) * n);
+}
+
+// One-step wrap-around of an index stepped past either end of 0 .. n-1.
+inline int32_t WrapIndex(int32_t i, int32_t n) {
+  if (i >= n) return i - n;
+  if (i < 0) return i + n;
+  return i;
+}
+
+// The state of the minimal standard generator after k further steps from `state`:
+// state * 48271^k mod (2^31 - 1), by fast modular exponentiation.
+int32_t JumpMinimalStandard(int32_t state, uint64_t k);
+
+}  // namespace vantorel

@@ -1,0 +1,91 @@
+#include "Reproduction.h"
+
+#include <algorithm>
+
+#include "Precision.h"
+#include "WorkList.h"
+
+namespace vantorel {
+
+void GroupAccounts(CGroup& group) {
+  double sum = 0.0;
+  for (int32_t i = 0; i < group.size; ++i) {
+    sum = static_cast<double>(static_cast<Real>(sum) + group[i].payoff);
+  }
+  const double segFactor = group.segOn == 1 ? group.costSeg : 0.0;
+  const double taxFactor = group.taxOn == 1 ? group.costTax : 0.0;
+  // A group in which nobody played has no mean; it is taken as 0 rather than NaN.
+  group.avgPayoff = group.players > 0 ? static_cast<double>(static_cast<Real>(sum) / group.players)
+                                      : 0.0;
+  const Real cost = (static_cast<Real>(segFactor) * group.segLevel) * group.segLevel +
+                    (static_cast<Real>(taxFactor) * group.taxRate) * group.taxRate;
+  group.avgPayoff = static_cast<double>(group.avgPayoff - cost);
+}
+
+int32_t FirstTotalReaching(const double* runningTotals, int32_t count, double r) {
+  const double* found = std::lower_bound(runningTotals, runningTotals + count, r);
+  return found == runningTotals + count ? count - 1 : static_cast<int32_t>(found - runningTotals);
+}
+
+void Reproduce(CGroup& group, RandomStream& rng) {
+  const int32_t n = group.size;
+  double total = 0.0;
+  for (int32_t i = 0; i < n; ++i) {
+    CAgent& a = group[i];
+    a.paired = 0;
+    a.payoff = a.single == 1 ? 0.0 : static_cast<double>((static_cast<Real>(a.payoff) + group.baseLine) - 2);
+  }
+  for (int32_t i = 0; i < n; ++i) total = static_cast<double>(static_cast<Real>(total) + group[i].payoff);
+  if (!(total > 0.0)) {
+    // No positive fitness to share out: nobody reproduces and every type stays.
+    for (int32_t i = 0; i < n; ++i) group[i].payoff = 0.0;
+    return;
+  }
+
+  // Running totals of the players' shares, in slot order, exactly as the scan forms them.
+  WorkList<double> runningTotals(n);
+  WorkList<int32_t> playerSlots(n);
+  double running = 0.0;
+  for (int32_t i = 0; i < n; ++i) {
+    CAgent& a = group[i];
+    a.payoff = static_cast<double>(static_cast<Real>(a.payoff) / total);
+    if (a.single == 1) continue;
+    running = static_cast<double>(static_cast<Real>(running) + a.payoff);
+    runningTotals.Append(running);
+    playerSlots.Append(i);
+  }
+
+  // Parents are chosen against the old types; the new types are written afterwards.
+  WorkList<int32_t> newTypes(n);
+  for (int32_t i = 0; i < n; ++i) {
+    int32_t parent = i;
+    if (group[i].single != 1) {
+      const double r = rng.NextRandom();
+      parent = playerSlots[FirstTotalReaching(&runningTotals[0], runningTotals.count(), r)];
+    }
+    newTypes.Append(group[parent].type);
+  }
+  for (int32_t i = 0; i < n; ++i) group[i].type = newTypes[i];
+}
+
+void Mutate(CGroup& group, RandomStream& rng) {
+  for (int32_t i = 0; i < group.size; ++i) {
+    if (rng.NextRandom() < group.mu) group[i].type = rng.NextRandom() >= 0.5 ? 1 : 0;
+  }
+  if (rng.NextRandom() < 0.1) {
+    if (rng.NextRandom() > 0.5) {
+      if (group.segLevel >= 0.1) group.segLevel = static_cast<double>(static_cast<Real>(group.segLevel) - 0.1);
+    } else if (group.segLevel <= 0.4) {
+      group.segLevel = static_cast<double>(static_cast<Real>(group.segLevel) + 0.1);
+    }
+  }
+  if (rng.NextRandom() < 0.1) {
+    if (rng.NextRandom() < 0.5) {
+      if (group.taxRate <= 0.9) group.taxRate = static_cast<double>(static_cast<Real>(group.taxRate) + 0.1);
+    } else if (group.taxRate >= 0.1) {
+      group.taxRate = static_cast<double>(static_cast<Real>(group.taxRate) - 0.1);
+    }
+  }
+}
+
+}  // namespace vantorel

@@ -1,0 +1,42 @@
+#pragma once
+// A working list of a stage: entries in a fixed order with a count. It lives on the
+// stack with the designed capacity of 100 and moves to the heap only for a larger
+// group, so nothing is ever written past its storage.
+#include <algorithm>
+#include <array>
+#include <cstdint>
+#include <vector>
+
+namespace vantorel {
+
+template <typename T>
+class WorkList {
+ public:
+  explicit WorkList(int32_t capacity) {
+    if (capacity > kInline) {
+      heap_.resize(static_cast<size_t>(capacity));
+      data_ = heap_.data();
+    }
+  }
+  WorkList(const WorkList&) = delete;
+  WorkList& operator=(const WorkList&) = delete;
+
+  int32_t count() const { return count_; }
+  T& operator[](int32_t i) { return data_[i]; }
+  const T& operator[](int32_t i) const { return data_[i]; }
+  void Append(T value) { data_[count_++] = value; }
+  // Removes entry k; the later entries move down one place, keeping their order.
+  void RemoveAt(int32_t k) {
+    std::copy(data_ + k + 1, data_ + count_, data_ + k);
+    --count_;
+  }
+
+ private:
+  static constexpr int32_t kInline = 100;
+  std::array<T, kInline> inline_;
+  std::vector<T> heap_;
+  T* data_ = inline_.data();
+  int32_t count_ = 0;
+};
+
+}  // namespace vantorel

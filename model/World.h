@@ -1,0 +1,13 @@
+#pragma once
+// The world of a run: the groups in index order.
+#include <span>
+#include <vector>
+
+#include "Group.h"
+
+namespace vantorel {
+
+using World = std::vector<CGroup>;
+using WorldView = std::span<CGroup>;
+
+}  // namespace vantorel

@@ -1,0 +1,37 @@
+#pragma once
+// The run driver: builds the world and runs its generations against a host, the front
+// end that handles events, shows progress, steers the run and draws or records it.
+#include <cstdint>
+
+#include "GenerationStep.h"
+#include "RandomStream.h"
+#include "RunParameters.h"
+#include "World.h"
+
+namespace vantorel {
+
+class RunHost {
+ public:
+  virtual ~RunHost() = default;
+  // Let the front end handle whatever is pending (clicks, ticks, signals).
+  virtual void HandlePendingEvents() {}
+  // The generation about to run, counted from 0.
+  virtual void ShowProgress(int32_t /*generation*/) {}
+  virtual bool StopRequested() { return false; }
+  virtual bool SlowMotion() { return false; }
+  // The institution switches for the generation about to run.
+  virtual Switches CurrentSwitches(int32_t generation) = 0;
+  // The generation just computed, before its war fields are reset.
+  virtual void GenerationDone(const World& world, int32_t generation) = 0;
+};
+
+// The pause of slow motion: a counted busy wait that the optimiser cannot remove.
+void SlowMotionPause();
+
+// Runs the generations of an already built world.
+void RunGenerations(World& world, const RunParameters& p, RandomStream& rng, RunHost& host);
+
+// Builds the world, runs it and frees it. Expects validated parameters.
+void RunSimulation(const RunParameters& p, RandomStream& rng, RunHost& host);
+
+}  // namespace vantorel
