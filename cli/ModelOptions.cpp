@@ -1,0 +1,69 @@
+#include "ModelOptions.h"
+
+#include <array>
+#include <charconv>
+
+namespace vantorel::cli {
+
+std::span<const ModelOption> ModelOptions() {
+  using P = RunParameters;
+  static const std::array<ModelOption, 13> options{{
+      {"--agents", "numAgents", "number of agents placed at the start", &P::numAgents, nullptr},
+      {"--groups", "numGroups", "number of groups", &P::numGroups, nullptr},
+      {"--generations", "rounds", "number of generations of a run", &P::rounds, nullptr},
+      {"--benefit", "b", "benefit b of an altruistic act", nullptr, &P::b},
+      {"--cost", "c", "cost c of an altruistic act", nullptr, &P::c},
+      {"--mutation", "mu", "mutation rate of agent types", nullptr, &P::mu},
+      {"--migration", "migRate", "probability per member and generation of a migration attempt",
+       nullptr, &P::migRate},
+      {"--war", "kappa", "probability that a group is drawn for war in a generation", nullptr, &P::kappa},
+      {"--initial-altruists", "seedFreq", "probability that a placed agent starts as an altruist",
+       nullptr, &P::seedFreq},
+      {"--segmentation-cost", "costSeg", "cost coefficient of segmentation", nullptr, &P::costSeg},
+      {"--tax-cost", "costTax", "cost coefficient of taxation", nullptr, &P::costTax},
+      {"--baseline", "baseLine", "baseline payoff added before reproduction", nullptr, &P::baseLine},
+      {"--omega", "omega", "the w value (stored, used by no stage)", nullptr, &P::omega},
+  }};
+  return options;
+}
+
+std::string FormatField(const ModelOption& option, const RunParameters& p) {
+  return option.intField != nullptr ? std::to_string(p.*option.intField) : FormatDouble(p.*option.realField);
+}
+
+bool ParseModelValue(const ModelOption& option, const std::string& text, RunParameters& p,
+                     std::string& error) {
+  const char* first = text.data();
+  const char* last = first + text.size();
+  if (option.intField != nullptr) {
+    int64_t value = 0;
+    const auto [end, ec] = std::from_chars(first, last, value);
+    if (ec != std::errc() || end != last || text.empty() || value < INT32_MIN || value > INT32_MAX) {
+      error = std::string(option.flag) + " " + text + ": must be a whole number";
+      return false;
+    }
+    p.*option.intField = static_cast<int32_t>(value);
+    return true;
+  }
+  double value = 0.0;
+  const auto [end, ec] = std::from_chars(first, last, value);
+  if (ec != std::errc() || end != last || text.empty()) {
+    error = std::string(option.flag) + " " + text + ": must be a number";
+    return false;
+  }
+  p.*option.realField = value;
+  return true;
+}
+
+std::string OptionForField(const std::string& field) {
+  for (const ModelOption& option : ModelOptions()) {
+    if (field == option.field) return option.flag;
+  }
+  return field;
+}
+
+std::string DescribeProblem(const ParameterProblem& problem) {
+  return OptionForField(problem.field) + " " + problem.value + ": " + problem.allowed;
+}
+
+}  // namespace vantorel::cli

@@ -1,0 +1,32 @@
+#pragma once
+// `vantorel-cli run`: one or more consecutive runs in one random stream, written as CSV.
+#include <string>
+#include <vector>
+
+#include <CLI/CLI.hpp>
+
+#include "RunParameters.h"
+
+namespace vantorel::cli {
+
+struct RunOptions {
+  std::vector<std::string> modelValues;  // one text per model option, in their order
+  RunParameters params;                  // filled from modelValues when the command runs
+  std::string segmentation = "off";
+  std::string tax = "off";
+  std::vector<std::string> switches;
+  std::string streamState = "1";
+  std::string rng = "minstd";
+  int32_t runs = 1;
+  int32_t every = 1;
+  bool perGroup = false;
+  std::string output;
+};
+
+CLI::App* AddRunCommand(CLI::App& app, RunOptions& options);
+
+// Returns the process's exit status: 0, 1 (output could not be written), 2 (bad input)
+// or 130 (interrupted).
+int ExecuteRun(RunOptions& options);
+
+}  // namespace vantorel::cli

@@ -1,0 +1,67 @@
+#include "SwitchSchedule.h"
+
+#include <algorithm>
+#include <charconv>
+#include <string_view>
+
+namespace vantorel::cli {
+namespace {
+
+bool ParseOnOff(std::string_view text, bool& value) {
+  if (text == "on") {
+    value = true;
+  } else if (text == "off") {
+    value = false;
+  } else {
+    return false;
+  }
+  return true;
+}
+
+}  // namespace
+
+std::optional<std::string> ParseSwitchChange(const std::string& text, SwitchChange& change) {
+  const std::string expected = "--switch " + text + ": expected GEN:seg=on|off[,tax=on|off]";
+  const size_t colon = text.find(':');
+  if (colon == std::string::npos || colon == 0) return expected;
+  const char* first = text.data();
+  const auto [end, error] = std::from_chars(first, first + colon, change.generation);
+  if (error != std::errc() || end != first + colon || change.generation < 0) {
+    return "--switch " + text + ": the generation must be a whole number, 0 or more";
+  }
+  std::string_view rest(text.data() + colon + 1, text.size() - colon - 1);
+  if (rest.empty()) return expected;
+  while (!rest.empty()) {
+    const size_t comma = rest.find(',');
+    const std::string_view item = rest.substr(0, comma);
+    rest = comma == std::string_view::npos ? std::string_view() : rest.substr(comma + 1);
+    if (comma != std::string_view::npos && rest.empty()) return expected;
+    bool value = false;
+    if (item.starts_with("seg=") && !change.segOn && ParseOnOff(item.substr(4), value)) {
+      change.segOn = value;
+    } else if (item.starts_with("tax=") && !change.taxOn && ParseOnOff(item.substr(4), value)) {
+      change.taxOn = value;
+    } else {
+      return expected;
+    }
+  }
+  return std::nullopt;
+}
+
+void SwitchSchedule::Add(const SwitchChange& change) {
+  const auto later = std::upper_bound(
+      changes_.begin(), changes_.end(), change.generation,
+      [](int32_t generation, const SwitchChange& c) { return generation < c.generation; });
+  changes_.insert(later, change);
+}
+
+void SwitchSchedule::Apply(int32_t generation, Switches& boxes) {
+  while (next_ < changes_.size() && changes_[next_].generation <= generation) {
+    const SwitchChange& c = changes_[next_++];
+    if (c.generation != generation) continue;
+    if (c.segOn) boxes.segOn = *c.segOn;
+    if (c.taxOn) boxes.taxOn = *c.taxOn;
+  }
+}
+
+}  // namespace vantorel::cli

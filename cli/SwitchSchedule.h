@@ -1,0 +1,35 @@
+#pragma once
+// Institution boxes ticked or unticked at given generations, as a user would during a run.
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "GenerationStep.h"
+
+namespace vantorel::cli {
+
+struct SwitchChange {
+  int32_t generation = 0;
+  std::optional<bool> segOn;
+  std::optional<bool> taxOn;
+};
+
+// Parses "GEN:seg=on|off[,tax=on|off]" (either or both, in any order). Returns an error
+// message instead when the text does not have that form.
+std::optional<std::string> ParseSwitchChange(const std::string& text, SwitchChange& change);
+
+class SwitchSchedule {
+ public:
+  void Add(const SwitchChange& change);
+  // Restarts the schedule for a new run.
+  void Rewind() { next_ = 0; }
+  // Applies the changes due before `generation` runs to the boxes.
+  void Apply(int32_t generation, Switches& boxes);
+
+ private:
+  std::vector<SwitchChange> changes_;  // by generation, in the order given
+  size_t next_ = 0;
+};
+
+}  // namespace vantorel::cli
