@@ -1,0 +1,52 @@
+#include <gtest/gtest.h>
+
+#include "SwitchSchedule.h"
+
+namespace vantorel::cli {
+namespace {
+
+TEST(SwitchSchedule, ParsesEitherOrBothBoxes) {
+  struct Case {
+    std::string text;
+    int32_t generation;
+    std::optional<bool> seg, tax;
+  };
+  for (const Case& c : {Case{"0:seg=on", 0, true, std::nullopt}, Case{"12:tax=off", 12, std::nullopt, false},
+                        Case{"7:seg=off,tax=on", 7, false, true}, Case{"7:tax=on,seg=on", 7, true, true}}) {
+    SwitchChange change;
+    EXPECT_FALSE(ParseSwitchChange(c.text, change)) << c.text;
+    EXPECT_EQ(change.generation, c.generation);
+    EXPECT_EQ(change.segOn, c.seg);
+    EXPECT_EQ(change.taxOn, c.tax);
+  }
+}
+
+TEST(SwitchSchedule, RefusesMalformedChanges) {
+  for (const char* text : {"", "5", ":seg=on", "-1:seg=on", "5:", "5:seg", "5:seg=1", "5:seg=on,",
+                           "5:seg=on,seg=off", "5:war=on", "5x:tax=on"}) {
+    SwitchChange change;
+    EXPECT_TRUE(ParseSwitchChange(text, change)) << text;
+  }
+}
+
+TEST(SwitchSchedule, AppliesChangesInGenerationOrderAndRewindsPerRun) {
+  SwitchSchedule schedule;
+  schedule.Add({5, true, std::nullopt});
+  schedule.Add({2, std::nullopt, true});
+  schedule.Add({5, false, std::nullopt});  // same generation: the later one wins
+  for (int run = 0; run < 2; ++run) {
+    schedule.Rewind();
+    Switches boxes;
+    std::vector<Switches> seen;
+    for (int32_t g = 0; g < 7; ++g) {
+      schedule.Apply(g, boxes);
+      seen.push_back(boxes);
+    }
+    EXPECT_EQ(seen[1], (Switches{false, false}));
+    EXPECT_EQ(seen[2], (Switches{false, true}));
+    EXPECT_EQ(seen[5], (Switches{false, true}));
+  }
+}
+
+}  // namespace
+}  // namespace vantorel::cli
