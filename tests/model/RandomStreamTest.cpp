@@ -1,9 +1,14 @@
 #include <gtest/gtest.h>
 
+#include <cstdint>
+
+#include "Fixtures.h"
 #include "RandomStream.h"
 
 namespace vantorel {
 namespace {
+
+using testing::DrawsBetween;
 
 TEST(RandomStream, FirstStepsFromStateOne) {
   RandomStream rng(1);
@@ -16,6 +21,84 @@ TEST(RandomStream, PublishedCheckValueAfter10000Steps) {
   RandomStream rng(1);
   for (int i = 0; i < 10000; ++i) rng.NextRandom();
   EXPECT_EQ(rng.randomState, 399268537);
+}
+
+// Schrage's decomposition must give the same state as the product taken in 64 bits,
+// also at the ends of the state range and around the decomposition's quotient 44488.
+TEST(RandomStream, StepEqualsWideProductModuloEverywhere) {
+  const int32_t states[] = {1,     2,          44487,      44488,      44489,     48271,
+                            65535, 127773,     1043618065, 1073741823, 1073741824, 2147483645,
+                            2147483646};
+  for (int32_t s : states) {
+    RandomStream rng(s);
+    const double r = rng.NextRandom();
+    const int64_t expected = (int64_t{48271} * s) % 2147483647;
+    EXPECT_EQ(rng.randomState, expected) << "from state " << s;
+    EXPECT_GT(r, 0.0) << "from state " << s;
+    EXPECT_LT(r, 1.0) << "from state " << s;
+  }
+}
+
+TEST(RandomStream, ResultIsStateOverModulus) {
+  RandomStream rng(987654321);
+  for (int i = 0; i < 1000; ++i) {
+    const double r = rng.NextRandom();
+    EXPECT_NEAR(r, rng.randomState / 2147483647.0, 1e-16);
+  }
+}
+
+TEST(RandomStream, IndexBelowOneIsZeroAndStillTakesADraw) {
+  RandomStream rng(1);
+  const RandomStream before = rng;
+  for (int i = 0; i < 5; ++i) EXPECT_EQ(RandomIndex(rng, 1), 0);
+  EXPECT_EQ(DrawsBetween(before, rng), 5);
+}
+
+TEST(RandomStream, IndexIsTruncatedProductOfOneDraw) {
+  RandomStream rng(1);
+  EXPECT_EQ(RandomIndex(rng, 20), 0);  // 0.0000225 * 20
+  EXPECT_EQ(RandomIndex(rng, 20), 1);  // 0.0850324 * 20 = 1.70
+  for (int32_t n : {2, 3, 7, 20, 100, 1000}) {
+    RandomStream a(12345), b(12345);
+    for (int i = 0; i < 2000; ++i) {
+      const int32_t k = RandomIndex(a, n);
+      EXPECT_EQ(k, static_cast<int32_t>(b.NextRandom() * n));
+      ASSERT_GE(k, 0);
+      ASSERT_LT(k, n);
+    }
+  }
+}
+
+TEST(WrapIndex, WrapsOnceIntoRange) {
+  struct Case {
+    int32_t i, n, expected;
+  };
+  const Case cases[] = {{5, 20, 5}, {20, 20, 0}, {39, 20, 19}, {-1, 20, 19}, {0, 20, 0},
+                        {19, 20, 19}, {-20, 20, 0}, {0, 1, 0}, {1, 1, 0}};
+  for (const Case& c : cases) {
+    EXPECT_EQ(WrapIndex(c.i, c.n), c.expected) << "WrapIndex(" << c.i << ", " << c.n << ")";
+  }
+}
+
+TEST(Truncation, GoesTowardZero) {
+  struct Case {
+    long double x;
+    int32_t expected;
+  };
+  const Case cases[] = {{3.9999L, 3}, {-0.5L, 0}, {-2.7L, -2}, {2.0L, 2}, {0.9999999999L, 0},
+                        {-3.9999L, -3}, {199.99999999L, 199}};
+  for (const Case& c : cases) EXPECT_EQ(TruncToInt(c.x), c.expected) << static_cast<double>(c.x);
+}
+
+TEST(JumpMinimalStandard, EqualsSteppingOneAtATime) {
+  for (int32_t start : {1, 48271, 399268537, 2147483646}) {
+    RandomStream rng(start);
+    for (uint64_t k = 0; k <= 64; ++k) {
+      EXPECT_EQ(JumpMinimalStandard(start, k), rng.randomState) << "start " << start << ", k " << k;
+      rng.NextRandom();
+    }
+  }
+  EXPECT_EQ(JumpMinimalStandard(1, 10000), 399268537);
 }
 
 }  // namespace
