@@ -20,11 +20,9 @@ void CGroup::RemoveLeaving() {
   // Stable in-place compaction: slot k is never ahead of slot i, and slots from the
   // new size on keep their old records, as the design's working-array version does.
   int32_t k = 0;
-  for (int32_t i = 0; i < size; ++i) {
-    if ((*this)[i].leaving != 1) {
-      if (k != i) (*this)[k] = (*this)[i];
-      ++k;
-    }
+  while (k < size && (*this)[k].leaving != 1) ++k;
+  for (int32_t i = k + 1; i < size; ++i) {
+    if ((*this)[i].leaving != 1) (*this)[k++] = (*this)[i];
   }
   size = k;
 }

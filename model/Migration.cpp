@@ -1,5 +1,7 @@
 #include "Migration.h"
 
+#include "WorkList.h"
+
 namespace vantorel {
 namespace {
 
@@ -18,18 +20,22 @@ void Move(WorldView world, int32_t home, int32_t slot, int32_t destination) {
   world[home].MarkLeaving(slot);
 }
 
-void ResettlePass(WorldView world, RandomStream& rng) {
+// Held-back members leave, in slot order, while their group has more than 4 members.
+// `heldBack` counts each group's flagged members; a group with none is not walked.
+void ResettlePass(WorldView world, WorkList<int32_t>& heldBack, RandomStream& rng) {
   const int32_t numGroups = static_cast<int32_t>(world.size());
   for (int32_t h = 0; h < numGroups; ++h) {
+    if (heldBack[h] == 0) continue;
     int32_t remaining = world[h].size;
-    for (int32_t i = 0; i < remaining; ++i) {
-      if (world[h].IsMigrant(i) && remaining > kMinimumSize) {
+    for (int32_t i = 0; i < remaining && remaining > kMinimumSize; ++i) {
+      if (world[h].IsMigrant(i)) {
         world[h].ClearMigrant(i);
+        --heldBack[h];
         Move(world, h, i, Destination(h, numGroups, rng));
         --remaining;
       }
     }
-    world[h].RemoveLeaving();
+    if (remaining != world[h].size) world[h].RemoveLeaving();
   }
 }
 
@@ -39,22 +45,28 @@ void Migrate(WorldView world, double migRate, RandomStream& rng) {
   const int32_t numGroups = static_cast<int32_t>(world.size());
   // With a single group there is nowhere to go (validation refuses that case).
   if (numGroups >= 2) {
+    WorkList<int32_t> heldBack(numGroups);
     for (int32_t h = 0; h < numGroups; ++h) {
-      const int32_t walkEnd = world[h].startSize;
-      int32_t remaining = world[h].size;
+      CGroup& group = world[h];
+      const int32_t walkEnd = group.startSize;
+      const int32_t sizeAtTurn = group.size;
+      int32_t remaining = sizeAtTurn;
+      int32_t flagged = 0;
       for (int32_t i = 0; i < walkEnd; ++i) {
         if (!(rng.NextRandom() < migRate)) continue;
         if (remaining <= kMinimumSize) {
-          world[h].SetMigrant(i);
+          group.SetMigrant(i);
+          ++flagged;
         } else {
           Move(world, h, i, Destination(h, numGroups, rng));
           --remaining;
         }
       }
-      world[h].RemoveLeaving();
+      heldBack.Append(flagged);
+      if (remaining != sizeAtTurn) group.RemoveLeaving();
     }
-    ResettlePass(world, rng);
-    ResettlePass(world, rng);
+    ResettlePass(world, heldBack, rng);
+    ResettlePass(world, heldBack, rng);
   }
   for (CGroup& g : world) g.Census();
 }

@@ -31,8 +31,12 @@ class RandomStream {
       const int32_t lo = randomState % 44488;
       const int32_t t = kMultiplier * lo - 3399 * hi;
       randomState = t > 0 ? t : t + kModulus;
+      // The state times the reciprocal of the modulus. Rounding this product once to
+      // double gives, for every possible state, the same value as forming it in extended
+      // precision first (checked over all 2^31 - 2 states), so plain double arithmetic
+      // is used here.
       static constexpr double kReciprocal = 1.0 / 2147483647.0;
-      return static_cast<double>(static_cast<Real>(randomState) * kReciprocal);
+      return static_cast<double>(randomState) * kReciprocal;
     }
     return NextSplitMix();
   }
@@ -54,8 +58,10 @@ class RandomStream {
 };
 
 // A random index below n: the truncation of NextRandom() * n. Always one draw.
+// The exact product is never within the generator's granularity of an integer, so
+// rounding it to double cannot change its truncation: double arithmetic suffices.
 inline int32_t RandomIndex(RandomStream& rng, int32_t n) {
-  return TruncToInt(static_cast<Real>(rng.NextRandom()) * n);
+  return static_cast<int32_t>(rng.NextRandom() * n);
 }
 
 // One-step wrap-around of an index stepped past either end of 0 .. n-1.

@@ -1,7 +1,5 @@
 #include "Reproduction.h"
 
-#include <algorithm>
-
 #include "Precision.h"
 #include "WorkList.h"
 
@@ -23,8 +21,13 @@ void GroupAccounts(CGroup& group) {
 }
 
 int32_t FirstTotalReaching(const double* runningTotals, int32_t count, double r) {
-  const double* found = std::lower_bound(runningTotals, runningTotals + count, r);
-  return found == runningTotals + count ? count - 1 : static_cast<int32_t>(found - runningTotals);
+  // Shares are close to equal, so position r x count is a good first guess; walking from
+  // it to the first total at or above r selects exactly what a scan from the start does.
+  int32_t k = static_cast<int32_t>(r * count);
+  if (k >= count) k = count - 1;
+  while (k > 0 && runningTotals[k - 1] >= r) --k;
+  while (k < count - 1 && runningTotals[k] < r) ++k;
+  return k;
 }
 
 void Reproduce(CGroup& group, RandomStream& rng) {

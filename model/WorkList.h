@@ -26,8 +26,13 @@ class WorkList {
   const T& operator[](int32_t i) const { return data_[i]; }
   void Append(T value) { data_[count_++] = value; }
   // Removes entry k; the later entries move down one place, keeping their order.
+  // A list that has lost its first entry takes no further appends.
   void RemoveAt(int32_t k) {
-    std::copy(data_ + k + 1, data_ + count_, data_ + k);
+    if (k == 0) {
+      ++data_;  // the same as moving every entry down, without the copying
+    } else {
+      std::copy(data_ + k + 1, data_ + count_, data_ + k);
+    }
     --count_;
   }
 
