@@ -1,0 +1,145 @@
+#include "Canvas.h"
+
+#include <QPainter>
+#include <algorithm>
+#include <cstdlib>
+#include <ostream>
+
+namespace vantorel::ui {
+
+std::ostream& operator<<(std::ostream& out, const CanvasOp& op) {
+  switch (op.kind) {
+    case CanvasOp::Kind::PenColor:
+      return out << "PenColor(#" << std::hex << (op.color & 0xFFFFFFu) << std::dec << ")";
+    case CanvasOp::Kind::PenWidth:
+      return out << "PenWidth(" << op.x1 << ")";
+    case CanvasOp::Kind::MoveTo:
+      return out << "MoveTo(" << op.x1 << ", " << op.y1 << ")";
+    case CanvasOp::Kind::LineTo:
+      return out << "LineTo(" << op.x1 << ", " << op.y1 << ")";
+    case CanvasOp::Kind::Rectangle:
+      return out << "Rectangle(" << op.x1 << ", " << op.y1 << ", " << op.x2 << ", " << op.y2 << ")";
+  }
+  return out;
+}
+
+// The bounding box of the pixels one operation changed.
+class Canvas::Change {
+ public:
+  void Add(int x, int y) { box_ |= QRect(x, y, 1, 1); }
+  void AddRect(const QRect& r) { box_ |= r; }
+  void Report(const Canvas& canvas) const {
+    if (!box_.isEmpty() && canvas.onChanged) canvas.onChanged(box_);
+  }
+
+ private:
+  QRect box_;
+};
+
+Canvas::Canvas(QSize size) : image_(size, QImage::Format_ARGB32_Premultiplied) {
+  image_.fill(Qt::transparent);
+}
+
+void Canvas::SetPenColor(QColor color) {
+  Record(CanvasOp::PenColor(color));
+  pen_ = color.rgba() | 0xFF000000u;
+}
+
+void Canvas::SetPenWidth(int width) {
+  Record(CanvasOp::PenWidth(width));
+  penWidth_ = std::max(width, 1);
+}
+
+void Canvas::MoveTo(int x, int y) {
+  Record(CanvasOp::MoveTo(x, y));
+  position_ = QPoint(x, y);
+}
+
+void Canvas::PlotPen(int x, int y, Change& change) {
+  if (penWidth_ == 1) {
+    if (x < 0 || y < 0 || x >= image_.width() || y >= image_.height()) return;
+    QRgb& pixel = reinterpret_cast<QRgb*>(image_.scanLine(y))[x];
+    if (pixel != pen_) {
+      pixel = pen_;
+      change.Add(x, y);
+    }
+    return;
+  }
+  // A wider pen covers a square centred on the point.
+  const int from = -(penWidth_ - 1) / 2;
+  Fill(QRect(x + from, y + from, penWidth_, penWidth_), pen_, change);
+}
+
+void Canvas::LineTo(int x, int y) {
+  Record(CanvasOp::LineTo(x, y));
+  Change change;
+  // Bresenham's walk from the current position, stopping short of the end point.
+  int cx = position_.x();
+  int cy = position_.y();
+  const int dx = std::abs(x - cx);
+  const int dy = -std::abs(y - cy);
+  const int sx = cx < x ? 1 : -1;
+  const int sy = cy < y ? 1 : -1;
+  int err = dx + dy;
+  while (cx != x || cy != y) {
+    PlotPen(cx, cy, change);
+    const int e2 = 2 * err;
+    if (e2 >= dy) {
+      err += dy;
+      cx += sx;
+    }
+    if (e2 <= dx) {
+      err += dx;
+      cy += sy;
+    }
+  }
+  position_ = QPoint(x, y);
+  change.Report(*this);
+}
+
+void Canvas::Fill(QRect area, QRgb color, Change& change) {
+  area &= image_.rect();
+  for (int y = area.top(); y <= area.bottom(); ++y) {
+    QRgb* line = reinterpret_cast<QRgb*>(image_.scanLine(y));
+    for (int x = area.left(); x <= area.right(); ++x) {
+      if (line[x] != color) {
+        line[x] = color;
+        change.Add(x, y);
+      }
+    }
+  }
+}
+
+void Canvas::Rectangle(int x1, int y1, int x2, int y2) {
+  Record(CanvasOp::Rectangle(x1, y1, x2, y2));
+  const QRect whole = QRect(QPoint(std::min(x1, x2), std::min(y1, y2)),
+                            QPoint(std::max(x1, x2) - 1, std::max(y1, y2) - 1));
+  if (whole.isEmpty()) return;
+  Change change;
+  const int t = penWidth_;
+  const QRect inside = whole.adjusted(t, t, -t, -t);
+  if (inside.isEmpty()) {
+    Fill(whole, pen_, change);
+  } else {
+    Fill(QRect(whole.left(), whole.top(), whole.width(), t), pen_, change);
+    Fill(QRect(whole.left(), inside.bottom() + 1, whole.width(), t), pen_, change);
+    Fill(QRect(whole.left(), inside.top(), t, inside.height()), pen_, change);
+    Fill(QRect(inside.right() + 1, inside.top(), t, inside.height()), pen_, change);
+    Fill(inside, kBrush, change);
+  }
+  change.Report(*this);
+}
+
+void Canvas::GrowTo(QSize size) {
+  const QSize grown = image_.size().expandedTo(size);
+  if (grown == image_.size()) return;
+  QImage bigger(grown, QImage::Format_ARGB32_Premultiplied);
+  bigger.fill(Qt::transparent);
+  QPainter painter(&bigger);
+  painter.setCompositionMode(QPainter::CompositionMode_Source);
+  painter.drawImage(0, 0, image_);
+  painter.end();
+  image_ = std::move(bigger);
+}
+
+}  // namespace vantorel::ui

@@ -1,0 +1,84 @@
+#pragma once
+// A small drawing surface with a pen, a current position and a fixed white brush,
+// backed by an image so that what was drawn is kept when the window showing it is
+// covered and uncovered.
+//
+// The operations follow the usual raster conventions of a windowing canvas:
+// LineTo draws from the current position up to, but not including, its end point and
+// then moves there (so a segment of zero length draws nothing); Rectangle covers the
+// columns x1 .. x2-1 and the rows y1 .. y2-1, outlined with the pen and filled with the
+// brush. Coordinates outside the image are clipped.
+#include <QColor>
+#include <QImage>
+#include <QPoint>
+#include <QRect>
+#include <functional>
+#include <iosfwd>
+
+namespace vantorel::ui {
+
+// One drawing operation, as the canvas was asked to make it.
+struct CanvasOp {
+  enum class Kind { PenColor, PenWidth, MoveTo, LineTo, Rectangle };
+  Kind kind = Kind::MoveTo;
+  int x1 = 0;  // PenWidth: the width
+  int y1 = 0;
+  int x2 = 0;
+  int y2 = 0;
+  QRgb color = 0;  // PenColor only, as 0xAARRGGBB
+
+  static CanvasOp PenColor(QColor c) { return {Kind::PenColor, 0, 0, 0, 0, c.rgba()}; }
+  static CanvasOp PenWidth(int w) { return {Kind::PenWidth, w, 0, 0, 0, 0}; }
+  static CanvasOp MoveTo(int x, int y) { return {Kind::MoveTo, x, y, 0, 0, 0}; }
+  static CanvasOp LineTo(int x, int y) { return {Kind::LineTo, x, y, 0, 0, 0}; }
+  static CanvasOp Rectangle(int x1, int y1, int x2, int y2) {
+    return {Kind::Rectangle, x1, y1, x2, y2, 0};
+  }
+  bool operator==(const CanvasOp&) const = default;
+};
+
+std::ostream& operator<<(std::ostream& out, const CanvasOp& op);
+
+class Canvas {
+ public:
+  // Pixels never drawn are transparent, so the window's own colour shows through them.
+  explicit Canvas(QSize size = QSize(0, 0));
+
+  void SetPenColor(QColor color);
+  void SetPenWidth(int width);
+  void MoveTo(int x, int y);
+  void LineTo(int x, int y);
+  void Rectangle(int x1, int y1, int x2, int y2);
+
+  // Makes the image at least `size`, keeping everything drawn so far where it is.
+  // The image never shrinks, so a window made smaller and then larger again still shows
+  // its old picture.
+  void GrowTo(QSize size);
+
+  const QImage& Image() const { return image_; }
+  QColor PenColor() const { return QColor::fromRgba(pen_); }
+  int PenWidth() const { return penWidth_; }
+  QPoint PenPosition() const { return position_; }
+
+  // Told the area whose pixels an operation actually changed; nothing when it changed
+  // none, which is the common case for a trace that keeps to its column.
+  std::function<void(const QRect&)> onChanged;
+  // Told every operation as it is made, whether or not it changes a pixel.
+  std::function<void(const CanvasOp&)> onOperation;
+
+ private:
+  class Change;
+  void Record(const CanvasOp& op) {
+    if (onOperation) onOperation(op);
+  }
+  void PlotPen(int x, int y, Change& change);
+  void Fill(QRect area, QRgb color, Change& change);
+
+  QImage image_;
+  QRgb pen_ = qRgb(0, 0, 0);
+  int penWidth_ = 1;
+  QPoint position_;
+  static constexpr QRgb kBrush = 0xFFFFFFFFu;  // solid white, never changed
+};
+
+}  // namespace vantorel::ui

@@ -1,0 +1,90 @@
+#include "PanelReader.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QLabel>
+#include <QLineEdit>
+
+#include "Controls.h"
+#include "MessagePresenter.h"
+#include "PanelLists.h"
+#include "ProgressBar.h"
+#include "Vantorel1.h"
+
+namespace vantorel::ui {
+
+namespace {
+
+// The index of the item picked in `list`, or nothing after showing the list's message
+// and giving it the focus.
+std::optional<int> Picked(TForm1& panel, const PanelList& list, MessagePresenter& presenter) {
+  QComboBox* box = panel.findChild<QComboBox*>(QString::fromLatin1(list.name));
+  const int index = box->currentIndex();
+  if (index >= 0) return index;
+  presenter.ShowMessage(&panel, QString::fromLatin1(list.message));
+  box->setFocus(Qt::OtherFocusReason);
+  return std::nullopt;
+}
+
+int32_t Integer(const QLineEdit* edit) { return edit->text().trimmed().toInt(); }
+double Decimal(const QLineEdit* edit) { return edit->text().trimmed().toDouble(); }
+
+}  // namespace
+
+std::optional<RunParameters> ReadPanel(TForm1& panel, MessagePresenter& presenter) {
+  RunParameters p;
+  p.numGroups = static_cast<int16_t>(Integer(panel.txtNumOfGroup));
+
+  const auto numAgents = Picked(panel, kNumAgentList, presenter);
+  if (!numAgents) return std::nullopt;
+  p.numAgents = static_cast<int16_t>(NumAgentsForIndex(*numAgents));
+
+  const auto mu = Picked(panel, kMuList, presenter);
+  if (!mu) return std::nullopt;
+  p.mu = MutationRateForIndex(*mu);
+
+  p.rounds = Integer(panel.txtRound);
+  p.b = Decimal(panel.txtB);
+  p.c = Decimal(panel.txtC);
+
+  const auto seed = Picked(panel, kSeedList, presenter);
+  if (!seed) return std::nullopt;
+  p.seedFreq = QuarterForIndex(*seed);
+
+  const auto mig = Picked(panel, kMigList, presenter);
+  if (!mig) return std::nullopt;
+  p.migRate = MigrationRateForIndex(*mig);
+
+  p.omega = Decimal(panel.txtOmega);
+
+  const auto kappa = Picked(panel, kKappaList, presenter);
+  if (!kappa) return std::nullopt;
+  p.kappa = QuarterForIndex(*kappa);
+
+  const auto costSeg = Picked(panel, kCostSegList, presenter);
+  if (!costSeg) return std::nullopt;
+  p.costSeg = TenthForIndex(*costSeg);
+
+  const auto costTax = Picked(panel, kCostTaxList, presenter);
+  if (!costTax) return std::nullopt;
+  p.costTax = TenthForIndex(*costTax);
+
+  p.baseLine = Decimal(panel.txtBaseLine);
+  p.segOn = panel.cbxSegregation->isChecked();
+  p.taxOn = panel.cbxTax->isChecked();
+  return p;
+}
+
+void ShowProgressScale(TForm1& panel, int32_t rounds) {
+  panel.ProgressBar1->SetRange(0, rounds);
+  panel.lbl1->setVisible(true);
+  panel.lbl2->setVisible(true);
+  panel.lbl3->setVisible(true);
+  panel.lbl4->setVisible(true);
+  SetCaption(panel.lbl1, QString::number(rounds / 4));
+  SetCaption(panel.lbl2, QString::number(rounds / 2));
+  SetCaption(panel.lbl3, QString::number(rounds / 2 + rounds / 4));
+  SetCaption(panel.lbl4, QString::number(rounds));
+}
+
+}  // namespace vantorel::ui

@@ -1,0 +1,43 @@
+#include "ProgressBar.h"
+
+#include <algorithm>
+
+namespace vantorel::ui {
+
+ProgressBar::ProgressBar(QWidget* parent) : QProgressBar(parent) {
+  setTextVisible(false);
+  setRange(0, 100);
+  setValue(0);
+}
+
+int64_t ProgressBar::FilledPixels(int position) const {
+  const int64_t span = int64_t{maximum()} - minimum();
+  if (span <= 0) return 0;
+  return (int64_t{position} - minimum()) * width() / span;
+}
+
+void ProgressBar::SetPosition(int position) {
+  position_ = position;
+  const int64_t pixels = FilledPixels(position);
+  if (pixels == shownPixels_) return;
+  ShowPosition();
+}
+
+void ProgressBar::ShowPosition() {
+  shownPixels_ = FilledPixels(position_);
+  setValue(position_);
+}
+
+void ProgressBar::SetRange(int minimum, int maximum) {
+  setRange(minimum, maximum);
+  // Like the position of a native progress control, the position keeps to the range.
+  position_ = std::clamp(position_, minimum, std::max(minimum, maximum));
+  ShowPosition();
+}
+
+void ProgressBar::resizeEvent(QResizeEvent* event) {
+  QProgressBar::resizeEvent(event);
+  shownPixels_ = FilledPixels(position_);
+}
+
+}  // namespace vantorel::ui

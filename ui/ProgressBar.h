@@ -1,0 +1,29 @@
+#pragma once
+// A progress bar whose position may be set on every generation of a run at no cost: the
+// position is stored at once, but the bar is only repainted when its filled part would
+// grow or shrink by a whole pixel, and once more when the run asks for the exact value.
+#include <QProgressBar>
+
+namespace vantorel::ui {
+
+class ProgressBar : public QProgressBar {
+ public:
+  explicit ProgressBar(QWidget* parent = nullptr);
+
+  int Position() const { return position_; }
+  void SetPosition(int position);
+  void SetRange(int minimum, int maximum);
+  // Brings the shown value up to the stored position.
+  void ShowPosition();
+
+ protected:
+  void resizeEvent(QResizeEvent* event) override;
+
+ private:
+  int64_t FilledPixels(int position) const;
+
+  int position_ = 0;
+  int64_t shownPixels_ = 0;
+};
+
+}  // namespace vantorel::ui

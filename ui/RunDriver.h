@@ -1,0 +1,10 @@
+#pragma once
+// The run driver of the panel's Run Simulation button.
+namespace vantorel::ui {
+
+// Reads and checks the panel, shows the progress scale, then builds the world and runs
+// its generations, drawing each on the chart. Returns when the run ends, is stopped, or a
+// check fails; always returns 0.
+int RunSimulation();
+
+}  // namespace vantorel::ui

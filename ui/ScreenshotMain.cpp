@@ -1,0 +1,50 @@
+// Takes the README's screenshot: starts the app as a user would, picks the default values,
+// ticks both institutions, presses Ready and Run Simulation, and when the run is over saves
+// the part of the screen that holds the panel and the chart window.
+//
+//   vantorel_screenshot OUTPUT.png [ROUNDS]
+//
+// Meant to run on a real X display (for instance under xvfb-run), not offscreen.
+#include <QCheckBox>
+#include <QGuiApplication>
+#include <QLineEdit>
+#include <QPixmap>
+#include <QPushButton>
+#include <QScreen>
+#include <QTimer>
+#include <cstdio>
+
+#include "Application.h"
+#include "Vantorel1.h"
+#include "Vantorel2.h"
+
+int main(int argc, char** argv) {
+  using namespace vantorel::ui;
+  if (argc < 2) {
+    std::fprintf(stderr, "usage: %s OUTPUT.png [ROUNDS]\n", argv[0]);
+    return 2;
+  }
+  const QString output = QString::fromLocal8Bit(argv[1]);
+  Application app(argc, argv);
+  app.CreateForms();
+  Form1->show();
+  int result = 1;
+  QTimer::singleShot(200, [&] {
+    if (argc > 2) Form1->txtRound->setText(QString::fromLocal8Bit(argv[2]));
+    Form1->Button1->click();
+    Form1->cbxSegregation->setChecked(true);
+    Form1->cbxTax->setChecked(true);
+    Form1->SpeedButton4->click();
+    Form1->SpeedButton1->click();
+    // Let both windows repaint before the screen is read.
+    QTimer::singleShot(500, [&] {
+      const QRect area = Form1->frameGeometry().united(Form2->frameGeometry());
+      const QPixmap shot = QGuiApplication::primaryScreen()->grabWindow(
+          0, area.x(), area.y(), area.width(), area.height());
+      result = shot.save(output) ? 0 : 1;
+      QCoreApplication::exit(0);
+    });
+  });
+  Application::exec();
+  return result;
+}

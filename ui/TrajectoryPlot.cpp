@@ -1,0 +1,82 @@
+#include "TrajectoryPlot.h"
+
+#include <QColor>
+
+#include "Canvas.h"
+#include "Precision.h"
+
+namespace vantorel::ui {
+
+namespace {
+
+// 1/121 to 20 significant digits.
+constexpr Real kUnitPerHeight = 0.0082644628099173554L;
+constexpr double kStepPerWidth = 0.0001;
+
+const QColor kAltruistColor(0, 0, 255);   // blue
+const QColor kSegLevelColor(255, 255, 0);  // yellow
+const QColor kTaxRateColor(0, 128, 0);    // green
+const QColor kBandColor(255, 255, 255);   // white
+const QColor kBarColor(255, 0, 0);        // red
+
+int Trunc(Real value) { return TruncToInt(value); }
+
+void DrawSegment(Canvas& canvas, const QColor& color, double unit, double lastX, double lastY,
+                 double x, double y) {
+  canvas.SetPenColor(color);
+  canvas.SetPenWidth(1);
+  canvas.MoveTo(Trunc(lastX), Trunc(5 * static_cast<Real>(unit) + lastY));
+  canvas.LineTo(Trunc(x), Trunc(5 * static_cast<Real>(unit) + y));
+}
+
+}  // namespace
+
+SeriesHeights MeasureHeights(const World& world, int32_t numGroups, int32_t numAgents,
+                             double unit) {
+  double share = 0.0;
+  double segSum = 0.0;
+  double taxSum = 0.0;
+  for (int32_t g = 0; g < numGroups; ++g) {
+    const CGroup& group = world[static_cast<std::size_t>(g)];
+    share = static_cast<double>(share + static_cast<Real>(group.size) / numAgents * group.altruistFreq);
+    segSum = static_cast<double>(static_cast<Real>(segSum) + group.segLevel);
+    taxSum = static_cast<double>(static_cast<Real>(taxSum) + group.taxRate);
+  }
+  const Real u = unit;
+  SeriesHeights heights;
+  heights.altruist = static_cast<double>((100 - share * Real{100}) * u);
+  heights.segLevel = static_cast<double>((100 - segSum * Real{100} / numGroups) * u);
+  heights.taxRate = static_cast<double>((100 - taxSum * Real{100} / numGroups) * u);
+  return heights;
+}
+
+void DrawGeneration(Canvas& canvas, int width, int height, Switches shown, const World& world,
+                    int32_t numGroups, int32_t generation, int32_t numAgents, TracePoint& last) {
+  const double step = static_cast<double>(width * static_cast<Real>(kStepPerWidth));
+  const double unit = static_cast<double>(height * kUnitPerHeight);
+  const SeriesHeights now = MeasureHeights(world, numGroups, numAgents, unit);
+
+  double x;
+  if (generation % kGenerationsPerSweep == 0) {
+    if (generation == 0) last.heights = now;
+    last.x = 0.0;
+    x = 0.0;
+  } else {
+    x = static_cast<double>(static_cast<Real>(last.x) + step);
+  }
+
+  DrawSegment(canvas, kAltruistColor, unit, last.x, last.heights.altruist, x, now.altruist);
+  if (shown.segOn) DrawSegment(canvas, kSegLevelColor, unit, last.x, last.heights.segLevel, x, now.segLevel);
+  if (shown.taxOn) DrawSegment(canvas, kTaxRateColor, unit, last.x, last.heights.taxRate, x, now.taxRate);
+
+  // Wipe the old trace just ahead of the pen, then mark where the pen is.
+  canvas.SetPenColor(kBandColor);
+  canvas.Rectangle(Trunc(x + Real{2}), 0, Trunc(x + Real{10}), height);
+  canvas.SetPenColor(kBarColor);
+  canvas.Rectangle(Trunc(x + Real{10}), 0, Trunc(x + Real{14}), height);
+
+  last.x = x;
+  last.heights = now;
+}
+
+}  // namespace vantorel::ui

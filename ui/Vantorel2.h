@@ -1,0 +1,52 @@
+#pragma once
+// The chart window and the chart's operations: Ready places the window under the panel
+// and shows it, and the run loop has every generation drawn on it.
+//
+// What is drawn goes to an image the size of the window (never smaller than the window
+// has been), which the window shows; so the trace survives when the window is covered,
+// minimised or hidden. The trace is not rescaled when the window is resized: the new size
+// sets the scale of the generations drawn after it.
+#include <cstdint>
+
+#include "Canvas.h"
+#include "Form.h"
+#include "TrajectoryPlot.h"
+#include "World.h"
+
+namespace vantorel::ui {
+
+class TForm2 : public Form {
+ public:
+  TForm2();
+
+  Canvas& ChartCanvas() { return canvas_; }
+  // The last point drawn, which the next generation's segments start from.
+  TracePoint& LastPoint() { return last_; }
+
+ protected:
+  void paintEvent(QPaintEvent* event) override;
+  void resizeEvent(QResizeEvent* event) override;
+
+ private:
+  Canvas canvas_;
+  TracePoint last_;
+};
+
+extern TForm2* Form2;
+
+// The chart window's caption, the same before, during and after a run.
+inline constexpr const char* kChartCaption =
+    "Population Frequency of Altruists (Blue), Average Segmentation Level (Yellow), Average "
+    "Tax Rage (Green)";
+
+// Places the chart window right under the panel, as wide and as high as the panel, makes
+// it white and shows it in front. Draws and clears nothing.
+void PrepareChart();
+
+void SetChartCaption();
+
+// Draws generation `generation` of a run on the chart window, at the window's current size
+// and with the institution series whose check boxes are ticked now.
+void PlotGeneration(const World& world, int32_t numGroups, int32_t generation, int32_t numAgents);
+
+}  // namespace vantorel::ui

@@ -1,0 +1,23 @@
+// The entry point of the desktop app: create the application and its three windows, show
+// the panel and run the event loop until the panel is closed. Anything raised while the
+// windows are created, or that escapes the event loop, is shown in the standard error box
+// and ends the program.
+#include <exception>
+
+#include "Application.h"
+#include "Vantorel1.h"
+
+int main(int argc, char** argv) {
+  using vantorel::ui::Application;
+  Application app(argc, argv);
+  try {
+    app.CreateForms();
+    vantorel::ui::Form1->show();
+    Application::exec();
+  } catch (const std::exception& error) {
+    Application::ShowException(QString::fromUtf8(error.what()));
+  } catch (...) {
+    Application::ShowException(QString());
+  }
+  return 0;
+}
