@@ -1,0 +1,369 @@
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <set>
+#include <vector>
+
+#include "Fixtures.h"
+#include "GenerationStep.h"
+#include "Migration.h"
+#include "Pairing.h"
+#include "Payoffs.h"
+#include "PopulationSetup.h"
+#include "Reproduction.h"
+#include "RunParameters.h"
+#include "War.h"
+
+namespace vantorel {
+namespace {
+
+using testing::DrawsBetween;
+using testing::FindState;
+using testing::Peek;
+using testing::TotalMembers;
+
+World Groups(int32_t n) {
+  World world;
+  for (int32_t g = 0; g < n; ++g) world.push_back(testing::GroupOfSize(4, g));
+  return world;
+}
+
+std::set<int32_t> AtWar(const World& world) {
+  std::set<int32_t> drawn;
+  for (int32_t g = 0; g < static_cast<int32_t>(world.size()); ++g) {
+    if (world[g].atWar == 1) drawn.insert(g);
+  }
+  return drawn;
+}
+
+TEST(DrawGroupsForWar, TakesOneDrawPerGroupWhateverKappa) {
+  for (int32_t n : {1, 2, 6, 20}) {
+    World none = Groups(n);
+    RandomStream rng(8);
+    DrawGroupsForWar(none, 0.0, rng);
+    EXPECT_EQ(DrawsBetween(RandomStream(8), rng), n);
+    EXPECT_TRUE(AtWar(none).empty());
+  }
+  for (int32_t n : {2, 6, 20}) {
+    World all = Groups(n);
+    RandomStream rng(8);
+    DrawGroupsForWar(all, 1.0, rng);
+    EXPECT_EQ(DrawsBetween(RandomStream(8), rng), n);
+    EXPECT_EQ(static_cast<int32_t>(AtWar(all).size()), n);
+  }
+}
+
+// The groups drawn at the given kappa by the first n draws.
+std::set<int32_t> Drawn(RandomStream& rng, int32_t n, double kappa) {
+  std::set<int32_t> drawn;
+  for (int32_t g = 0; g < n; ++g) {
+    if (rng.NextRandom() <= kappa) drawn.insert(g);
+  }
+  return drawn;
+}
+
+TEST(DrawGroupsForWar, OddFixUpAddsTheNextUndrawnGroupWrappingPastTheLast) {
+  // 20 groups; 19 and 0 drawn, 1 not; the extra pick is 19: group 1 is added.
+  const int32_t start = FindState([](RandomStream& rng) {
+    const std::set<int32_t> drawn = Drawn(rng, 20, 0.5);
+    return drawn.size() % 2 == 1 && drawn.count(19) && drawn.count(0) && !drawn.count(1) &&
+           static_cast<int32_t>(rng.NextRandom() * 20) == 19;
+  });
+  RandomStream peek(start);
+  std::set<int32_t> expected = Drawn(peek, 20, 0.5);
+  expected.insert(1);
+
+  World world = Groups(20);
+  RandomStream rng(start);
+  DrawGroupsForWar(world, 0.5, rng);
+  EXPECT_EQ(AtWar(world), expected);
+  EXPECT_EQ(DrawsBetween(RandomStream(start), rng), 21);
+}
+
+TEST(DrawGroupsForWar, OddFixUpLandingOnAnUndrawnGroupAddsIt) {
+  const int32_t start = FindState([](RandomStream& rng) {
+    const std::set<int32_t> drawn = Drawn(rng, 20, 0.25);
+    return drawn.size() % 2 == 1 && !drawn.count(static_cast<int32_t>(rng.NextRandom() * 20));
+  });
+  RandomStream peek(start);
+  std::set<int32_t> expected = Drawn(peek, 20, 0.25);
+  expected.insert(static_cast<int32_t>(peek.NextRandom() * 20));
+
+  World world = Groups(20);
+  RandomStream rng(start);
+  DrawGroupsForWar(world, 0.25, rng);
+  EXPECT_EQ(AtWar(world), expected);
+  EXPECT_EQ(DrawsBetween(RandomStream(start), rng), 21);
+}
+
+// Every group drawn and an odd number of groups: the group the extra draw picks sits out.
+TEST(DrawGroupsForWar, AllOfAnOddNumberDrawnLeavesThePickedGroupOut) {
+  for (int32_t n : {1, 3, 5, 21}) {
+    for (int32_t start : {1, 500, 2000000}) {
+      const int32_t pick = static_cast<int32_t>(Peek(RandomStream(start), n + 1)[n] * n);
+      World world = Groups(n);
+      RandomStream rng(start);
+      DrawGroupsForWar(world, 1.0, rng);
+      const std::set<int32_t> drawn = AtWar(world);
+      EXPECT_EQ(static_cast<int32_t>(drawn.size()), n - 1);
+      EXPECT_FALSE(drawn.count(pick)) << n << " groups, pick " << pick;
+      EXPECT_EQ(DrawsBetween(RandomStream(start), rng), n + 1);
+    }
+  }
+}
+
+RunParameters Params(int32_t numGroups, int32_t numAgents) {
+  RunParameters p;
+  p.numGroups = numGroups;
+  p.numAgents = numAgents;
+  p.seedFreq = 0.5;
+  p.mu = 0.01;
+  if (numGroups == 1) p.migRate = 0.0;
+  return p;
+}
+
+World Populate(const RunParameters& p, int32_t state) {
+  RandomStream rng(state);
+  return SetUpPopulation(p, rng);
+}
+
+void ExpectSameWorld(const World& a, const World& b) {
+  ASSERT_EQ(a.size(), b.size());
+  for (size_t g = 0; g < a.size(); ++g) {
+    const CGroup& x = a[g];
+    const CGroup& y = b[g];
+    ASSERT_EQ(x.size, y.size) << "group " << g;
+    EXPECT_EQ(x.startSize, y.startSize) << "group " << g;
+    EXPECT_EQ(x.altruistFreq, y.altruistFreq) << "group " << g;
+    EXPECT_EQ(x.avgPayoff, y.avgPayoff) << "group " << g;
+    EXPECT_EQ(x.segLevel, y.segLevel) << "group " << g;
+    EXPECT_EQ(x.taxRate, y.taxRate) << "group " << g;
+    EXPECT_EQ(x.players, y.players) << "group " << g;
+    EXPECT_EQ(x.atWar, y.atWar) << "group " << g;
+    EXPECT_EQ(x.warPaired, y.warPaired) << "group " << g;
+    EXPECT_EQ(x.won, y.won) << "group " << g;
+    EXPECT_EQ(x.survived, y.survived) << "group " << g;
+    for (int32_t i = 0; i < x.size; ++i) {
+      ASSERT_EQ(x[i].type, y[i].type) << "group " << g << ", slot " << i;
+      EXPECT_EQ(x[i].id, y[i].id) << "group " << g << ", slot " << i;
+      EXPECT_EQ(x[i].group, y[i].group) << "group " << g << ", slot " << i;
+    }
+  }
+}
+
+// The stages one after another in the designed order, with the passes chosen by the switches.
+void StagesInOrder(World& world, double kappa, double migRate, Switches s, RandomStream& rng) {
+  for (CGroup& g : world) g.Renumber();
+  for (CGroup& g : world) {
+    if (s.segOn) {
+      SegmentedPairing(g, rng);
+    } else {
+      RandomPairing(g, rng);
+    }
+    if (s.segOn && s.taxOn) {
+      PayoffsSegmentedTaxed(g);
+    } else if (s.segOn) {
+      PayoffsSegmented(g);
+    } else if (s.taxOn) {
+      PayoffsTaxed(g);
+    } else {
+      PayoffsPlain(g);
+    }
+    GroupAccounts(g);
+    Reproduce(g, rng);
+    Mutate(g, rng);
+    g.Census();
+    g.ClearRoundFlags();
+  }
+  if (migRate != 0.0) Migrate(world, migRate, rng);
+  for (CGroup& g : world) g.ClearRoundFlags();
+  DrawGroupsForWar(world, kappa, rng);
+  PairGroupsForWar(world, rng);
+  ResolveWars(world, rng);
+  for (CGroup& g : world) {
+    g.Census();
+    g.ClearRoundFlags();
+  }
+}
+
+TEST(GenerationStep, RunsTheStagesInTheDesignedOrder) {
+  const Switches switches[] = {{false, false}, {true, false}, {false, true}, {true, true}};
+  const double kappas[] = {0.0, 0.25, 1.0};
+  const double rates[] = {0.0, 0.2};
+  RunParameters p = Params(20, 400);
+  p.costSeg = p.costTax = 0.3;
+  int32_t state = 1;
+  for (const Switches& s : switches) {
+    for (double kappa : kappas) {
+      for (double rate : rates) {
+        SCOPED_TRACE(::testing::Message() << "seg " << s.segOn << ", tax " << s.taxOn << ", kappa " << kappa
+                                          << ", migRate " << rate);
+        World world = Populate(p, state++);
+        for (CGroup& g : world) {
+          g.SetSwitches(s.segOn, s.taxOn);
+          g.SetInstitutions(0.30000000000000004, 0.5);
+        }
+        World expected = world;
+        RandomStream rng(4000 + state), reference(4000 + state);
+        GenerationStep(world, kappa, rate, s, rng);
+        StagesInOrder(expected, kappa, rate, s, reference);
+        EXPECT_EQ(rng.randomState, reference.randomState);
+        ExpectSameWorld(world, expected);
+      }
+    }
+  }
+}
+
+TEST(GenerationStep, KappaZeroFightsNoWar) {
+  World world = Populate(Params(20, 400), 3);
+  RandomStream rng(9);
+  GenerationStep(world, 0.0, 0.2, {}, rng);
+  for (const CGroup& g : world) {
+    EXPECT_EQ(g.atWar, 0);
+    EXPECT_EQ(g.warPaired, 0);
+    EXPECT_EQ(g.won, 0);
+    EXPECT_EQ(g.survived, 1);
+  }
+}
+
+TEST(GenerationStep, KappaOneWithAnEvenNumberOfGroupsFightsHalfAsManyWars) {
+  World world = Populate(Params(20, 400), 4);
+  RandomStream rng(10);
+  GenerationStep(world, 1.0, 0.2, {true, true}, rng);
+  int32_t victors = 0;
+  for (int32_t g = 0; g < 20; ++g) {
+    EXPECT_EQ(world[g].atWar, 1);
+    EXPECT_EQ(world[g].warPaired, 1);
+    EXPECT_EQ(world[world[g].enemy].enemy, g);
+    EXPECT_NE(world[g].won, world[world[g].enemy].won);
+    victors += world[g].won;
+  }
+  EXPECT_EQ(victors, 10);
+}
+
+TEST(GenerationStep, KappaOneWithAnOddNumberOfGroupsLeavesOneOutAndFinishes) {
+  for (int32_t numGroups : {1, 3, 5, 21}) {
+    World world = Populate(Params(numGroups, 8 * numGroups), 5);
+    RandomStream rng(11);
+    GenerationStep(world, 1.0, numGroups == 1 ? 0.0 : 0.2, {}, rng);
+    int32_t fought = 0, victors = 0;
+    for (const CGroup& g : world) {
+      fought += g.warPaired;
+      victors += g.won;
+      EXPECT_EQ(g.atWar, g.warPaired);
+    }
+    EXPECT_EQ(fought, numGroups - 1);
+    EXPECT_EQ(victors, (numGroups - 1) / 2);
+    EXPECT_EQ(TotalMembers(world), 8 * numGroups);
+  }
+}
+
+const std::set<double>& SegLevels() {
+  static const std::set<double> levels{0.0, std::ldexp(1.0, -55), 0.1, 0.10000000000000003, 0.2,
+                                       0.20000000000000004, 0.30000000000000004, 0.4, 0.5};
+  return levels;
+}
+const std::set<double>& TaxRates() {
+  static const std::set<double> rates = [] {
+    std::set<double> r = SegLevels();
+    r.insert({0.6, 0.7, 0.7999999999999999, 0.8999999999999999, 0.9999999999999999});
+    return r;
+  }();
+  return rates;
+}
+
+// What must hold of the world after every generation step.
+void ExpectStepInvariants(const World& world, int32_t numAgents) {
+  ASSERT_EQ(TotalMembers(world), numAgents);
+  int32_t drawn = 0;
+  for (int32_t g = 0; g < static_cast<int32_t>(world.size()); ++g) {
+    const CGroup& grp = world[g];
+    ASSERT_GE(grp.size, 4) << "group " << g;
+    EXPECT_EQ(grp.startSize, grp.size);
+    EXPECT_EQ(grp.altruistFreq, static_cast<double>(static_cast<long double>(grp.CountAltruists()) / grp.size));
+    EXPECT_TRUE(SegLevels().count(grp.segLevel)) << grp.segLevel;
+    EXPECT_TRUE(TaxRates().count(grp.taxRate)) << grp.taxRate;
+    for (int32_t i = 0; i < grp.size; ++i) {
+      const CAgent& a = grp[i];
+      ASSERT_EQ(a.payoff, 0.0) << "group " << g << ", slot " << i;
+      ASSERT_EQ(a.paired + a.segregated + a.leaving + a.single + a.migrant, 0) << "group " << g << ", slot " << i;
+      ASSERT_EQ(a.group, g);
+      ASSERT_TRUE(a.type == 0 || a.type == 1);
+    }
+    if (grp.atWar == 1) {
+      ++drawn;
+      const CGroup& enemy = world[grp.enemy];
+      EXPECT_EQ(grp.warPaired, 1);
+      EXPECT_EQ(enemy.enemy, g);
+      EXPECT_EQ(grp.won + enemy.won, 1);
+      EXPECT_EQ(grp.won == 1 ? enemy.survived : grp.survived, 0);
+      if (grp.won == 1) {
+        EXPECT_EQ(enemy.segLevel, grp.segLevel);
+        EXPECT_EQ(enemy.taxRate, grp.taxRate);
+      }
+    } else {
+      EXPECT_EQ(grp.warPaired, 0);
+      EXPECT_EQ(grp.won, 0);
+      EXPECT_EQ(grp.survived, 1);
+    }
+  }
+  EXPECT_EQ(drawn % 2, 0);
+}
+
+void RunAndCheck(const RunParameters& p, int32_t generations, RandomStream& rng) {
+  ASSERT_FALSE(ValidateRunParameters(p).has_value()) << ValidateRunParameters(p)->Message();
+  World world = SetUpPopulation(p, rng);
+  for (int32_t gen = 0; gen < generations; ++gen) {
+    const Switches s{p.segOn || rng.randomState % 3 == 0, p.taxOn || rng.randomState % 5 == 0};
+    for (CGroup& g : world) g.SetSwitches(s.segOn, s.taxOn);
+    GenerationStep(world, p.kappa, p.migRate, s, rng);
+    ExpectStepInvariants(world, p.numAgents);
+    if (::testing::Test::HasFailure()) {
+      FAIL() << "after generation " << gen << " of " << p.numGroups << " groups, " << p.numAgents << " agents";
+    }
+    for (CGroup& g : world) g.EndGeneration();
+  }
+}
+
+TEST(GenerationStep, InvariantsHoldOverManyGenerationsOfRandomWorlds) {
+  RandomStream maker(20250101);
+  auto pick = [&](int n) { return static_cast<int>(maker.NextRandom() * n); };
+  const int32_t groupCounts[] = {1, 2, 3, 5, 8, 20, 20, 21};
+  for (int world = 0; world < 24; ++world) {
+    RunParameters p;
+    p.numGroups = groupCounts[pick(8)];
+    p.numAgents = 4 * p.numGroups + pick(40 * p.numGroups);
+    p.mu = pick(2) == 0 ? 0.1 : 0.001;
+    p.migRate = p.numGroups == 1 ? 0.0 : pick(7) * 0.05;
+    p.kappa = pick(5) * 0.25;
+    p.seedFreq = pick(5) * 0.25;
+    p.costSeg = pick(6) * 0.1;
+    p.costTax = pick(6) * 0.1;
+    p.segOn = pick(2) == 0;
+    p.taxOn = pick(2) == 0;
+    RandomStream rng(1 + world);
+    RunAndCheck(p, 150, rng);
+    if (HasFailure()) return;
+  }
+}
+
+// Few groups and many agents push groups far beyond 100 members, with every
+// institution switched on, migration at its highest and a war every generation.
+TEST(GenerationStep, InvariantsHoldWithGroupsFarAboveOneHundred) {
+  struct Case {
+    int32_t numGroups, numAgents;
+  };
+  for (const Case& c : {Case{2, 600}, Case{3, 980}, Case{1, 400}, Case{5, 900}}) {
+    RunParameters p = Params(c.numGroups, c.numAgents);
+    p.segOn = p.taxOn = true;
+    p.migRate = c.numGroups == 1 ? 0.0 : 0.3;
+    p.kappa = 1.0;
+    p.mu = 0.1;
+    RandomStream rng(c.numAgents);
+    RunAndCheck(p, 40, rng);
+    if (HasFailure()) return;
+  }
+}
+
+}  // namespace
+}  // namespace vantorel
