@@ -103,8 +103,14 @@ TEST(Payoffs, TaxPoolsAndSharesAmongThePlayersOnly) {
   // would give 3.0000000000000004).
   const std::vector<Member> threeAltruistPairs{Pair(kAltruist, 1), Pair(kAltruist, 0), Pair(kAltruist, 3),
                                                Pair(kAltruist, 2), Pair(kAltruist, 5), Pair(kAltruist, 4)};
+  // Untaxed 2, 2, 3, 3 at the reachable rate 0.7999999999999999: 2.4, 2.4, 2.6, 2.6 when
+  // each addition to the pool is formed in extended precision and rounded once.
+  const std::vector<Member> egoistsThenAltruists{Pair(kEgoist, 1), Pair(kEgoist, 0), Pair(kAltruist, 3),
+                                                 Pair(kAltruist, 2)};
   RunCases({
       {"taxed", PayoffsTaxed, twoPairs, 0.5, {2.875, 2.875, 1.875, 3.375}, 4},
+      {"taxed, pool rounded once per addition", PayoffsTaxed, egoistsThenAltruists, 0.7999999999999999,
+       {2.4, 2.4, 2.6, 2.6}, 4},
       {"taxed with a single", PayoffsTaxed, twoPairsAndSingle, 0.5, {2.875, 2.875, 0, 1.875, 3.375}, 4},
       {"segmented and taxed", PayoffsSegmentedTaxed, segregated, 0.5, {2.75, 2.25, 1.75, 3.25, 0}, 4},
       {"taxed, share rounded to double", PayoffsTaxed, threeAltruistPairs, 0.6, {3, 3, 3, 3, 3, 3}, 6},
