@@ -4,6 +4,10 @@
 #include <CLI/CLI.hpp>
 
 #include "RunCommand.h"
+#include "SweepCommand.h"
+#ifdef VANTOREL_WITH_PLOT
+#include "PlotCommand.h"
+#endif
 
 int main(int argc, char** argv) {
   CLI::App app{"Vantorel headless runner: the altruism and institutions model from the command line",
@@ -11,6 +15,12 @@ int main(int argc, char** argv) {
   app.require_subcommand(1);
   vantorel::cli::RunOptions runOptions;
   const CLI::App* run = vantorel::cli::AddRunCommand(app, runOptions);
+  vantorel::cli::SweepOptions sweepOptions;
+  const CLI::App* sweep = vantorel::cli::AddSweepCommand(app, sweepOptions);
+#ifdef VANTOREL_WITH_PLOT
+  vantorel::cli::PlotOptions plotOptions;
+  const CLI::App* plot = vantorel::cli::AddPlotCommand(app, plotOptions);
+#endif
   try {
     app.parse(argc, argv);
   } catch (const CLI::ParseError& e) {
@@ -19,5 +29,9 @@ int main(int argc, char** argv) {
     return 2;
   }
   if (run->parsed()) return vantorel::cli::ExecuteRun(runOptions);
+  if (sweep->parsed()) return vantorel::cli::ExecuteSweep(sweepOptions);
+#ifdef VANTOREL_WITH_PLOT
+  if (plot->parsed()) return vantorel::cli::ExecutePlot(plotOptions);
+#endif
   return 0;
 }
