@@ -12,6 +12,11 @@ Progress::Progress(int64_t total, std::string unit)
 
 void Progress::Update(int64_t done, const std::string& detail) {
   if (!enabled_ || (++calls_ & 63) != 0) return;
+  Show(done, detail);
+}
+
+void Progress::Show(int64_t done, const std::string& detail) {
+  if (!enabled_) return;
   const auto now = Clock::now();
   if (now - lastDrawn_ < std::chrono::milliseconds(200)) return;
   lastDrawn_ = now;

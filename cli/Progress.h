@@ -13,6 +13,8 @@ class Progress {
   ~Progress() { Finish(); }
   // Cheap enough to call for every unit: the display is redrawn a few times a second.
   void Update(int64_t done, const std::string& detail = {});
+  // For units that take a while (tasks): redrawn at most a few times a second as well.
+  void Show(int64_t done, const std::string& detail = {});
   // Clears the line.
   void Finish();
 

@@ -75,4 +75,9 @@ inline int32_t WrapIndex(int32_t i, int32_t n) {
 // state * 48271^k mod (2^31 - 1), by fast modular exponentiation.
 int32_t JumpMinimalStandard(int32_t state, uint64_t k);
 
+// The SplitMix64 state after k further steps: every step adds the same odd constant,
+// so k steps add k times it (mod 2^64).
+inline constexpr uint64_t kSplitMixIncrement = 0x9E3779B97F4A7C15ull;
+inline uint64_t JumpSplitMix64(uint64_t state, uint64_t k) { return state + k * kSplitMixIncrement; }
+
 }  // namespace vantorel

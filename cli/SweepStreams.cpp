@@ -1,0 +1,81 @@
+#include "SweepStreams.h"
+
+#include <array>
+#include <utility>
+
+namespace vantorel::cli {
+namespace {
+
+constexpr uint64_t kPrime = RandomStream::kModulus;
+
+uint64_t PowMod(uint64_t base, uint64_t exponent) {
+  uint64_t result = 1;
+  base %= kPrime;
+  while (exponent > 0) {
+    if (exponent & 1) result = result * base % kPrime;
+    base = base * base % kPrime;
+    exponent >>= 1;
+  }
+  return result;
+}
+
+// The exponent x with 48271^x = h (mod 2^31 - 1), 0 <= x < the period. The period
+// 2^31 - 2 = 2 * 3^2 * 7 * 11 * 31 * 151 * 331 has only small prime-power factors, so
+// the logarithm is found modulo each of them by trial (Pohlig-Hellman) and the
+// residues are combined by the Chinese remainder theorem.
+uint64_t LogMinimalStandard(uint64_t h) {
+  static constexpr std::array<uint64_t, 7> kFactors{2, 9, 7, 11, 31, 151, 331};
+  const uint64_t n = kMinimalStandardPeriod;
+  uint64_t x = 0;
+  uint64_t modulus = 1;
+  for (const uint64_t q : kFactors) {
+    const uint64_t g = PowMod(RandomStream::kMultiplier, n / q);  // of order q
+    const uint64_t target = PowMod(h, n / q);
+    uint64_t r = 0;
+    for (uint64_t power = 1; power != target; power = power * g % kPrime) ++r;
+    // Combine x (mod modulus) with r (mod q): step x by the modulus until it fits r.
+    while (x % q != r) x += modulus;
+    modulus *= q;
+  }
+  return x;
+}
+
+}  // namespace
+
+uint64_t DefaultSpacing(RandomStream::Kind kind) {
+  return kind == RandomStream::Kind::MinimalStandard ? uint64_t{1} << 27 : uint64_t{1} << 40;
+}
+
+uint64_t MaxSpacing(RandomStream::Kind kind) {
+  return kind == RandomStream::Kind::MinimalStandard ? kMinimalStandardPeriod : ~uint64_t{0};
+}
+
+RandomStream TaskStream(RandomStream::Kind kind, uint64_t seed, uint64_t spacing, int64_t number) {
+  const uint64_t index = static_cast<uint64_t>(number - 1);
+  if (kind == RandomStream::Kind::SplitMix64) return RandomStream::SplitMix(JumpSplitMix64(seed, index * spacing));
+  // Both factors below 2^31, so the product fits; 48271^period = 1, so the jump counts
+  // modulo the period.
+  const uint64_t k = (index % kMinimalStandardPeriod) * (spacing % kMinimalStandardPeriod) % kMinimalStandardPeriod;
+  return RandomStream(JumpMinimalStandard(static_cast<int32_t>(seed), k));
+}
+
+uint64_t DrawsBetween(RandomStream::Kind kind, uint64_t from, uint64_t to) {
+  if (kind == RandomStream::Kind::SplitMix64) {
+    // Multiply the difference by the inverse of the odd increment modulo 2^64
+    // (Newton's iteration doubles the correct low bits each round: 3, 6, ..., 96).
+    uint64_t inverse = kSplitMixIncrement;
+    for (int i = 0; i < 5; ++i) inverse *= 2 - kSplitMixIncrement * inverse;
+    return (to - from) * inverse;
+  }
+  // to = from * 48271^k: k is the logarithm of to / from.
+  return LogMinimalStandard(to * PowMod(from, kPrime - 2) % kPrime);
+}
+
+bool StreamsWrap(RandomStream::Kind kind, int64_t tasks, uint64_t spacing) {
+  const unsigned __int128 needed = static_cast<unsigned __int128>(tasks) * spacing;
+  const unsigned __int128 period =
+      kind == RandomStream::Kind::MinimalStandard ? kMinimalStandardPeriod : static_cast<unsigned __int128>(1) << 64;
+  return needed > period;
+}
+
+}  // namespace vantorel::cli
