@@ -1,0 +1,40 @@
+#!/usr/bin/env bash
+# The shards of a sweep, run at the same time by GNU parallel and merged, give exactly the
+# unsharded sweep; the merge refuses pieces that overlap or leave tasks out.
+#
+#   sweep-parallel-test.sh VANTOREL_CLI MERGE_SWEEP
+set -euo pipefail
+cli=$1
+merge=$2
+work=$(mktemp -d)
+trap 'rm -rf -- "$work"' EXIT
+
+fail() {
+  printf 'FAIL: %s\n' "$1" >&2
+  exit 1
+}
+
+grid=(--agents 40 --groups 4 --generations 40 --migration 0,0.2 --tax on,off --replicates 3)
+"$cli" sweep "${grid[@]}" --jobs 1 --output "$work/whole.csv"
+tasks=$("$cli" sweep "${grid[@]}" --dry-run)
+[ "$tasks" = 12 ] || fail "expected 12 tasks, the dry run says $tasks"
+
+# -q passes every argument through as it is, without a shell reading it again.
+parallel --will-cite --halt now,fail=1 -j 4 -q \
+  "$cli" sweep "${grid[@]}" --jobs 1 --shard {}/4 --output "$work/shard {}.csv" ::: 1 2 3 4
+
+"$merge" -n "$tasks" "$work/merged.csv" "$work"/shard\ {1,2,3,4}.csv
+cmp "$work/whole.csv" "$work/merged.csv" || fail "the merged shards differ from the whole sweep"
+
+if "$merge" "$work/bad.csv" "$work/shard 1.csv" "$work/shard 1.csv" 2>/dev/null; then
+  fail "a shard merged twice was accepted"
+fi
+if "$merge" -n "$tasks" "$work/bad.csv" "$work/shard 1.csv" "$work/shard 2.csv" 2>/dev/null; then
+  fail "a merge without two of the shards was accepted"
+fi
+head -c -3 "$work/shard 3.csv" >"$work/cut.csv"
+if "$merge" "$work/bad.csv" "$work/shard 1.csv" "$work/cut.csv" 2>/dev/null; then
+  fail "a shard with a cut last row was accepted"
+fi
+[ ! -e "$work/bad.csv" ] || fail "a refused merge left an output"
+echo "sweep shards under GNU parallel: ok"
