@@ -29,9 +29,11 @@ void ProgressBar::ShowPosition() {
 }
 
 void ProgressBar::SetRange(int minimum, int maximum) {
-  setRange(minimum, maximum);
+  minimum_ = minimum;
+  maximum_ = std::max(minimum, maximum);
+  setRange(minimum_, std::max(maximum_, minimum_ + 1));
   // Like the position of a native progress control, the position keeps to the range.
-  position_ = std::clamp(position_, minimum, std::max(minimum, maximum));
+  position_ = std::clamp(position_, minimum_, maximum_);
   ShowPosition();
 }
 

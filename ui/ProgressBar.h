@@ -10,6 +10,10 @@ class ProgressBar : public QProgressBar {
  public:
   explicit ProgressBar(QWidget* parent = nullptr);
 
+  // The range as the run set it; it may be empty (a run of no generations), which the bar
+  // shows as an empty bar rather than as the busy indicator Qt uses for an empty range.
+  int Minimum() const { return minimum_; }
+  int Maximum() const { return maximum_; }
   int Position() const { return position_; }
   void SetPosition(int position);
   void SetRange(int minimum, int maximum);
@@ -22,6 +26,8 @@ class ProgressBar : public QProgressBar {
  private:
   int64_t FilledPixels(int position) const;
 
+  int minimum_ = 0;
+  int maximum_ = 100;
   int position_ = 0;
   int64_t shownPixels_ = 0;
 };

@@ -1,0 +1,98 @@
+// The canvas's raster conventions, which the chart's coordinates rely on.
+#include <gtest/gtest.h>
+
+#include <ostream>
+
+#include <set>
+#include <utility>
+
+#include "Canvas.h"
+
+namespace vantorel::ui {
+namespace {
+
+using Pixels = std::set<std::pair<int, int>>;
+
+const QRgb kRed = qRgb(255, 0, 0);
+const QRgb kWhite = qRgb(255, 255, 255);
+
+Pixels PixelsOf(const QImage& image, QRgb color) {
+  Pixels found;
+  for (int y = 0; y < image.height(); ++y) {
+    for (int x = 0; x < image.width(); ++x) {
+      if (image.pixel(x, y) == color) found.insert({x, y});
+    }
+  }
+  return found;
+}
+
+struct LineCase {
+  const char* name;
+  QPoint from;
+  QPoint to;
+  Pixels expected;
+};
+void PrintTo(const LineCase& c, std::ostream* os) { *os << c.name; }
+
+class CanvasLineTest : public ::testing::TestWithParam<LineCase> {};
+
+TEST_P(CanvasLineTest, DrawsUpToButNotIncludingTheEndPoint) {
+  const LineCase& c = GetParam();
+  Canvas canvas(QSize(8, 8));
+  canvas.SetPenColor(Qt::red);
+  canvas.MoveTo(c.from.x(), c.from.y());
+  canvas.LineTo(c.to.x(), c.to.y());
+  EXPECT_EQ(PixelsOf(canvas.Image(), kRed), c.expected);
+  EXPECT_EQ(canvas.PenPosition(), c.to);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Lines, CanvasLineTest,
+    ::testing::Values(LineCase{"ZeroLength", {3, 3}, {3, 3}, {}},
+                      LineCase{"Down", {3, 2}, {3, 5}, {{3, 2}, {3, 3}, {3, 4}}},
+                      LineCase{"Up", {3, 5}, {3, 2}, {{3, 5}, {3, 4}, {3, 3}}},
+                      LineCase{"NextColumn", {1, 4}, {2, 4}, {{1, 4}}},
+                      LineCase{"Diagonal", {0, 0}, {3, 3}, {{0, 0}, {1, 1}, {2, 2}}},
+                      LineCase{"ClippedAtTheEdge", {6, 1}, {10, 1}, {{6, 1}, {7, 1}}}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST(CanvasTest, RectangleIsOutlinedWithThePenAndFilledWhiteUpToItsFarCorner) {
+  Canvas canvas(QSize(8, 8));
+  canvas.SetPenColor(Qt::red);
+  canvas.Rectangle(2, 1, 6, 5);
+  const Pixels outline{{2, 1}, {3, 1}, {4, 1}, {5, 1}, {2, 4}, {3, 4}, {4, 4}, {5, 4},
+                       {2, 2}, {2, 3}, {5, 2}, {5, 3}};
+  const Pixels inside{{3, 2}, {4, 2}, {3, 3}, {4, 3}};
+  EXPECT_EQ(PixelsOf(canvas.Image(), kRed), outline);
+  EXPECT_EQ(PixelsOf(canvas.Image(), kWhite), inside);
+}
+
+TEST(CanvasTest, ReportsOnlyTheAreaWhosePixelsChanged) {
+  Canvas canvas(QSize(20, 20));
+  std::vector<QRect> changed;
+  canvas.onChanged = [&changed](const QRect& area) { changed.push_back(area); };
+  canvas.SetPenColor(Qt::blue);
+  canvas.MoveTo(4, 2);
+  canvas.LineTo(4, 9);
+  canvas.MoveTo(4, 3);
+  canvas.LineTo(4, 6);  // already blue: nothing to repaint
+  canvas.SetPenColor(Qt::white);
+  canvas.Rectangle(6, 0, 14, 20);
+  canvas.Rectangle(6, 0, 14, 20);  // already white
+  ASSERT_EQ(changed.size(), 2u);
+  EXPECT_EQ(changed[0], QRect(4, 2, 1, 7));
+  EXPECT_EQ(changed[1], QRect(6, 0, 8, 20));
+}
+
+TEST(CanvasTest, GrowingKeepsThePictureAndNeverShrinks) {
+  Canvas canvas(QSize(10, 10));
+  canvas.SetPenColor(Qt::red);
+  canvas.Rectangle(7, 7, 9, 9);
+  canvas.GrowTo(QSize(5, 30));
+  EXPECT_EQ(canvas.Image().size(), QSize(10, 30));
+  EXPECT_EQ(canvas.Image().pixel(8, 8), kRed);
+  EXPECT_EQ(qAlpha(canvas.Image().pixel(5, 25)), 0) << "new area is not drawn on";
+}
+
+}  // namespace
+}  // namespace vantorel::ui

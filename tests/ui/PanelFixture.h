@@ -1,0 +1,89 @@
+#pragma once
+// Test support for driving the app's real windows: fresh windows for every test, a
+// presenter that records messages instead of showing boxes, a recorder of what the chart
+// draws, and clicks made now or at the run loop's next turn.
+#include <gtest/gtest.h>
+
+#include <QString>
+#include <functional>
+#include <vector>
+
+#include "Canvas.h"
+#include "MessagePresenter.h"
+#include "RunLoop.h"
+#include "TrajectoryPlot.h"
+
+class QWidget;
+
+namespace vantorel::ui::testing {
+
+class RecordingPresenter final : public MessagePresenter {
+ public:
+  void ShowMessage(QWidget*, const QString& text) override { messages.push_back(text); }
+  void ShowError(const QString& text) override { errors.push_back(text); }
+  std::vector<QString> messages;
+  std::vector<QString> errors;
+};
+
+// Records the operations drawn on a canvas, split by generation: every generation's
+// drawing ends with the red position bar.
+class DrawingRecorder {
+ public:
+  void Attach(Canvas& canvas);
+  std::vector<std::vector<CanvasOp>> generations;
+  // Called after each generation's drawing with the number of generations drawn so far.
+  std::function<void(int drawn)> afterGeneration;
+
+ private:
+  std::vector<CanvasOp> current_;
+  QRgb pen_ = 0;
+};
+
+// A front end with no windows for reference runs: institutions by generation, every
+// generation drawn on a canvas of the chart's size, and an action before a given turn.
+class ReferenceHost final : public RunHost {
+ public:
+  ReferenceHost(int width, int height, int32_t numGroups, int32_t numAgents);
+  ReferenceHost(const ReferenceHost&) = delete;  // the canvas reports to this object
+  ReferenceHost& operator=(const ReferenceHost&) = delete;
+  Switches CurrentSwitches(int32_t generation) override;
+  void GenerationDone(const World& world, int32_t generation) override;
+  void HandlePendingEvents() override;
+
+  std::function<Switches(int32_t generation)> switches = [](int32_t) { return Switches{}; };
+  std::function<void(int32_t turn)> beforeTurn;  // turn counts calls, from 0
+  Canvas canvas;
+  DrawingRecorder drawn;
+
+ private:
+  int width_;
+  int height_;
+  int32_t numGroups_;
+  int32_t numAgents_;
+  int32_t turn_ = 0;
+  TracePoint last_;
+};
+
+class PanelTest : public ::testing::Test {
+ protected:
+  // Fresh windows as at start-up, the panel shown, both flags 0, messages recorded.
+  void SetUp() override;
+  void TearDown() override;
+
+  // A click handled now, as by a user between runs.
+  static void Click(QWidget* widget);
+  // A click that the run loop handles at its next turn, with the other pending events.
+  static void ClickAtNextTurn(QWidget* widget);
+
+  static void SetRounds(int rounds);
+  // Default Values, Ready, then Run Simulation with `rounds` generations.
+  void RunDefaults(int rounds);
+
+  RecordingPresenter presenter;
+  DrawingRecorder chart;
+
+ private:
+  MessagePresenter* previousPresenter_ = nullptr;
+};
+
+}  // namespace vantorel::ui::testing

@@ -1,0 +1,296 @@
+// The control panel: its buttons' states, its checks, its lists and its progress display.
+#include <gtest/gtest.h>
+
+#include <ostream>
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTest>
+#include <array>
+#include <optional>
+
+#include "PanelFixture.h"
+#include "PanelLists.h"
+#include "PanelReader.h"
+#include "ProgressBar.h"
+#include "RunState.h"
+#include "Vantorel1.h"
+#include "Vantorel2.h"
+
+namespace vantorel::ui::testing {
+namespace {
+
+QComboBox* List(const PanelList& list) {
+  return Form1->findChild<QComboBox*>(QString::fromLatin1(list.name));
+}
+
+// ---------------------------------------------------------------------------------------
+// The four run buttons and the two flags, event by event.
+
+enum class Expect { On, Off, Same };
+constexpr Expect On = Expect::On, Off = Expect::Off, Same = Expect::Same;
+
+std::array<QPushButton*, 4> RunButtons() {
+  return {Form1->SpeedButton1, Form1->SpeedButton3, Form1->SpeedButton5, Form1->SpeedButton6};
+}
+
+struct ButtonEvent {
+  const char* name;
+  QPushButton* (*button)();    // the button pressed
+  std::array<Expect, 4> runButtons;  // Run Simulation, Stop Running, Slow Motion, Normal Speed
+  Expect stop;               // stopRequested: On = 1, Off = 0
+  Expect slow;               // slowMotion
+  bool duringRun = false;    // look while the run is in progress, not after it returned
+};
+void PrintTo(const ButtonEvent& c, std::ostream* os) { *os << c.name; }
+
+// Every event is tried from two starting points: all four buttons enabled and both flags
+// 1, and all four disabled but the pressed one and both flags 0; so that "unchanged" is
+// seen to hold either way.
+struct Start {
+  bool buttons;
+  uint8_t flags;
+};
+void PrintTo(const Start& s, std::ostream* os) { *os << (s.buttons ? "all on, flags 1" : "all off, flags 0"); }
+
+class ButtonStateTest : public PanelTest,
+                        public ::testing::WithParamInterface<std::tuple<ButtonEvent, Start>> {};
+
+TEST_P(ButtonStateTest, EachEventSetsTheRunButtonsAndFlagsOfTheTable) {
+  const auto& [event, start] = GetParam();
+  SetRounds(2);
+  Click(Form1->Button1);  // a run has its lists picked
+  QPushButton* pressed = event.button();
+  for (QPushButton* b : RunButtons()) b->setEnabled(start.buttons || b == pressed);
+  stopRequested = start.flags;
+  slowMotion = start.flags;
+  std::array<bool, 4> before{};
+  for (int i = 0; i < 4; ++i) before[i] = RunButtons()[i]->isEnabled();
+
+  std::array<bool, 4> seen{};
+  uint8_t seenStop = 0, seenSlow = 0;
+  const auto look = [&] {
+    for (int i = 0; i < 4; ++i) seen[i] = RunButtons()[i]->isEnabled();
+    seenStop = stopRequested;
+    seenSlow = slowMotion;
+  };
+  if (event.duringRun) chart.afterGeneration = [&](int drawn) { if (drawn == 1) look(); };
+  Click(pressed);
+  if (!event.duringRun) look();
+
+  for (int i = 0; i < 4; ++i) {
+    const bool expected = event.runButtons[i] == Same ? before[i] : event.runButtons[i] == On;
+    EXPECT_EQ(seen[i], expected) << RunButtons()[i]->text().toStdString();
+  }
+  EXPECT_EQ(seenStop, event.stop == Same ? start.flags : event.stop == On) << "stopRequested";
+  EXPECT_EQ(seenSlow, event.slow == Same ? start.flags : event.slow == On) << "slowMotion";
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Panel, ButtonStateTest,
+    ::testing::Combine(
+        ::testing::Values(
+            ButtonEvent{"Ready", [] { return Form1->SpeedButton4; }, {On, On, On, On}, Same, Same},
+            ButtonEvent{"RunSimulationPressed", [] { return Form1->SpeedButton1; },
+                        {Off, Same, Same, Off}, Off, Off, true},
+            ButtonEvent{"RunSimulationReturns", [] { return Form1->SpeedButton1; },
+                        {On, Same, Same, Off}, Off, Off},
+            ButtonEvent{"StopRunning", [] { return Form1->SpeedButton3; }, {On, Same, On, Same}, On, Same},
+            ButtonEvent{"SlowMotion", [] { return Form1->SpeedButton5; }, {Same, Same, Off, On}, Same, On},
+            ButtonEvent{"NormalSpeed", [] { return Form1->SpeedButton6; }, {Same, Same, On, Off}, Same, Off},
+            ButtonEvent{"CloseAll", [] { return Form1->SpeedButton2; }, {Same, Same, Same, Same}, On, Same}),
+        ::testing::Values(Start{true, 1}, Start{false, 0})),
+    [](const auto& info) {
+      return std::string(std::get<0>(info.param).name) +
+             (std::get<1>(info.param).buttons ? "_FromAllOn" : "_FromAllOff");
+    });
+
+TEST_F(PanelTest, StartsWithOnlyThePanelShownAndTheRunButtonsDisabled) {
+  for (QPushButton* b : RunButtons()) EXPECT_FALSE(b->isEnabled()) << b->text().toStdString();
+  EXPECT_TRUE(Form1->SpeedButton2->isEnabled());
+  EXPECT_TRUE(Form1->SpeedButton4->isEnabled());
+  EXPECT_TRUE(Form1->Button1->isEnabled());
+  EXPECT_FALSE(Form2->isVisible());
+  for (QLineEdit* edit : Form1->findChildren<QLineEdit*>()) {
+    if (edit->parent() == Form1) {
+      EXPECT_FALSE(edit->isEnabled()) << edit->objectName().toStdString();
+    }
+  }
+  for (const PanelList* list : kListsInCheckOrder) {
+    EXPECT_EQ(List(*list)->currentIndex(), -1) << list->name;
+    EXPECT_EQ(List(*list)->currentText(), QStringLiteral("choose")) << list->name;
+  }
+}
+
+TEST_F(PanelTest, CloseAllHidesTheChartWindow) {
+  Click(Form1->SpeedButton4);
+  ASSERT_TRUE(Form2->isVisible());
+  Click(Form1->SpeedButton2);
+  EXPECT_FALSE(Form2->isVisible());
+  EXPECT_EQ(stopRequested, 1);
+}
+
+// ---------------------------------------------------------------------------------------
+// The checks of the lists at the start of a run.
+
+class FailedCheckTest : public PanelTest, public ::testing::WithParamInterface<const PanelList*> {};
+
+TEST_P(FailedCheckTest, NamesTheFirstListWithNothingPickedAndGivesItTheFocus) {
+  const PanelList& missing = *GetParam();
+  SetRounds(3);
+  Click(Form1->Button1);
+  List(missing)->setCurrentIndex(-1);
+  Click(Form1->SpeedButton4);
+  Click(Form1->SpeedButton1);
+
+  ASSERT_EQ(presenter.messages.size(), 1u);
+  EXPECT_EQ(presenter.messages[0], QString::fromLatin1(missing.message));
+  EXPECT_EQ(Form1->focusWidget(), List(missing));
+  EXPECT_TRUE(chart.generations.empty()) << "no run";
+  // The progress display keeps its state.
+  for (QLabel* label : {Form1->lbl1, Form1->lbl2, Form1->lbl3, Form1->lbl4}) {
+    EXPECT_TRUE(label->isHidden()) << label->objectName().toStdString();
+  }
+  EXPECT_EQ(Form1->lbl1->text(), QStringLiteral("2500"));
+  EXPECT_EQ(Form1->lbl4->text(), QStringLiteral("10,000"));
+  EXPECT_EQ(Form1->ProgressBar1->Maximum(), 100);
+  // The press ends as a finished run would.
+  EXPECT_TRUE(Form1->SpeedButton1->isEnabled());
+  EXPECT_FALSE(Form1->SpeedButton6->isEnabled());
+}
+
+INSTANTIATE_TEST_SUITE_P(Panel, FailedCheckTest, ::testing::ValuesIn(kListsInCheckOrder),
+                         [](const auto& info) { return std::string(info.param->name); });
+
+TEST_F(PanelTest, WithNoListPickedOnlyThePopulationIsAskedFor) {
+  Click(Form1->SpeedButton4);
+  Click(Form1->SpeedButton1);
+  ASSERT_EQ(presenter.messages.size(), 1u);
+  EXPECT_EQ(presenter.messages[0], QStringLiteral("Choose the value for the size of population!!"));
+  EXPECT_EQ(Form1->focusWidget(), Form1->cbxNumAgent);
+}
+
+// ---------------------------------------------------------------------------------------
+// The lists' defaults and values.
+
+TEST_F(PanelTest, DefaultValuesPicksTheStarredItemOfEveryList) {
+  Form1->cbxSegregation->setChecked(true);
+  Click(Form1->Button1);
+  for (const PanelList* list : kListsInCheckOrder) {
+    EXPECT_EQ(List(*list)->currentIndex(), list->defaultIndex) << list->name;
+    EXPECT_TRUE(List(*list)->currentText().endsWith(QLatin1Char('*'))) << list->name;
+  }
+  EXPECT_TRUE(Form1->cbxSegregation->isChecked()) << "nothing else changes";
+
+  const std::optional<RunParameters> p = ReadPanel(*Form1, presenter);
+  ASSERT_TRUE(p.has_value());
+  EXPECT_EQ(p->numGroups, 20);
+  EXPECT_EQ(p->numAgents, 400);
+  EXPECT_EQ(p->rounds, 50000);
+  EXPECT_EQ(p->mu, 0.001);
+  EXPECT_EQ(p->b, 2.0);
+  EXPECT_EQ(p->c, 1.0);
+  EXPECT_EQ(p->seedFreq, 0.0);
+  EXPECT_EQ(p->migRate, 0.2);
+  EXPECT_EQ(p->omega, 1.0);
+  EXPECT_EQ(p->kappa, 0.25);
+  EXPECT_EQ(p->costSeg, 0.5);
+  EXPECT_EQ(p->costTax, 0.5);
+  EXPECT_EQ(p->baseLine, 10.0);
+  EXPECT_TRUE(p->segOn);
+  EXPECT_FALSE(p->taxOn);
+}
+
+struct IndexCase {
+  const PanelList* list;
+  int index;
+  double RunParameters::*field;  // null: the population size
+  double expected;
+};
+void PrintTo(const IndexCase& c, std::ostream* os) { *os << c.list->name << "[" << c.index << "]"; }
+
+class ListValueTest : public PanelTest, public ::testing::WithParamInterface<IndexCase> {};
+
+TEST_P(ListValueTest, TheValueFollowsFromTheIndexOfThePickedItem) {
+  const IndexCase& c = GetParam();
+  Click(Form1->Button1);
+  List(*c.list)->setCurrentIndex(c.index);
+  const std::optional<RunParameters> p = ReadPanel(*Form1, presenter);
+  ASSERT_TRUE(p.has_value());
+  if (c.field == nullptr) {
+    EXPECT_EQ(p->numAgents, static_cast<int32_t>(c.expected));
+  } else {
+    EXPECT_DOUBLE_EQ((*p).*c.field, c.expected);
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Panel, ListValueTest,
+    ::testing::Values(IndexCase{&kNumAgentList, 0, nullptr, 140}, IndexCase{&kNumAgentList, 6, nullptr, 380},
+                      IndexCase{&kNumAgentList, 7, nullptr, 400}, IndexCase{&kNumAgentList, 8, nullptr, 420},
+                      IndexCase{&kNumAgentList, 22, nullptr, 980},
+                      IndexCase{&kMuList, 0, &RunParameters::mu, 0.0},
+                      IndexCase{&kMuList, 1, &RunParameters::mu, 0.1},
+                      IndexCase{&kMuList, 5, &RunParameters::mu, 0.00001},
+                      IndexCase{&kMigList, 6, &RunParameters::migRate, 0.3},
+                      IndexCase{&kSeedList, 3, &RunParameters::seedFreq, 0.75},
+                      IndexCase{&kKappaList, 4, &RunParameters::kappa, 1.0},
+                      IndexCase{&kCostSegList, 2, &RunParameters::costSeg, 0.2},
+                      IndexCase{&kCostTaxList, 0, &RunParameters::costTax, 0.0}),
+    [](const auto& info) {
+      return std::string(info.param.list->name) + "_" + std::to_string(info.param.index);
+    });
+
+TEST_F(PanelTest, TypingAnItemsTextPicksItAndOtherTextPicksNothing) {
+  QComboBox* list = Form1->cbxMig;
+  list->setCurrentIndex(2);
+  list->lineEdit()->selectAll();
+  QTest::keyClicks(list->lineEdit(), QStringLiteral("0.25"));
+  EXPECT_EQ(list->currentIndex(), 5);
+  QTest::keyClicks(list->lineEdit(), QStringLiteral("x"));
+  EXPECT_EQ(list->currentIndex(), -1);
+  EXPECT_EQ(list->currentText(), QStringLiteral("0.25x"));
+  EXPECT_EQ(list->count(), 7) << "typed text is never added as an item";
+}
+
+// ---------------------------------------------------------------------------------------
+// The progress display.
+
+struct ScaleCase {
+  int rounds;
+  std::array<const char*, 4> captions;
+  int finalPosition;
+};
+void PrintTo(const ScaleCase& c, std::ostream* os) { *os << "rounds " << c.rounds; }
+
+class ProgressTest : public PanelTest, public ::testing::WithParamInterface<ScaleCase> {};
+
+TEST_P(ProgressTest, ShowsTheScaleOfTheRunAndStopsOneShortOfItsEnd) {
+  const ScaleCase& c = GetParam();
+  RunDefaults(c.rounds);
+  const std::array<QLabel*, 4> labels{Form1->lbl1, Form1->lbl2, Form1->lbl3, Form1->lbl4};
+  for (int i = 0; i < 4; ++i) {
+    EXPECT_FALSE(labels[i]->isHidden()) << i;
+    EXPECT_EQ(labels[i]->text(), QString::fromLatin1(c.captions[i])) << i;
+  }
+  EXPECT_EQ(Form1->Label8->text(), QStringLiteral("0"));
+  EXPECT_EQ(Form1->ProgressBar1->Minimum(), 0);
+  EXPECT_EQ(Form1->ProgressBar1->Maximum(), c.rounds);
+  EXPECT_EQ(Form1->ProgressBar1->Position(), c.finalPosition);
+  EXPECT_EQ(Form1->ProgressBar1->value(), c.finalPosition);
+  EXPECT_EQ(static_cast<int>(chart.generations.size()), c.rounds);
+}
+
+INSTANTIATE_TEST_SUITE_P(Panel, ProgressTest,
+                         ::testing::Values(ScaleCase{10, {"2", "5", "7", "10"}, 9},
+                                           // more generations than the bar has pixels
+                                           ScaleCase{2000, {"500", "1000", "1500", "2000"}, 1999},
+                                           ScaleCase{7, {"1", "3", "4", "7"}, 6},
+                                           ScaleCase{0, {"0", "0", "0", "0"}, 0}),
+                         [](const auto& info) { return "Rounds" + std::to_string(info.param.rounds); });
+
+}  // namespace
+}  // namespace vantorel::ui::testing
