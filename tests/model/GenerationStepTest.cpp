@@ -151,7 +151,7 @@ void ExpectSameWorld(const World& a, const World& b) {
   }
 }
 
-// The stages one after another in the designed order, with the passes chosen by the switches.
+// The stages one after another in their fixed order, with the passes chosen by the switches.
 void StagesInOrder(World& world, double kappa, double migRate, Switches s, RandomStream& rng) {
   for (CGroup& g : world) g.Renumber();
   for (CGroup& g : world) {
@@ -186,7 +186,7 @@ void StagesInOrder(World& world, double kappa, double migRate, Switches s, Rando
   }
 }
 
-TEST(GenerationStep, RunsTheStagesInTheDesignedOrder) {
+TEST(GenerationStep, RunsTheStagesInTheirFixedOrderAndNoOtherDraws) {
   const Switches switches[] = {{false, false}, {true, false}, {false, true}, {true, true}};
   const double kappas[] = {0.0, 0.25, 1.0};
   const double rates[] = {0.0, 0.2};

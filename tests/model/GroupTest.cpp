@@ -81,7 +81,8 @@ TEST(GroupConstruction, DefaultsAndArguments) {
 // Members A, B, C, D, E in slots 0 to 4; B and D leave.
 TEST(RemoveLeaving, KeepsOrderAndStaleIdsAndLeavesOldSlotsBehind) {
   CGroup g = GroupOfTypes({kAltruist, kEgoist, kAltruist, kEgoist, kAltruist});
-  const std::vector<CAgent> before(g.members.begin(), g.members.begin() + 5);
+  std::vector<CAgent> before;
+  for (int32_t i = 0; i < 5; ++i) before.push_back(g.MemberAt(i));
   g.MarkLeaving(1);
   g.MarkLeaving(3);
   g.RemoveLeaving();

@@ -293,7 +293,7 @@ std::set<double> Reachable(bool tax) {
   return seen;
 }
 
-TEST(Mutate, ReachableLevelsAreExactlyTheDesignedOnes) {
+TEST(Mutate, ReachableLevelsAreExactlyTheTenthStepsFromZero) {
   std::set<double> seg{0.0, std::ldexp(1.0, -55), 0.1, 0.10000000000000003, 0.2, 0.20000000000000004,
                        0.30000000000000004, 0.4, 0.5};
   std::set<double> tax = seg;

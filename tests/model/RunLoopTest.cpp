@@ -75,13 +75,15 @@ TEST(RunGenerations, StopsBeforeTheGenerationAtWhichStopIsRequested) {
   EXPECT_EQ(host.progress.back(), 3);
 }
 
-TEST(RunSimulation, NoGenerationWhenRoundsIsZeroButTheWorldIsStillBuilt) {
-  RandomStream rng(1);
-  RecordingHost host;
-  RunSimulation(Params(0), rng, host);
-  EXPECT_TRUE(host.done.empty());
-  EXPECT_TRUE(host.progress.empty());
-  EXPECT_GE(testing::DrawsBetween(RandomStream(1), rng), 800);  // the set-up's draws
+TEST(RunSimulation, NoGenerationWhenRoundsIsZeroOrLessButTheWorldIsStillBuilt) {
+  for (int32_t rounds : {0, -5}) {
+    RandomStream rng(1);
+    RecordingHost host;
+    RunSimulation(Params(rounds), rng, host);
+    EXPECT_TRUE(host.done.empty());
+    EXPECT_TRUE(host.progress.empty());
+    EXPECT_GE(testing::DrawsBetween(RandomStream(1), rng), 800);  // the set-up's draws
+  }
 }
 
 }  // namespace

@@ -238,7 +238,7 @@ TEST(WarStage, MoreThanOneHundredGroupsDrawnAreAllPairedAndFight) {
   EXPECT_EQ(victors, 75);
 }
 
-TEST(Shuffle, FollowsTheDesignedExchangeSequence) {
+TEST(Shuffle, FollowsTheFixedExchangeSequenceNotALibraryShuffle) {
   struct Case {
     std::vector<int32_t> picks;  // slots drawn, in order
     Tagv order;
