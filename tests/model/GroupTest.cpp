@@ -78,6 +78,14 @@ TEST(GroupConstruction, DefaultsAndArguments) {
   EXPECT_EQ(empty.survived, 1);
 }
 
+// Fails: CGroup(0, 150) sets size 150 over only 100 stored records, so reading the upper
+// slots or appending (slot 150) goes past the member storage.
+TEST(GroupConstruction, DISABLED_CountAboveOneHundredStoresARecordForEveryMember) {
+  const CGroup g(0, 150);
+  EXPECT_EQ(g.size, 150);
+  EXPECT_GE(g.members.size(), 150u);
+}
+
 // Members A, B, C, D, E in slots 0 to 4; B and D leave.
 TEST(RemoveLeaving, KeepsOrderAndStaleIdsAndLeavesOldSlotsBehind) {
   CGroup g = GroupOfTypes({kAltruist, kEgoist, kAltruist, kEgoist, kAltruist});
