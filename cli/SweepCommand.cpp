@@ -63,7 +63,7 @@ std::optional<std::string> ParseShard(const std::string& text, Shard& shard) {
 struct Existing {
   bool hasHeader = false;       // false: the file is missing, empty or cut inside the header
   uintmax_t completeBytes = 0;  // the header and the complete rows; a cut last row follows
-  std::vector<bool> done;       // by slot in the shard
+  std::vector<bool> done;       // by slot in the shard; empty when not resuming
   int64_t doneCount = 0;
 };
 
@@ -150,7 +150,7 @@ void Work(SweepRun& run) {
     if (run.stop.load() || InterruptRequested()) break;
     const int64_t slot = run.nextSlot.fetch_add(1);
     if (slot >= slots) break;
-    if (run.existing.done[static_cast<size_t>(slot)]) continue;
+    if (!run.existing.done.empty() && run.existing.done[static_cast<size_t>(slot)]) continue;
     const SweepTask task = run.setup.grid.Task(run.setup.shard.Task(slot));
     const TaskOutcome outcome = RunTask(task, run.setup.settings);
     if (outcome.interrupted) break;
@@ -275,8 +275,6 @@ int ExecuteSweep(SweepOptions& options) {
   Existing existing;
   if (options.resume) {
     if (auto error = ReadExisting(options.output, setup, existing)) return BadInput(*error);
-  } else {
-    existing.done.assign(static_cast<size_t>(setup.shard.Size(tasks)), false);
   }
   const int64_t shardTasks = setup.shard.Size(tasks);
   const int64_t toRun = shardTasks - existing.doneCount;
