@@ -38,6 +38,14 @@ class Canvas::Change {
 
 Canvas::Canvas(QSize size) : image_(size, QImage::Format_ARGB32_Premultiplied) {
   image_.fill(Qt::transparent);
+  bits_ = image_.bits();
+  bytesPerLine_ = image_.bytesPerLine();
+}
+
+void Canvas::OwnImage() {
+  if (image_.isDetached()) return;
+  bits_ = image_.bits();  // detaches
+  bytesPerLine_ = image_.bytesPerLine();
 }
 
 void Canvas::SetPenColor(QColor color) {
@@ -58,7 +66,7 @@ void Canvas::MoveTo(int x, int y) {
 void Canvas::PlotPen(int x, int y, Change& change) {
   if (penWidth_ == 1) {
     if (x < 0 || y < 0 || x >= image_.width() || y >= image_.height()) return;
-    QRgb& pixel = reinterpret_cast<QRgb*>(image_.scanLine(y))[x];
+    QRgb& pixel = Line(y)[x];
     if (pixel != pen_) {
       pixel = pen_;
       change.Add(x, y);
@@ -72,6 +80,7 @@ void Canvas::PlotPen(int x, int y, Change& change) {
 
 void Canvas::LineTo(int x, int y) {
   Record(CanvasOp::LineTo(x, y));
+  OwnImage();
   Change change;
   // Bresenham's walk from the current position, stopping short of the end point.
   int cx = position_.x();
@@ -100,7 +109,7 @@ void Canvas::LineTo(int x, int y) {
 void Canvas::Fill(QRect area, QRgb color, Change& change) {
   area &= image_.rect();
   for (int y = area.top(); y <= area.bottom(); ++y) {
-    QRgb* line = reinterpret_cast<QRgb*>(image_.scanLine(y));
+    QRgb* line = Line(y);
     for (int x = area.left(); x <= area.right(); ++x) {
       if (line[x] != color) {
         line[x] = color;
@@ -115,6 +124,7 @@ void Canvas::Rectangle(int x1, int y1, int x2, int y2) {
   const QRect whole = QRect(QPoint(std::min(x1, x2), std::min(y1, y2)),
                             QPoint(std::max(x1, x2) - 1, std::max(y1, y2) - 1));
   if (whole.isEmpty()) return;
+  OwnImage();
   Change change;
   const int t = penWidth_;
   const QRect inside = whole.adjusted(t, t, -t, -t);
@@ -140,6 +150,8 @@ void Canvas::GrowTo(QSize size) {
   painter.drawImage(0, 0, image_);
   painter.end();
   image_ = std::move(bigger);
+  bits_ = image_.bits();
+  bytesPerLine_ = image_.bytesPerLine();
 }
 
 }  // namespace vantorel::ui

@@ -71,10 +71,16 @@ class Canvas {
   void Record(const CanvasOp& op) {
     if (onOperation) onOperation(op);
   }
+  // Makes the image this canvas's own again if a copy of it was taken, so that drawing
+  // never shows through in the copy; then rows can be written without further checks.
+  void OwnImage();
+  QRgb* Line(int y) { return reinterpret_cast<QRgb*>(bits_ + y * bytesPerLine_); }
   void PlotPen(int x, int y, Change& change);
   void Fill(QRect area, QRgb color, Change& change);
 
   QImage image_;
+  uchar* bits_ = nullptr;
+  qsizetype bytesPerLine_ = 0;
   QRgb pen_ = qRgb(0, 0, 0);
   int penWidth_ = 1;
   QPoint position_;

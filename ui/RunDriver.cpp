@@ -7,6 +7,7 @@
 #include "RunLoop.h"
 #include "RunState.h"
 #include "Vantorel1.h"
+#include "Vantorel2.h"
 
 namespace vantorel::ui {
 
@@ -23,6 +24,7 @@ int RunSimulation() {
   AppRunHost host(p->numGroups, p->numAgents);
   vantorel::RunSimulation(*p, ProcessRandomStream(), host);
   Form1->ProgressBar1->ShowPosition();
+  Form2->ShowDrawing();
   return 0;
 }
 

@@ -14,7 +14,19 @@ TForm2::TForm2() : Form(QString::fromLatin1(kChartCaption), 228, 149, 696, 480),
   // The window paints its whole area itself: its colour, then the picture over it.
   setAutoFillBackground(false);
   setAttribute(Qt::WA_OpaquePaintEvent);
-  canvas_.onChanged = [this](const QRect& area) { update(area); };
+  canvas_.onChanged = [this](const QRect& area) { drawnSinceShown_ |= area; };
+  sinceShown_.start();
+}
+
+void TForm2::ShowDrawingIfDue() {
+  constexpr qint64 kFrameMilliseconds = 16;
+  if (!drawnSinceShown_.isEmpty() && sinceShown_.hasExpired(kFrameMilliseconds)) ShowDrawing();
+}
+
+void TForm2::ShowDrawing() {
+  if (!drawnSinceShown_.isEmpty()) update(drawnSinceShown_);
+  drawnSinceShown_ = QRect();
+  sinceShown_.restart();
 }
 
 void TForm2::paintEvent(QPaintEvent* event) {
@@ -49,6 +61,7 @@ void PlotGeneration(const World& world, int32_t numGroups, int32_t generation, i
   Form2->ChartCanvas().GrowTo(Form2->size());
   DrawGeneration(Form2->ChartCanvas(), Form2->Width(), Form2->Height(), Form1->InstitutionSwitches(),
                  world, numGroups, generation, numAgents, Form2->LastPoint());
+  Form2->ShowDrawingIfDue();
 }
 
 }  // namespace vantorel::ui

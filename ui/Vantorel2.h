@@ -6,6 +6,13 @@
 // has been), which the window shows; so the trace survives when the window is covered,
 // minimised or hidden. The trace is not rescaled when the window is resized: the new size
 // sets the scale of the generations drawn after it.
+//
+// The three series often share a pixel column and draw over each other, so nearly every
+// generation changes some pixel. Repainting the window for each would cost more than the
+// generation itself; instead the changed area is gathered and repainted about 60 times a
+// second, and once more when the run ends.
+#include <QElapsedTimer>
+#include <QRect>
 #include <cstdint>
 
 #include "Canvas.h"
@@ -23,6 +30,11 @@ class TForm2 : public Form {
   // The last point drawn, which the next generation's segments start from.
   TracePoint& LastPoint() { return last_; }
 
+  // Repaints what was drawn since the last repaint, if the last one is a frame ago.
+  void ShowDrawingIfDue();
+  // Repaints what was drawn since the last repaint.
+  void ShowDrawing();
+
  protected:
   void paintEvent(QPaintEvent* event) override;
   void resizeEvent(QResizeEvent* event) override;
@@ -30,6 +42,8 @@ class TForm2 : public Form {
  private:
   Canvas canvas_;
   TracePoint last_;
+  QRect drawnSinceShown_;
+  QElapsedTimer sinceShown_;
 };
 
 extern TForm2* Form2;

@@ -94,5 +94,16 @@ TEST(CanvasTest, GrowingKeepsThePictureAndNeverShrinks) {
   EXPECT_EQ(qAlpha(canvas.Image().pixel(5, 25)), 0) << "new area is not drawn on";
 }
 
+TEST(CanvasTest, ACopyOfThePictureIsNotChangedByLaterDrawing) {
+  Canvas canvas(QSize(10, 10));
+  canvas.SetPenColor(Qt::red);
+  canvas.Rectangle(0, 0, 2, 2);
+  const QImage copy = canvas.Image();
+  canvas.Rectangle(5, 5, 7, 7);
+  EXPECT_EQ(canvas.Image().pixel(5, 5), kRed);
+  EXPECT_EQ(qAlpha(copy.pixel(5, 5)), 0);
+  EXPECT_EQ(copy.pixel(0, 0), kRed);
+}
+
 }  // namespace
 }  // namespace vantorel::ui
