@@ -14,7 +14,8 @@ inline constexpr int32_t kDesignedGroupCapacity = 100;
 class CGroup {
  public:
   explicit CGroup(int32_t initial = 0, int32_t count = 0)
-      : id(initial), enemy(initial), size(count), members(kDesignedGroupCapacity) {}
+      : id(initial), enemy(initial), size(count),
+        members(static_cast<std::size_t>(count > kDesignedGroupCapacity ? count : kDesignedGroupCapacity)) {}
 
   int32_t id;
   int32_t enemy;

@@ -24,10 +24,11 @@ void PairCandidates(CGroup& group, SlotList& candidates, RandomStream& rng) {
   }
 }
 
-void FillCandidates(const CGroup& group, SlotList& candidates) {
+// Every member that is not single (and, under segmentation, not segregated).
+void FillCandidates(const CGroup& group, bool skipSegregated, SlotList& candidates) {
   for (int32_t i = 0; i < group.size; ++i) {
     const CAgent& a = group[i];
-    if (a.single != 1 && a.segregated != 1) candidates.Append(i);
+    if (a.single != 1 && !(skipSegregated && a.segregated == 1)) candidates.Append(i);
   }
 }
 
@@ -59,7 +60,7 @@ void RandomPairing(CGroup& group, RandomStream& rng) {
     a.single = 1;
   }
   SlotList candidates(group.size);
-  FillCandidates(group, candidates);
+  FillCandidates(group, false, candidates);
   PairCandidates(group, candidates, rng);
 }
 
@@ -83,7 +84,7 @@ void SegmentedPairing(CGroup& group, RandomStream& rng) {
   SetAsideOddMember(group, otherPool, rng);
   SetAsideOddMember(group, openPool, rng);
   SlotList candidates(group.size);
-  FillCandidates(group, candidates);
+  FillCandidates(group, true, candidates);
   PairCandidates(group, candidates, rng);
 }
 

@@ -78,9 +78,7 @@ TEST(GroupConstruction, DefaultsAndArguments) {
   EXPECT_EQ(empty.survived, 1);
 }
 
-// Fails: CGroup(0, 150) sets size 150 over only 100 stored records, so reading the upper
-// slots or appending (slot 150) goes past the member storage.
-TEST(GroupConstruction, DISABLED_CountAboveOneHundredStoresARecordForEveryMember) {
+TEST(GroupConstruction, CountAboveOneHundredStoresARecordForEveryMember) {
   const CGroup g(0, 150);
   EXPECT_EQ(g.size, 150);
   EXPECT_GE(g.members.size(), 150u);
