@@ -1,13 +1,17 @@
 #include "Interrupt.h"
 
+#include <atomic>
 #include <csignal>
 
 namespace vantorel::cli {
 namespace {
 
-volatile std::sig_atomic_t interrupted = 0;
+// Read by the sweep's worker threads as well: a lock-free atomic, which a signal handler
+// may set.
+std::atomic<int> interrupted{0};
+static_assert(std::atomic<int>::is_always_lock_free);
 
-extern "C" void OnInterrupt(int) { interrupted = 1; }
+extern "C" void OnInterrupt(int) { interrupted.store(1, std::memory_order_relaxed); }
 
 }  // namespace
 
@@ -16,6 +20,6 @@ void InstallInterruptHandler() {
   std::signal(SIGTERM, OnInterrupt);
 }
 
-bool InterruptRequested() { return interrupted != 0; }
+bool InterruptRequested() { return interrupted.load(std::memory_order_relaxed) != 0; }
 
 }  // namespace vantorel::cli
