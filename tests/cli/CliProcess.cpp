@@ -13,10 +13,24 @@ extern char** environ;
 
 namespace vantorel::testing {
 
+namespace {
+
+// The test process's scratch directory, removed when the process ends.
+struct ScratchDirectory {
+  std::filesystem::path path =
+      std::filesystem::temp_directory_path() / ("vantorel-cli-tests-" + std::to_string(getpid()));
+  ScratchDirectory() { std::filesystem::create_directories(path); }
+  ~ScratchDirectory() {
+    std::error_code ignored;
+    std::filesystem::remove_all(path, ignored);
+  }
+};
+
+}  // namespace
+
 std::string ScratchPath(const std::string& name) {
-  const auto dir = std::filesystem::temp_directory_path() / ("vantorel-cli-tests-" + std::to_string(getpid()));
-  std::filesystem::create_directories(dir);
-  return (dir / name).string();
+  static const ScratchDirectory scratch;
+  return (scratch.path / name).string();
 }
 
 int StartCli(const std::vector<std::string>& args, const std::string& outPath, const std::string& errPath) {

@@ -5,6 +5,7 @@
 #include <fstream>
 #include <string>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -204,18 +205,36 @@ TEST(RunCommand, EveryInstitutionOnKeepsTheWorldWhole) {
   }
 }
 
+// Kills a child that a failed test would otherwise leave running.
+class ChildGuard {
+ public:
+  explicit ChildGuard(int pid) : pid_(pid) {}
+  ~ChildGuard() {
+    if (pid_ > 0) {
+      kill(pid_, SIGKILL);
+      WaitCli(pid_);
+    }
+  }
+  int pid() const { return pid_; }
+  int Wait() { return WaitCli(std::exchange(pid_, -1)); }
+
+ private:
+  int pid_;
+};
+
 TEST(RunCommand, InterruptWritesCompleteRowsAndReportsWhereItStopped) {
   const std::string out = ScratchPath("interrupted.csv");
   const std::string err = ScratchPath("interrupted.err");
-  const int pid = StartCli({"run", "--generations", "100000000", "--output", out}, ScratchPath("stdout"), err);
-  ASSERT_GT(pid, 0);
+  ChildGuard child(StartCli({"run", "--generations", "100000000", "--output", out}, ScratchPath("stdout"), err));
   // Wait for the first buffered rows to reach the file, then interrupt.
   std::error_code missing;
-  while (std::filesystem::file_size(out, missing) < 100000 || missing) {
+  for (int tries = 0; std::filesystem::file_size(out, missing) < 100000 || missing; ++tries) {
+    ASSERT_LT(tries, 6000) << "no rows were written";
     std::this_thread::sleep_for(std::chrono::milliseconds(20));
   }
-  kill(pid, SIGINT);
-  EXPECT_EQ(WaitCli(pid), 130);
+  ASSERT_GT(child.pid(), 0);
+  kill(child.pid(), SIGINT);
+  EXPECT_EQ(child.Wait(), 130);
   const std::string text = ReadFile(out);
   ASSERT_EQ(text.back(), '\n');
   const auto lines = Lines(text);
