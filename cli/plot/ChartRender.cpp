@@ -169,8 +169,7 @@ std::string PlotSweep(const std::vector<SummaryLine>& lines, const std::string& 
                       const std::string& by, PictureSize size, const std::string& path) {
   EnsureApplication();
   QGraphicsScene scene;
-  QChart* chart = NewChart(QString::fromStdString(stat + " by " + param + (by.empty() ? "" : " and " + by)) +
-                           QString(" (mean over replicates, band: \u00b1 1 standard error)"));
+  QChart* chart = NewChart(QString::fromStdString(stat + " by " + param + (by.empty() ? "" : " and " + by)));
   double xMin = 0, xMax = 1, yMin = 0, yMax = 1;
   bool first = true;
   const QList<QColor> palette = {QColor(0, 0, 255), QColor(220, 50, 32), QColor(0, 128, 0), QColor(230, 159, 0),
@@ -198,7 +197,9 @@ std::string PlotSweep(const std::vector<SummaryLine>& lines, const std::string& 
       yMin = std::min(yMin, p.mean - p.stdErr);
       yMax = std::max(yMax, p.mean + p.stdErr);
     }
-    const QString name = line.by ? QString::fromStdString(by) + " = " + QString::number(*line.by) : QString::fromStdString(stat);
+    const QString name = (line.by ? QString::fromStdString(by) + " = " + QString::number(*line.by)
+                                  : QString::fromStdString(stat)) +
+                         QString(" (mean \u00b1 1 s.e.)");
     auto* band = new QAreaSeries(upper, lower);
     upper->setParent(band);  // the band does not own the lines it spans
     lower->setParent(band);
@@ -221,7 +222,7 @@ std::string PlotSweep(const std::vector<SummaryLine>& lines, const std::string& 
   if (yMax == yMin) yMax = yMin + 1;
   const double margin = (yMax - yMin) * 0.05;
   Attach(chart, Axis(QString::fromStdString(param), xMin, xMax),
-         Axis(QString::fromStdString(stat), yMin - margin, yMax + margin));
+         Axis(QString::fromStdString(stat), yMin - margin, yMax + margin, true));
   scene.addItem(chart);
   chart->setGeometry(0, 0, size.width, size.height);
   return Save(scene, size, path);
