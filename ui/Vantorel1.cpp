@@ -39,7 +39,7 @@ void TForm1::BindHandlers() {
 void TForm1::SpeedButton2Click(QObject*) {
   stopRequested = 1;
   Form2->close();
-  Form1->close();
+  close();
 }
 
 // Stop Running: the run ends at its next turn; Run Simulation may be pressed again at once.

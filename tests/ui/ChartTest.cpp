@@ -136,6 +136,25 @@ TEST_F(ChartTest, ASeriesTickedAgainContinuesFromItsPreviousValue) {
 
 QImage Shown() { return Form2->grab().toImage(); }
 
+TEST_F(ChartTest, ReadyPlacesTheWindowUnderThePanelAndASecondReadyKeepsThePicture) {
+  // The chart window's top edge meets the panel's bottom edge.
+  const auto placedUnderThePanel = [] {
+    return Form2->frameGeometry().topLeft() == Form1->frameGeometry().bottomLeft() + QPoint(0, 1);
+  };
+  EXPECT_TRUE(Form2->isVisible());
+  EXPECT_TRUE(placedUnderThePanel());
+  EXPECT_EQ(Form2->windowTitle().toStdString(), kChartCaption);
+  Plot(ShareOfAHalf(), 0);
+  Plot(ShareOfAHalf(), 200);  // x = 0.0782: a stroke in column 0 from y = 95 to 95
+  Plot(ShareOfAFifth(), 201);
+  const QRgb blue = kBlue.rgb();
+  ASSERT_EQ(Shown().pixel(0, 120), blue);
+  Form2->move(300, 300);
+  Click(Form1->SpeedButton4);
+  EXPECT_TRUE(placedUnderThePanel());
+  EXPECT_EQ(Shown().pixel(0, 120), blue);
+}
+
 TEST_F(ChartTest, TheWindowShowsTheTraceTheBandAndTheBarAndKeepsThemWhenRepainted) {
   Tick(false, false);
   const World half = ShareOfAHalf();
