@@ -2,17 +2,21 @@
 
 #include "Precision.h"
 #include "RandomStream.h"
+#include "WorkList.h"
 
 namespace vantorel {
 
 void CGroup::AppendMember(CAgent agent, int32_t groupIndex) {
-  agent.id = size;
-  agent.group = groupIndex;
+  // The whole record is stored first and the two fields written in place afterwards:
+  // writing them into the argument before copying it stalls the copy on the processor.
   if (static_cast<std::size_t>(size) == members.size()) {
     members.push_back(agent);
   } else {
     (*this)[size] = agent;
   }
+  CAgent& stored = (*this)[size];
+  stored.id = size;
+  stored.group = groupIndex;
   ++size;
 }
 
@@ -82,14 +86,18 @@ void CGroup::SetParameters(double bValue, double cValue, double muValue, double 
 }
 
 void CGroup::Shuffle(RandomStream& rng) {
+  // Every exchange marks both of its slots, so a mark per slot says exactly what the
+  // members' `paired` flags would say; keeping the marks apart from the records spares
+  // the exchanges from waiting on flag writes. The flags end clear, as after the walk.
   const int32_t n = size;
-  for (int32_t i = 0; i < n; ++i) (*this)[i].paired = 0;
+  WorkList<uint8_t> exchanged(n);
+  for (int32_t i = 0; i < n; ++i) exchanged.Append(0);
   for (int32_t j = 0; j < n; ++j) {
-    if ((*this)[j].paired == 1) continue;
+    if (exchanged[j] == 1) continue;
     const int32_t r = RandomIndex(rng, n);
     std::swap((*this)[j], (*this)[r]);
-    (*this)[j].paired = 1;
-    (*this)[r].paired = 1;
+    exchanged[j] = 1;
+    exchanged[r] = 1;
   }
   for (int32_t i = 0; i < n; ++i) (*this)[i].paired = 0;
 }

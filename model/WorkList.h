@@ -2,7 +2,6 @@
 // A working list of a stage: entries in a fixed order with a count. It lives on the
 // stack with the designed capacity of 100 and moves to the heap only for a larger
 // group, so nothing is ever written past its storage.
-#include <algorithm>
 #include <array>
 #include <cstdint>
 #include <vector>
@@ -31,7 +30,7 @@ class WorkList {
     if (k == 0) {
       ++data_;  // the same as moving every entry down, without the copying
     } else {
-      std::copy(data_ + k + 1, data_ + count_, data_ + k);
+      for (int32_t i = k + 1; i < count_; ++i) data_[i - 1] = data_[i];  // short: no library call
     }
     --count_;
   }
