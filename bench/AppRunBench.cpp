@@ -1,6 +1,7 @@
 // Times a run made by the desktop app, with its event handling, progress bar and chart,
 // against the same run made headless by the run driver with a front end that does
-// nothing, and checks that both end in the same stream state. A benchmark, not a test:
+// nothing, and checks that both end in the same stream state. It also counts the
+// repaints of the chart window and the progress bar during the app's run. A benchmark, not a test:
 // run it on a real display (bench/run uses xvfb-run).
 //
 //   vantorel_app_bench [GENERATIONS [on]]   (on: both institution boxes ticked)
@@ -10,6 +11,7 @@
 #include <QPushButton>
 #include <QTimer>
 #include <chrono>
+#include <ctime>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -43,9 +45,16 @@ class PaintCounter final : public QObject {
   }
 };
 
-double SecondsSince(std::chrono::steady_clock::time_point start) {
-  return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-}
+// Wall time and the process's CPU time (all its threads), in seconds. On a busy machine
+// the CPU time is the steadier of the two.
+struct Clock {
+  std::chrono::steady_clock::time_point wall = std::chrono::steady_clock::now();
+  std::clock_t cpu = std::clock();
+  double WallSeconds() const {
+    return std::chrono::duration<double>(std::chrono::steady_clock::now() - wall).count();
+  }
+  double CpuSeconds() const { return static_cast<double>(std::clock() - cpu) / CLOCKS_PER_SEC; }
+};
 
 }  // namespace
 
@@ -63,31 +72,41 @@ int main(int argc, char** argv) {
     Form1->cbxSegregation->setChecked(institutions);
     Form1->cbxTax->setChecked(institutions);
     Form1->SpeedButton4->click();
+    vantorel::RunParameters p;  // the panel's defaults
+    p.rounds = generations;
+    const vantorel::RandomStream start = ProcessRandomStream();
+    // The same run headless, once before and once after the app's, to even out the
+    // machine's drift.
+    const auto headless = [&](double& wall, double& cpu) {
+      vantorel::RandomStream rng = start;
+      NullHost host({institutions, institutions});
+      const Clock clock;
+      vantorel::RunSimulation(p, rng, host);
+      wall += clock.WallSeconds() / 2;
+      cpu += clock.CpuSeconds() / 2;
+      return rng.randomState;
+    };
+    double headlessWall = 0.0, headlessCpu = 0.0;
+    headless(headlessWall, headlessCpu);
+
     PaintCounter chartPaints, barPaints;
     Form2->installEventFilter(&chartPaints);
     Form1->ProgressBar1->installEventFilter(&barPaints);
-    const vantorel::RandomStream start = ProcessRandomStream();
-    auto clock = std::chrono::steady_clock::now();
+    const Clock appClock;
     Form1->SpeedButton1->click();
-    const double appSeconds = SecondsSince(clock);
+    const double appWall = appClock.WallSeconds();
+    const double appCpu = appClock.CpuSeconds();
     Form2->removeEventFilter(&chartPaints);
     Form1->ProgressBar1->removeEventFilter(&barPaints);
 
-    vantorel::RunParameters p;  // the panel's defaults
-    p.rounds = generations;
-    vantorel::RandomStream rng = start;
-    NullHost host({institutions, institutions});
-    clock = std::chrono::steady_clock::now();
-    vantorel::RunSimulation(p, rng, host);
-    const double headlessSeconds = SecondsSince(clock);
-
-    const bool same = rng.randomState == ProcessRandomStream().randomState;
-    std::printf("app run      %8.3f s  (%d generations, institutions %s)\n", appSeconds, generations,
-                institutions ? "on" : "off");
+    const bool same = headless(headlessWall, headlessCpu) == ProcessRandomStream().randomState;
+    std::printf("app run      %7.3f s wall %7.3f s CPU  (%d generations, institutions %s)\n", appWall,
+                appCpu, generations, institutions ? "on" : "off");
     std::printf("             chart window painted %d times, progress bar %d times\n", chartPaints.paints,
                 barPaints.paints);
-    std::printf("headless run %8.3f s\n", headlessSeconds);
-    std::printf("app / headless %.3f%s\n", appSeconds / headlessSeconds,
+    std::printf("headless run %7.3f s wall %7.3f s CPU  (mean of one run before and one after)\n",
+                headlessWall, headlessCpu);
+    std::printf("app / headless %.3f wall, %.3f CPU%s\n", appWall / headlessWall, appCpu / headlessCpu,
                 same ? "" : "  (DIFFERENT final stream states!)");
     result = same ? 0 : 1;
     QCoreApplication::exit(0);

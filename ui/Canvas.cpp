@@ -27,9 +27,10 @@ std::ostream& operator<<(std::ostream& out, const CanvasOp& op) {
 class Canvas::Change {
  public:
   void Add(int x, int y) { box_ |= QRect(x, y, 1, 1); }
-  void AddRect(const QRect& r) { box_ |= r; }
-  void Report(const Canvas& canvas) const {
-    if (!box_.isEmpty() && canvas.onChanged) canvas.onChanged(box_);
+  void Report(Canvas& canvas) const {
+    if (box_.isEmpty()) return;
+    canvas.Forget(box_);
+    if (canvas.onChanged) canvas.onChanged(box_);
   }
 
  private:
@@ -119,11 +120,28 @@ void Canvas::Fill(QRect area, QRgb color, Change& change) {
   }
 }
 
+void Canvas::Forget(const QRect& changed) {
+  for (IntactRectangle& r : intact_) {
+    if (r.area.intersects(changed)) r.area = QRect();
+  }
+}
+
+bool Canvas::IsIntact(const QRect& area) const {
+  return std::any_of(std::begin(intact_), std::end(intact_), [&](const IntactRectangle& r) {
+    return r.area == area && r.pen == pen_ && r.penWidth == penWidth_;
+  });
+}
+
+void Canvas::Remember(const QRect& area) {
+  intact_[nextIntact_] = {area, pen_, penWidth_};
+  nextIntact_ = (nextIntact_ + 1) % kRemembered;
+}
+
 void Canvas::Rectangle(int x1, int y1, int x2, int y2) {
   Record(CanvasOp::Rectangle(x1, y1, x2, y2));
   const QRect whole = QRect(QPoint(std::min(x1, x2), std::min(y1, y2)),
                             QPoint(std::max(x1, x2) - 1, std::max(y1, y2) - 1));
-  if (whole.isEmpty()) return;
+  if (whole.isEmpty() || IsIntact(whole)) return;
   OwnImage();
   Change change;
   const int t = penWidth_;
@@ -138,6 +156,7 @@ void Canvas::Rectangle(int x1, int y1, int x2, int y2) {
     Fill(inside, kBrush, change);
   }
   change.Report(*this);
+  Remember(whole);
 }
 
 void Canvas::GrowTo(QSize size) {
@@ -152,6 +171,7 @@ void Canvas::GrowTo(QSize size) {
   image_ = std::move(bigger);
   bits_ = image_.bits();
   bytesPerLine_ = image_.bytesPerLine();
+  for (IntactRectangle& r : intact_) r.area = QRect();
 }
 
 }  // namespace vantorel::ui

@@ -78,6 +78,21 @@ class Canvas {
   void PlotPen(int x, int y, Change& change);
   void Fill(QRect area, QRgb color, Change& change);
 
+  // Rectangles drawn lately whose pixels nothing has changed since: drawing one of them
+  // again with the same pen would change nothing, so it is skipped. The chart redraws its
+  // band and bar in the same place for many generations in a row.
+  struct IntactRectangle {
+    QRect area;
+    QRgb pen;
+    int penWidth;
+  };
+  void Forget(const QRect& changed);
+  bool IsIntact(const QRect& area) const;
+  void Remember(const QRect& area);
+  static constexpr int kRemembered = 4;
+  IntactRectangle intact_[kRemembered] = {};
+  int nextIntact_ = 0;
+
   QImage image_;
   uchar* bits_ = nullptr;
   qsizetype bytesPerLine_ = 0;

@@ -84,6 +84,20 @@ TEST(CanvasTest, ReportsOnlyTheAreaWhosePixelsChanged) {
   EXPECT_EQ(changed[1], QRect(6, 0, 8, 20));
 }
 
+TEST(CanvasTest, ARectangleDrawnAgainIsRedrawnWhereSomethingWasDrawnOverIt) {
+  Canvas canvas(QSize(10, 10));
+  canvas.SetPenColor(Qt::red);
+  canvas.Rectangle(2, 0, 6, 10);
+  canvas.SetPenColor(Qt::blue);
+  canvas.MoveTo(0, 5);
+  canvas.LineTo(9, 5);  // across the rectangle
+  canvas.SetPenColor(Qt::red);
+  canvas.Rectangle(2, 0, 6, 10);
+  EXPECT_EQ(canvas.Image().pixel(2, 5), kRed);
+  EXPECT_EQ(canvas.Image().pixel(3, 5), kWhite);
+  EXPECT_EQ(canvas.Image().pixel(7, 5), qRgb(0, 0, 255));
+}
+
 TEST(CanvasTest, GrowingKeepsThePictureAndNeverShrinks) {
   Canvas canvas(QSize(10, 10));
   canvas.SetPenColor(Qt::red);
