@@ -19,6 +19,7 @@
 #include "RunState.h"
 #include "Vantorel1.h"
 #include "Vantorel2.h"
+#include "Vantorel3.h"
 
 namespace vantorel::ui::testing {
 namespace {
@@ -114,6 +115,7 @@ TEST_F(PanelTest, StartsWithOnlyThePanelShownAndTheRunButtonsDisabled) {
   EXPECT_TRUE(Form1->SpeedButton4->isEnabled());
   EXPECT_TRUE(Form1->Button1->isEnabled());
   EXPECT_FALSE(Form2->isVisible());
+  EXPECT_FALSE(Form3->isVisible());
   for (QLineEdit* edit : Form1->findChildren<QLineEdit*>()) {
     if (edit->parent() == Form1) {
       EXPECT_FALSE(edit->isEnabled()) << edit->objectName().toStdString();
