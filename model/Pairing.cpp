@@ -8,15 +8,17 @@ namespace {
 using SlotList = WorkList<int32_t>;
 
 // Pairs every member not yet marked `paired`, from its lower slot, with a partner drawn
-// from the candidate list (ascending slots, even in number).
+// from the candidate list. The list holds exactly the unpaired members in ascending slot
+// order, so its first entry is always the next slot a walk over the group would stop at;
+// taking it directly saves testing every slot's flag.
 void PairCandidates(CGroup& group, SlotList& candidates, RandomStream& rng) {
-  for (int32_t i = 0; i < group.size; ++i) {
-    CAgent& self = group[i];
-    if (self.paired == 1) continue;
-    self.paired = 1;
-    candidates.RemoveAt(0);  // always i: every lower slot is already handled
+  while (candidates.count() > 1) {
+    const int32_t i = candidates[0];
+    candidates.RemoveAt(0);
     const int32_t k = RandomIndex(rng, candidates.count());
     const int32_t j = candidates[k];
+    CAgent& self = group[i];
+    self.paired = 1;
     self.partner = j;
     group[j].partner = i;
     group[j].paired = 1;
