@@ -20,6 +20,7 @@ bool AppRunHost::SlowMotion() { return slowMotion == 1; }
 Switches AppRunHost::CurrentSwitches(int32_t) { return Form1->InstitutionSwitches(); }
 
 void AppRunHost::GenerationDone(const World& world, int32_t generation) {
+  series_.Record(world);
   PlotGeneration(world, numGroups_, generation, numAgents_);
 }
 

@@ -21,7 +21,7 @@ int RunSimulation() {
     return 0;
   }
   ShowProgressScale(*Form1, p->rounds);
-  AppRunHost host(p->numGroups, p->numAgents);
+  AppRunHost host(p->numGroups, p->numAgents, p->rounds);
   vantorel::RunSimulation(*p, ProcessRandomStream(), host);
   Form1->ProgressBar1->ShowPosition();
   Form2->ShowDrawing();

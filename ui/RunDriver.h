@@ -3,8 +3,8 @@
 namespace vantorel::ui {
 
 // Reads and checks the panel, shows the progress scale, then builds the world and runs
-// its generations, drawing each on the chart. Returns when the run ends, is stopped, or a
-// check fails; always returns 0.
+// its generations, drawing each on the chart and recording its series for Export Data.
+// Returns when the run ends, is stopped, or a check fails; always returns 0.
 int RunSimulation();
 
 }  // namespace vantorel::ui

@@ -16,6 +16,7 @@ TForm2::TForm2() : Form(QString::fromLatin1(kChartCaption), 228, 149, 696, 480),
   setAttribute(Qt::WA_OpaquePaintEvent);
   canvas_.onChanged = [this](const QRect& area) { drawnSinceShown_ |= area; };
   sinceShown_.start();
+  CreateMenu();
 }
 
 void TForm2::ShowDrawingIfDue() {

@@ -11,6 +11,9 @@
 // generation changes some pixel. Repainting the window for each would cost more than the
 // generation itself; instead the changed area is gathered and repainted about 60 times a
 // second, and once more when the run ends.
+//
+// A right click on the window opens its context menu: Save Image… and Export Data… (see
+// ChartExport.h). The menu is not modal, so a run goes on while it is open.
 #include <QElapsedTimer>
 #include <QRect>
 #include <cstdint>
@@ -19,6 +22,9 @@
 #include "Form.h"
 #include "TrajectoryPlot.h"
 #include "World.h"
+
+class QAction;
+class QMenu;
 
 namespace vantorel::ui {
 
@@ -35,11 +41,25 @@ class TForm2 : public Form {
   // Repaints what was drawn since the last repaint.
   void ShowDrawing();
 
+  // The context menu and its two items, owned by the window.
+  QMenu* ChartMenu;
+  QAction* SaveImageItem;
+  QAction* ExportDataItem;
+
+  // The items' handlers. Each asks the chooser in use for a file and writes it; a failure
+  // is shown as an error through the presenter in use, and nothing is written on cancel.
+  void SaveImageClick();   // the chart's picture as PNG
+  void ExportDataClick();  // the current or last run's series as population CSV
+
  protected:
   void paintEvent(QPaintEvent* event) override;
   void resizeEvent(QResizeEvent* event) override;
+  // Opens the context menu where the window was clicked, Export Data… enabled once there
+  // is a run to export.
+  void contextMenuEvent(QContextMenuEvent* event) override;
 
  private:
+  void CreateMenu();
   Canvas canvas_;
   TracePoint last_;
   QRect drawnSinceShown_;

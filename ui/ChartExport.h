@@ -1,0 +1,36 @@
+#pragma once
+// What the chart window's context menu writes: the chart's picture as PNG, and the series
+// of the current or last run as the runner's population CSV.
+//
+// A file is only ever replaced by a complete new one: the new file is written under a
+// temporary name beside it and renamed over it once it is complete, so a save that fails
+// leaves whatever was there before, and never a partial file.
+#include <QImage>
+#include <QString>
+#include <functional>
+#include <optional>
+
+class QIODevice;
+
+namespace vantorel::ui {
+
+struct RunSeries;
+
+// The names offered for a new file.
+inline constexpr const char* kImageFileName = "vantorel-chart.png";
+inline constexpr const char* kDataFileName = "vantorel-run.csv";
+
+// The picture the chart window shows: what was drawn, over the window's colour where
+// nothing was, at the window's size.
+QImage ChartPicture();
+
+// Writes `path` through `write` and replaces the file there once `write` succeeded and
+// everything reached the disk. Returns the reason when it fails.
+std::optional<QString> ReplaceFile(const QString& path, const std::function<bool(QIODevice&)>& write);
+
+// Saves ChartPicture() as a PNG file; on failure returns the message to show.
+std::optional<QString> SaveChartImage(const QString& path);
+// Writes the series as the runner's population CSV; on failure returns the message to show.
+std::optional<QString> ExportSeries(const RunSeries& series, const QString& path);
+
+}  // namespace vantorel::ui
