@@ -1,5 +1,6 @@
 #include "ChartExport.h"
 
+#include <QBuffer>
 #include <QDir>
 #include <QPainter>
 #include <QSaveFile>
@@ -18,14 +19,17 @@ QImage ChartPicture() {
   return picture;
 }
 
-std::optional<QString> ReplaceFile(const QString& path, const std::function<bool(QIODevice&)>& write) {
+std::optional<QString> ReplaceFile(const QString& path, QByteArrayView contents) {
   // QSaveFile writes to a temporary file in the same folder and renames it over `path`
-  // on commit; left uncommitted it removes the temporary file.
+  // on commit; left uncommitted it removes the temporary file. Its commit does not see a
+  // write that fell short (a full disk, a size limit), so every write is checked here,
+  // unbuffered: the write after a short one fails and says why.
   QSaveFile file(path);
-  if (!file.open(QIODevice::WriteOnly)) return file.errorString();
-  if (!write(file)) {
-    return file.error() != QFileDevice::NoError ? file.errorString()
-                                                : QStringLiteral("the file could not be written");
+  if (!file.open(QIODevice::WriteOnly | QIODevice::Unbuffered)) return file.errorString();
+  for (qsizetype done = 0; done < contents.size();) {
+    const qint64 written = file.write(contents.data() + done, contents.size() - done);
+    if (written <= 0) return written < 0 ? file.errorString() : QStringLiteral("nothing more could be written");
+    done += written;
   }
   if (!file.commit()) return file.errorString();
   return std::nullopt;
@@ -40,18 +44,21 @@ QString Failure(const QString& what, const QString& path, const QString& reason)
 }  // namespace
 
 std::optional<QString> SaveChartImage(const QString& path) {
-  const QImage picture = ChartPicture();
-  const auto problem = ReplaceFile(path, [&picture](QIODevice& file) { return picture.save(&file, "PNG"); });
-  if (problem) return Failure(QStringLiteral("The chart"), path, *problem);
+  QByteArray png;
+  QBuffer buffer(&png);
+  buffer.open(QIODevice::WriteOnly);
+  if (!ChartPicture().save(&buffer, "PNG")) {
+    return Failure(QStringLiteral("The chart"), path, QStringLiteral("the picture could not be made into PNG"));
+  }
+  if (const auto problem = ReplaceFile(path, png)) return Failure(QStringLiteral("The chart"), path, *problem);
   return std::nullopt;
 }
 
 std::optional<QString> ExportSeries(const RunSeries& series, const QString& path) {
   const std::string csv = PopulationCsv(series);
-  const auto problem = ReplaceFile(path, [&csv](QIODevice& file) {
-    return file.write(csv.data(), static_cast<qint64>(csv.size())) == static_cast<qint64>(csv.size());
-  });
-  if (problem) return Failure(QStringLiteral("The data of run %1").arg(series.run), path, *problem);
+  if (const auto problem = ReplaceFile(path, csv)) {
+    return Failure(QStringLiteral("The data of run %1").arg(series.run), path, *problem);
+  }
   return std::nullopt;
 }
 

@@ -5,12 +5,10 @@
 // A file is only ever replaced by a complete new one: the new file is written under a
 // temporary name beside it and renamed over it once it is complete, so a save that fails
 // leaves whatever was there before, and never a partial file.
+#include <QByteArrayView>
 #include <QImage>
 #include <QString>
-#include <functional>
 #include <optional>
-
-class QIODevice;
 
 namespace vantorel::ui {
 
@@ -24,9 +22,9 @@ inline constexpr const char* kDataFileName = "vantorel-run.csv";
 // nothing was, at the window's size.
 QImage ChartPicture();
 
-// Writes `path` through `write` and replaces the file there once `write` succeeded and
-// everything reached the disk. Returns the reason when it fails.
-std::optional<QString> ReplaceFile(const QString& path, const std::function<bool(QIODevice&)>& write);
+// Writes `contents` to a new file and renames it to `path`, replacing the file there, once
+// all of it is written. Returns the reason when it fails.
+std::optional<QString> ReplaceFile(const QString& path, QByteArrayView contents);
 
 // Saves ChartPicture() as a PNG file; on failure returns the message to show.
 std::optional<QString> SaveChartImage(const QString& path);

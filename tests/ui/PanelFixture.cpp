@@ -1,7 +1,10 @@
 #include "PanelFixture.h"
 
+#include <QAction>
+#include <QApplication>
 #include <QCheckBox>
 #include <QLineEdit>
+#include <QMenu>
 #include <QPushButton>
 #include <QTest>
 
@@ -45,6 +48,7 @@ void ReferenceHost::HandlePendingEvents() {
 void PanelTest::SetUp() {
   static_cast<Application*>(QCoreApplication::instance())->CreateForms();
   previousPresenter_ = SetPresenter(&presenter);
+  previousChooser_ = SetChooser(&chooser);
   stopRequested = 0;
   slowMotion = 0;
   Form1->show();
@@ -52,6 +56,7 @@ void PanelTest::SetUp() {
 }
 
 void PanelTest::TearDown() {
+  SetChooser(previousChooser_);
   SetPresenter(previousPresenter_);
   static_cast<Application*>(QCoreApplication::instance())->DestroyForms();
 }
@@ -61,6 +66,22 @@ void PanelTest::Click(QWidget* widget) { QTest::mouseClick(widget, Qt::LeftButto
 void PanelTest::ClickAtNextTurn(QWidget* widget) {
   QMetaObject::invokeMethod(
       widget, [widget] { QTest::mouseClick(widget, Qt::LeftButton); }, Qt::QueuedConnection);
+}
+
+void PanelTest::RightClick(QWidget* window, QPoint at) {
+  QTest::mouseClick(window->windowHandle(), Qt::RightButton, {}, at);
+}
+
+QMenu* PanelTest::OpenMenu() { return qobject_cast<QMenu*>(QApplication::activePopupWidget()); }
+
+void PanelTest::PickFromChartMenu(QAction* item, const QString& path) {
+  chooser.answers.push_back(path);
+  RightClick(Form2, QPoint(100, 100));
+  QMenu* menu = OpenMenu();
+  ASSERT_EQ(menu, Form2->ChartMenu);
+  ASSERT_TRUE(item->isEnabled());
+  QTest::mouseClick(menu, Qt::LeftButton, {}, menu->actionGeometry(item).center());
+  EXPECT_EQ(OpenMenu(), nullptr) << "the menu closes";
 }
 
 void PanelTest::SetRounds(int rounds) { Form1->txtRound->setText(QString::number(rounds)); }

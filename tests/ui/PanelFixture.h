@@ -1,18 +1,24 @@
 #pragma once
 // Test support for driving the app's real windows: fresh windows for every test, a
-// presenter that records messages instead of showing boxes, a recorder of what the chart
-// draws, and clicks made now or at the run loop's next turn.
+// presenter that records messages instead of showing boxes, a file chooser that answers
+// from a list instead of showing a dialog, a recorder of what the chart draws, and clicks
+// made now or at the run loop's next turn.
 #include <gtest/gtest.h>
 
+#include <QPoint>
 #include <QString>
+#include <deque>
 #include <functional>
 #include <vector>
 
 #include "Canvas.h"
+#include "FileChooser.h"
 #include "MessagePresenter.h"
 #include "RunLoop.h"
 #include "TrajectoryPlot.h"
 
+class QAction;
+class QMenu;
 class QWidget;
 
 namespace vantorel::ui::testing {
@@ -23,6 +29,22 @@ class RecordingPresenter final : public MessagePresenter {
   void ShowError(const QString& text) override { errors.push_back(text); }
   std::vector<QString> messages;
   std::vector<QString> errors;
+};
+
+// Answers each request for a file with the next of `answers` (none left, or an empty one:
+// the user cancels) and records the names it was offered.
+class RecordingChooser final : public FileChooser {
+ public:
+  QString SaveFileName(QWidget*, const QString&, const QString& suggestedName, const QString&,
+                       const QString&) override {
+    offered.push_back(suggestedName);
+    if (answers.empty()) return QString();
+    const QString answer = answers.front();
+    answers.pop_front();
+    return answer;
+  }
+  std::deque<QString> answers;
+  std::vector<QString> offered;
 };
 
 // Records the operations drawn on a canvas, split by generation: every generation's
@@ -66,7 +88,8 @@ class ReferenceHost final : public RunHost {
 
 class PanelTest : public ::testing::Test {
  protected:
-  // Fresh windows as at start-up, the panel shown, both flags 0, messages recorded.
+  // Fresh windows as at start-up, the panel shown, both flags 0, messages recorded, files
+  // chosen by the test.
   void SetUp() override;
   void TearDown() override;
 
@@ -75,15 +98,25 @@ class PanelTest : public ::testing::Test {
   // A click that the run loop handles at its next turn, with the other pending events.
   static void ClickAtNextTurn(QWidget* widget);
 
+  // A right click as the window system delivers it, which is what opens context menus.
+  static void RightClick(QWidget* window, QPoint at);
+  // The context menu open now, if any.
+  static QMenu* OpenMenu();
+  // Opens the chart window's context menu and clicks `item`, which answers the file
+  // dialog with `path` when it asks for a file.
+  void PickFromChartMenu(QAction* item, const QString& path);
+
   static void SetRounds(int rounds);
   // Default Values, Ready, then Run Simulation with `rounds` generations.
   void RunDefaults(int rounds);
 
   RecordingPresenter presenter;
+  RecordingChooser chooser;
   DrawingRecorder chart;
 
  private:
   MessagePresenter* previousPresenter_ = nullptr;
+  FileChooser* previousChooser_ = nullptr;
 };
 
 }  // namespace vantorel::ui::testing
