@@ -28,7 +28,8 @@ std::optional<QString> ReplaceFile(const QString& path, QByteArrayView contents)
   if (!file.open(QIODevice::WriteOnly | QIODevice::Unbuffered)) return file.errorString();
   for (qsizetype done = 0; done < contents.size();) {
     const qint64 written = file.write(contents.data() + done, contents.size() - done);
-    if (written <= 0) return written < 0 ? file.errorString() : QStringLiteral("nothing more could be written");
+    if (written < 0) return file.errorString();
+    if (written == 0) return QStringLiteral("nothing more could be written");
     done += written;
   }
   if (!file.commit()) return file.errorString();
@@ -47,10 +48,11 @@ std::optional<QString> SaveChartImage(const QString& path) {
   QByteArray png;
   QBuffer buffer(&png);
   buffer.open(QIODevice::WriteOnly);
+  const QString what = QStringLiteral("The chart");
   if (!ChartPicture().save(&buffer, "PNG")) {
-    return Failure(QStringLiteral("The chart"), path, QStringLiteral("the picture could not be made into PNG"));
+    return Failure(what, path, QStringLiteral("the picture could not be made into PNG"));
   }
-  if (const auto problem = ReplaceFile(path, png)) return Failure(QStringLiteral("The chart"), path, *problem);
+  if (const auto problem = ReplaceFile(path, png)) return Failure(what, path, *problem);
   return std::nullopt;
 }
 

@@ -29,7 +29,8 @@ void TForm2::contextMenuEvent(QContextMenuEvent* event) {
 }
 
 void TForm2::SaveImageClick() {
-  const QString path = Chooser().SaveFileName(this, QStringLiteral("Save Image"), QString::fromLatin1(kImageFileName),
+  const QString path = Chooser().SaveFileName(this, QStringLiteral("Save Image"),
+                                              QString::fromLatin1(kImageFileName),
                                               QStringLiteral("PNG image (*.png)"), QStringLiteral("png"));
   if (path.isEmpty()) return;
   if (const auto problem = SaveChartImage(path)) Presenter().ShowError(*problem);
@@ -48,7 +49,8 @@ void TForm2::ExportDataClick() {
                                       .arg(series->run));
     return;
   }
-  const QString path = Chooser().SaveFileName(this, QStringLiteral("Export Data"), QString::fromLatin1(kDataFileName),
+  const QString path = Chooser().SaveFileName(this, QStringLiteral("Export Data"),
+                                              QString::fromLatin1(kDataFileName),
                                               QStringLiteral("CSV file (*.csv)"), QStringLiteral("csv"));
   // The chooser's dialog is modal: no run can start or end while it is open.
   if (path.isEmpty()) return;

@@ -6,11 +6,12 @@
 #include <signal.h>
 #include <sys/resource.h>
 
+#include <functional>
 #include <optional>
 #include <ostream>
+#include <string>
 
 #include <QAction>
-#include <QApplication>
 #include <QCheckBox>
 #include <QDir>
 #include <QFile>
@@ -19,9 +20,7 @@
 #include <QPixmap>
 #include <QPushButton>
 #include <QTemporaryDir>
-#include <QTest>
 
-#include "ChartExport.h"
 #include "PanelFixture.h"
 #include "RunLoop.h"
 #include "RunSeries.h"
@@ -163,8 +162,8 @@ TEST_F(ChartMenuTest, ExportDataHoldsTheRunSoFarAndAStoppedRunKeepsWhatItRan) {
   // Export Data at the turn after generation 2, Stop Running at the turn after generation 5.
   chart.afterGeneration = [this](int drawn) {
     if (drawn == 3) {
-      QMetaObject::invokeMethod(
-          Form2, [this] { PickFromChartMenu(Form2->ExportDataItem, Path("during.csv")); }, Qt::QueuedConnection);
+      const auto pick = [this] { PickFromChartMenu(Form2->ExportDataItem, Path("during.csv")); };
+      QMetaObject::invokeMethod(Form2, pick, Qt::QueuedConnection);
     }
     if (drawn == 6) ClickAtNextTurn(Form1->SpeedButton3);
   };
@@ -276,7 +275,8 @@ TEST_P(FailedSaveTest, ShowsTheErrorAndLeavesTheFolderAsItWas) {
     PickFromChartMenu(item, path);
   }
   ASSERT_EQ(presenter.errors.size(), 1u);
-  EXPECT_TRUE(presenter.errors[0].contains(QDir::toNativeSeparators(path))) << presenter.errors[0].toStdString();
+  EXPECT_TRUE(presenter.errors[0].contains(QDir::toNativeSeparators(path)))
+      << presenter.errors[0].toStdString();
   EXPECT_TRUE(presenter.messages.empty());
   EXPECT_EQ(Entries(), entries) << "no new file, no temporary file left";
   for (const QString& name : entries) EXPECT_EQ(Contents(Path(name)), before) << name.toStdString();
