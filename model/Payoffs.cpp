@@ -5,37 +5,27 @@
 namespace vantorel {
 namespace {
 
-// Each new payoff is formed in extended precision and rounded once when stored.
-double Cooperated(double payoff, double b, double c) {
-  return static_cast<double>((static_cast<Real>(payoff) + b) - c + 2);
+// The game's result for one side: ((payoff + benefit received) - cost paid) + 2, formed
+// in extended precision and rounded once when stored. A side that receives nothing or
+// pays nothing adds or subtracts an exact 0, which leaves the extended value unchanged,
+// so one formula gives every row of the game without branching on the (random) types.
+double Played(double payoff, double received, double paid) {
+  return static_cast<double>((static_cast<Real>(payoff) + received) - paid + 2);
 }
-double Gave(double payoff, double c) { return static_cast<double>(static_cast<Real>(payoff) - c + 2); }
-double Received(double payoff, double b) {
-  return static_cast<double>(static_cast<Real>(payoff) + b + 2);
-}
-double Defected(double payoff) { return static_cast<double>(static_cast<Real>(payoff) + 2); }
 
-void PairStep(CGroup& group, CAgent& i, CAgent& j) {
-  const bool iGives = i.type == 0;
-  const bool jGives = j.type == 0;
-  if (iGives && jGives) {
-    i.payoff = Cooperated(i.payoff, group.b, group.c);
-    j.payoff = Cooperated(j.payoff, group.b, group.c);
-  } else if (iGives) {
-    i.payoff = Gave(i.payoff, group.c);
-    j.payoff = Received(j.payoff, group.b);
-  } else if (jGives) {
-    i.payoff = Received(i.payoff, group.b);
-    j.payoff = Gave(j.payoff, group.c);
-  } else {
-    i.payoff = Defected(i.payoff);
-    j.payoff = Defected(j.payoff);
-  }
+void PairStep(const CGroup& group, CAgent& i, CAgent& j) {
+  const double benefit[2] = {group.b, 0.0};  // by "is not an altruist"
+  const double cost[2] = {group.c, 0.0};
+  const int iKeeps = i.type != 0;
+  const int jKeeps = j.type != 0;
+  i.payoff = Played(i.payoff, benefit[jKeeps], cost[iKeeps]);
+  j.payoff = Played(j.payoff, benefit[iKeeps], cost[jKeeps]);
 }
 
 // A segregated member is paid as if it had met a member of its own type.
 void SegregatedStep(const CGroup& group, CAgent& a) {
-  a.payoff = a.type == 0 ? Cooperated(a.payoff, group.b, group.c) : Defected(a.payoff);
+  const int keeps = a.type != 0;
+  a.payoff = keeps ? Played(a.payoff, 0.0, 0.0) : Played(a.payoff, group.b, group.c);
 }
 
 // Levies taxRate of every player's payoff into a pool and shares it out evenly.

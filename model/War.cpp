@@ -32,14 +32,14 @@ void Rebuild(WorldView world, int32_t v, int32_t d, RandomStream& rng) {
   const int32_t altruists = TruncToInt(static_cast<Real>(victor.altruistFreq) * total);
   Empty(victor);
   Empty(vanquished);
+  // The coin picks a side by index rather than by branch: its outcome is unpredictable.
+  CGroup* const sides[2] = {&victor, &vanquished};
+  const int32_t indices[2] = {v, d};
   CAgent newcomer;
   for (int32_t n = 0; n < total; ++n) {
     newcomer.type = n < altruists ? 0 : 1;
-    if (rng.NextRandom() >= 0.5) {
-      vanquished.AppendMember(newcomer, d);
-    } else {
-      victor.AppendMember(newcomer, v);
-    }
+    const int side = rng.NextRandom() >= 0.5 ? 1 : 0;
+    sides[side]->AppendMember(newcomer, indices[side]);
   }
   while (victor.size < kMinimumSize || vanquished.size < kMinimumSize) {
     if (victor.size < kMinimumSize) MoveRandomMember(world, d, v, rng);
