@@ -13,21 +13,6 @@ double Played(double payoff, double received, double paid) {
   return static_cast<double>((static_cast<Real>(payoff) + received) - paid + 2);
 }
 
-void PairStep(const CGroup& group, CAgent& i, CAgent& j) {
-  const double benefit[2] = {group.b, 0.0};  // by "is not an altruist"
-  const double cost[2] = {group.c, 0.0};
-  const int iKeeps = i.type != 0;
-  const int jKeeps = j.type != 0;
-  i.payoff = Played(i.payoff, benefit[jKeeps], cost[iKeeps]);
-  j.payoff = Played(j.payoff, benefit[iKeeps], cost[jKeeps]);
-}
-
-// A segregated member is paid as if it had met a member of its own type.
-void SegregatedStep(const CGroup& group, CAgent& a) {
-  const int keeps = a.type != 0;
-  a.payoff = keeps ? Played(a.payoff, 0.0, 0.0) : Played(a.payoff, group.b, group.c);
-}
-
 // Levies taxRate of every player's payoff into a pool and shares it out evenly.
 void Tax(CGroup& group) {
   const Real keep = 1 - static_cast<Real>(group.taxRate);
@@ -49,28 +34,28 @@ void Tax(CGroup& group) {
 }  // namespace
 
 void PlayGame(CGroup& group, bool segmented, bool taxed) {
-  for (int32_t i = 0; i < group.size; ++i) group[i].paired = 0;
+  // Both members of a pair end with the same values whichever of the two the pair is
+  // played from, and a segregated member is paid as if it met its own type; so each
+  // member is paid once, from its own payoff and the types of itself and of whom it
+  // meets, in one pass. This gives exactly the pair-by-pair payoffs, `paired` set on the
+  // members who played in a pair and players = every member who is not single, without
+  // branching on which member of a pair comes first.
+  const double benefit[2] = {group.b, 0.0};  // indexed by "is not an altruist"
+  const double cost[2] = {group.c, 0.0};
   int32_t players = 0;
-  if (segmented) {
-    for (int32_t i = 0; i < group.size; ++i) {
-      CAgent& a = group[i];
-      if (a.segregated == 1 && a.single != 1) {
-        SegregatedStep(group, a);
-        ++players;
-      }
-    }
-  }
-  int32_t pairs = 0;
   for (int32_t i = 0; i < group.size; ++i) {
     CAgent& a = group[i];
-    if (a.paired == 1 || a.single == 1 || (segmented && a.segregated == 1)) continue;
-    CAgent& partner = group[a.partner];
-    ++pairs;
-    PairStep(group, a, partner);
-    a.paired = 1;
-    partner.paired = 1;
+    if (a.single == 1) {
+      a.paired = 0;
+      continue;
+    }
+    const bool alone = segmented && a.segregated == 1;
+    const int32_t met = alone ? i : a.partner;
+    a.payoff = Played(a.payoff, benefit[group[met].type != 0], cost[a.type != 0]);
+    a.paired = alone ? 0 : 1;
+    ++players;
   }
-  group.players = players + 2 * pairs;
+  group.players = players;
   if (taxed) Tax(group);
 }
 
