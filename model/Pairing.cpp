@@ -68,18 +68,16 @@ void RandomPairing(CGroup& group, RandomStream& rng) {
 
 void SegmentedPairing(CGroup& group, RandomStream& rng) {
   for (int32_t i = 0; i < group.size; ++i) group[i].paired = 0;
-  SlotList altruistPool(group.size), otherPool(group.size), openPool(group.size);
+  // The draw decides each member's pool; the pools are filled without branching on it.
+  SlotList altruistPool(group.size + 1), otherPool(group.size + 1), openPool(group.size + 1);
   for (int32_t i = 0; i < group.size; ++i) {
     CAgent& a = group[i];
-    const double x = rng.NextRandom();
-    if (x >= group.segLevel) {
-      a.segregated = 0;
-      openPool.Append(i);
-    } else {
-      a.segregated = 1;
-      a.paired = 1;
-      (a.type == 0 ? altruistPool : otherPool).Append(i);
-    }
+    const bool segregated = !(rng.NextRandom() >= group.segLevel);
+    a.segregated = segregated ? 1 : 0;
+    a.paired = a.segregated;  // cleared above for every member
+    openPool.AppendIf(i, !segregated);
+    altruistPool.AppendIf(i, segregated && a.type == 0);
+    otherPool.AppendIf(i, segregated && a.type != 0);
   }
   for (int32_t i = 0; i < group.size; ++i) group[i].single = 0;
   SetAsideOddMember(group, altruistPool, rng);

@@ -24,6 +24,11 @@ class WorkList {
   T& operator[](int32_t i) { return data_[i]; }
   const T& operator[](int32_t i) const { return data_[i]; }
   void Append(T value) { data_[count_++] = value; }
+  // Appends only when `keep` holds, without branching; needs one spare entry of capacity.
+  void AppendIf(T value, bool keep) {
+    data_[count_] = value;
+    count_ += keep ? 1 : 0;
+  }
   // Removes entry k; the later entries move down one place, keeping their order.
   // A list that has lost its first entry takes no further appends.
   void RemoveAt(int32_t k) {
@@ -36,7 +41,8 @@ class WorkList {
   }
 
  private:
-  static constexpr int32_t kInline = 100;
+  // The designed capacity of 100, plus the spare entry of a branch-free append.
+  static constexpr int32_t kInline = 101;
   std::array<T, kInline> inline_;
   std::vector<T> heap_;
   T* data_ = inline_.data();
