@@ -1,5 +1,7 @@
 #include "Group.h"
 
+#include <bit>
+
 #include "Precision.h"
 #include "RandomStream.h"
 #include "WorkList.h"
@@ -86,18 +88,28 @@ void CGroup::SetParameters(double bValue, double cValue, double muValue, double 
 }
 
 void CGroup::Shuffle(RandomStream& rng) {
-  // Every exchange marks both of its slots, so a mark per slot says exactly what the
-  // members' `paired` flags would say; keeping the marks apart from the records spares
-  // the exchanges from waiting on flag writes. The flags end clear, as after the walk.
+  // Every exchange marks both of its slots, and the walk only ever stops at unmarked
+  // slots in ascending order, all slots below it being handled; so the next stop is
+  // always the lowest slot still unmarked. It is found from a bit set instead of by
+  // testing (and mispredicting) each slot in turn. The marks live apart from the records,
+  // which the members' `paired` flags would otherwise carry; the flags end clear.
   const int32_t n = size;
-  WorkList<uint8_t> exchanged(n);
-  for (int32_t i = 0; i < n; ++i) exchanged.Append(0);
-  for (int32_t j = 0; j < n; ++j) {
-    if (exchanged[j] == 1) continue;
+  const int32_t words = (n + 63) / 64;
+  WorkList<uint64_t> unmarked(words);
+  for (int32_t w = 0; w < words; ++w) {
+    const int32_t bits = n - 64 * w;
+    unmarked.Append(bits >= 64 ? ~0ull : (1ull << bits) - 1);
+  }
+  for (int32_t w = 0; w < words;) {
+    if (unmarked[w] == 0) {
+      ++w;
+      continue;
+    }
+    const int32_t j = 64 * w + std::countr_zero(unmarked[w]);
     const int32_t r = RandomIndex(rng, n);
     std::swap((*this)[j], (*this)[r]);
-    exchanged[j] = 1;
-    exchanged[r] = 1;
+    unmarked[j >> 6] &= ~(1ull << (j & 63));
+    unmarked[r >> 6] &= ~(1ull << (r & 63));
   }
   for (int32_t i = 0; i < n; ++i) (*this)[i].paired = 0;
 }
