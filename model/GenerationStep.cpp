@@ -45,8 +45,12 @@ void GenerationStep(WorldView world, double kappa, double migRate, Switches swit
                     RandomStream& rng) {
   for (CGroup& g : world) g.Renumber();
   for (CGroup& g : world) LiveOneGeneration(g, switches, rng);
-  if (migRate != 0.0) Migrate(world, migRate, rng);
-  for (CGroup& g : world) g.ClearRoundFlags();
+  if (migRate != 0.0) {
+    Migrate(world, migRate, rng);
+    // Clears the flags of members that migration held back. Without migration every
+    // flag is still clear from the end of each group's turn.
+    for (CGroup& g : world) g.ClearRoundFlags();
+  }
   DrawGroupsForWar(world, kappa, rng);
   PairGroupsForWar(world, rng);
   ResolveWars(world, rng);

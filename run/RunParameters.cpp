@@ -1,15 +1,16 @@
 #include "RunParameters.h"
 
-#include <charconv>
 #include <cmath>
 #include <limits>
+
+#include "TrajectoryCsv.h"
 
 namespace vantorel {
 
 std::string FormatDouble(double value) {
-  char buffer[32];
-  const auto result = std::to_chars(buffer, buffer + sizeof buffer, value);
-  return std::string(buffer, result.ptr);
+  std::string text;
+  AppendDouble(text, value);
+  return text;
 }
 
 namespace {
