@@ -9,36 +9,18 @@
 namespace vantorel {
 
 void LiveOneGeneration(CGroup& group, Switches switches, RandomStream& rng) {
-  if (switches.segOn) {
+  const bool segmented = switches[Institution::Segmentation];
+  if (segmented) {
     SegmentedPairing(group, rng);
   } else {
     RandomPairing(group, rng);
   }
-  PlayGame(group, switches.segOn, switches.taxOn);
+  PlayGame(group, segmented, switches[Institution::Tax]);
   GroupAccounts(group);
   Reproduce(group, rng);
   Mutate(group, rng);
   group.Census();
   group.ClearRoundFlags();
-}
-
-void DrawGroupsForWar(WorldView world, double kappa, RandomStream& rng) {
-  const int32_t numGroups = static_cast<int32_t>(world.size());
-  int32_t drawn = 0;
-  for (CGroup& g : world) {
-    if (rng.NextRandom() <= kappa) {
-      g.atWar = 1;
-      ++drawn;
-    }
-  }
-  if (drawn % 2 == 0) return;
-  int32_t j = RandomIndex(rng, numGroups);
-  if (drawn == numGroups) {
-    world[j].atWar = 0;
-    return;
-  }
-  while (world[WrapIndex(j, numGroups)].atWar == 1) ++j;
-  world[WrapIndex(j, numGroups)].atWar = 1;
 }
 
 void GenerationStep(WorldView world, double kappa, double migRate, Switches switches,

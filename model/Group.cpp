@@ -87,6 +87,14 @@ void CGroup::SetParameters(double bValue, double cValue, double muValue, double 
   baseLine = baseLineValue;
 }
 
+void MoveRandomMember(CGroup& donor, CGroup& receiver, int32_t receiverIndex, RandomStream& rng) {
+  const int32_t slot = RandomIndex(rng, donor.size);
+  const CAgent copy = donor.MemberAt(slot);
+  donor.MarkLeaving(slot);
+  donor.RemoveLeaving();
+  receiver.AppendMember(copy, receiverIndex);
+}
+
 void CGroup::Shuffle(RandomStream& rng) {
   // Every exchange marks both of its slots, and the walk only ever stops at unmarked
   // slots in ascending order, all slots below it being handled; so the next stop is

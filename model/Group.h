@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "Agent.h"
+#include "Institution.h"
 
 namespace vantorel {
 
@@ -66,6 +67,7 @@ class CGroup {
     segOn = segOnValue;
     taxOn = taxOnValue;
   }
+  void SetSwitches(const Switches& switches);
   void SetInstitutions(double segLevelValue, double taxRateValue) {
     segLevel = segLevelValue;
     taxRate = taxRateValue;
@@ -80,5 +82,37 @@ class CGroup {
 
   int32_t CountAltruists() const;
 };
+
+// Where a group keeps each institution's level, switch and cost coefficient.
+struct InstitutionFields {
+  double CGroup::*level;
+  Flag CGroup::*on;
+  double CGroup::*cost;
+};
+inline constexpr std::array<InstitutionFields, kInstitutionCount> kInstitutionFields = {{
+    {&CGroup::segLevel, &CGroup::segOn, &CGroup::costSeg},
+    {&CGroup::taxRate, &CGroup::taxOn, &CGroup::costTax},
+}};
+
+inline void CGroup::SetSwitches(const Switches& switches) {
+  for (const Institution i : kInstitutions) this->*kInstitutionFields[Index(i)].on = switches[i];
+}
+
+inline double& Level(CGroup& group, Institution institution) {
+  return group.*kInstitutionFields[Index(institution)].level;
+}
+inline double Level(const CGroup& group, Institution institution) {
+  return group.*kInstitutionFields[Index(institution)].level;
+}
+inline bool IsOn(const CGroup& group, Institution institution) {
+  return group.*kInstitutionFields[Index(institution)].on == 1;
+}
+inline double Cost(const CGroup& group, Institution institution) {
+  return group.*kInstitutionFields[Index(institution)].cost;
+}
+
+// Moves a random member of `donor` (one draw, its slot) to the end of `receiver`, the
+// group at `receiverIndex`; the donor's other members keep their order.
+void MoveRandomMember(CGroup& donor, CGroup& receiver, int32_t receiverIndex, class RandomStream& rng);
 
 }  // namespace vantorel

@@ -1,11 +1,10 @@
 #include "Migration.h"
 
+#include "ModelConstants.h"
 #include "WorkList.h"
 
 namespace vantorel {
 namespace {
-
-constexpr int32_t kMinimumSize = 4;
 
 // A random group other than `home`; a draw of the home group means the next group.
 int32_t Destination(int32_t home, int32_t numGroups, RandomStream& rng) {
@@ -27,7 +26,7 @@ void ResettlePass(WorldView world, WorkList<int32_t>& heldBack, RandomStream& rn
   for (int32_t h = 0; h < numGroups; ++h) {
     if (heldBack[h] == 0) continue;
     int32_t remaining = world[h].size;
-    for (int32_t i = 0; i < remaining && remaining > kMinimumSize; ++i) {
+    for (int32_t i = 0; i < remaining && remaining > kMinimumGroupSize; ++i) {
       if (world[h].IsMigrant(i)) {
         world[h].ClearMigrant(i);
         --heldBack[h];
@@ -54,7 +53,7 @@ void Migrate(WorldView world, double migRate, RandomStream& rng) {
       int32_t flagged = 0;
       for (int32_t i = 0; i < walkEnd; ++i) {
         if (!(rng.NextRandom() < migRate)) continue;
-        if (remaining <= kMinimumSize) {
+        if (remaining <= kMinimumGroupSize) {
           group.SetMigrant(i);
           ++flagged;
         } else {

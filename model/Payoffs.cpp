@@ -1,16 +1,17 @@
 #include "Payoffs.h"
 
+#include "ModelConstants.h"
 #include "Precision.h"
 
 namespace vantorel {
 namespace {
 
-// The game's result for one side: ((payoff + benefit received) - cost paid) + 2, formed
+// The game's result for one side: ((payoff + benefit received) - cost paid) + offset, formed
 // in extended precision and rounded once when stored. A side that receives nothing or
 // pays nothing adds or subtracts an exact 0, which leaves the extended value unchanged,
 // so one formula gives every row of the game without branching on the (random) types.
 double Played(double payoff, double received, double paid) {
-  return static_cast<double>((static_cast<Real>(payoff) + received) - paid + 2);
+  return static_cast<double>((static_cast<Real>(payoff) + received) - paid + kPayoffOffset);
 }
 
 // Levies taxRate of every player's payoff into a pool and shares it out evenly.

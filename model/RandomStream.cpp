@@ -12,16 +12,20 @@ double RandomStream::NextSplitMix() {
   return (static_cast<double>(z >> 11) + 0.5) * 0x1.0p-53;
 }
 
+uint64_t ModularPower(uint64_t base, uint64_t exponent, uint64_t m) {
+  uint64_t result = 1 % m;
+  base %= m;
+  while (exponent > 0) {
+    if (exponent & 1) result = result * base % m;
+    base = base * base % m;
+    exponent >>= 1;
+  }
+  return result;
+}
+
 int32_t JumpMinimalStandard(int32_t state, uint64_t k) {
   const uint64_t m = RandomStream::kModulus;
-  uint64_t result = 1;
-  uint64_t base = RandomStream::kMultiplier;
-  while (k > 0) {
-    if (k & 1) result = result * base % m;
-    base = base * base % m;
-    k >>= 1;
-  }
-  return static_cast<int32_t>(result * static_cast<uint64_t>(state) % m);
+  return static_cast<int32_t>(ModularPower(RandomStream::kMultiplier, k, m) * static_cast<uint64_t>(state) % m);
 }
 
 }  // namespace vantorel

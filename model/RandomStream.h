@@ -16,6 +16,8 @@ class RandomStream {
 
   static constexpr int32_t kModulus = 2147483647;
   static constexpr int32_t kMultiplier = 48271;
+  // The number of states the generator runs through before it repeats: 2^31 - 2.
+  static constexpr uint64_t kPeriod = kModulus - 1;
 
   explicit RandomStream(int32_t state = 1) : randomState(state) {}
   static RandomStream SplitMix(uint64_t state) {
@@ -71,8 +73,11 @@ inline int32_t WrapIndex(int32_t i, int32_t n) {
   return i;
 }
 
+// base^exponent modulo m (m below 2^32), by fast modular exponentiation.
+uint64_t ModularPower(uint64_t base, uint64_t exponent, uint64_t m);
+
 // The state of the minimal standard generator after k further steps from `state`:
-// state * 48271^k mod (2^31 - 1), by fast modular exponentiation.
+// state * 48271^k mod (2^31 - 1).
 int32_t JumpMinimalStandard(int32_t state, uint64_t k);
 
 // The SplitMix64 state after k further steps: every step adds the same odd constant,

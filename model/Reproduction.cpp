@@ -1,22 +1,40 @@
 #include "Reproduction.h"
 
+#include "ModelConstants.h"
 #include "Precision.h"
 #include "WorkList.h"
 
 namespace vantorel {
+namespace {
+
+// One generation's drift of an institution level: a draw for whether it moves, and a
+// second for the direction when it does.
+void DriftLevel(double& level, const DriftRule& rule, RandomStream& rng) {
+  if (!(rng.NextRandom() < kDriftChance)) return;
+  const double y = rng.NextRandom();
+  if (y < kDriftSplit || (rule.risesOnSplit && y == kDriftSplit)) {
+    if (level <= rule.highestToRise) level = static_cast<double>(static_cast<Real>(level) + kDriftStep);
+  } else if (level >= rule.lowestToFall) {
+    level = static_cast<double>(static_cast<Real>(level) - kDriftStep);
+  }
+}
+
+}  // namespace
 
 void GroupAccounts(CGroup& group) {
   double sum = 0.0;
   for (int32_t i = 0; i < group.size; ++i) {
     sum = static_cast<double>(static_cast<Real>(sum) + group[i].payoff);
   }
-  const double segFactor = group.segOn == 1 ? group.costSeg : 0.0;
-  const double taxFactor = group.taxOn == 1 ? group.costTax : 0.0;
   // A group in which nobody played has no mean; it is taken as 0 rather than NaN.
   group.avgPayoff = group.players > 0 ? static_cast<double>(static_cast<Real>(sum) / group.players)
                                       : 0.0;
-  const Real cost = (static_cast<Real>(segFactor) * group.segLevel) * group.segLevel +
-                    (static_cast<Real>(taxFactor) * group.taxRate) * group.taxRate;
+  // Each institution costs its coefficient times the square of its level while it is on.
+  Real cost = 0;
+  for (const Institution i : kInstitutions) {
+    const double factor = IsOn(group, i) ? Cost(group, i) : 0.0;
+    cost += (static_cast<Real>(factor) * Level(group, i)) * Level(group, i);
+  }
   group.avgPayoff = static_cast<double>(group.avgPayoff - cost);
 }
 
@@ -36,7 +54,7 @@ void Reproduce(CGroup& group, RandomStream& rng) {
   for (int32_t i = 0; i < n; ++i) {
     CAgent& a = group[i];
     a.paired = 0;
-    a.payoff = a.single == 1 ? 0.0 : static_cast<double>((static_cast<Real>(a.payoff) + group.baseLine) - 2);
+    a.payoff = a.single == 1 ? 0.0 : static_cast<double>((static_cast<Real>(a.payoff) + group.baseLine) - kPayoffOffset);
   }
   for (int32_t i = 0; i < n; ++i) total = static_cast<double>(static_cast<Real>(total) + group[i].payoff);
   if (!(total > 0.0)) {
@@ -75,20 +93,7 @@ void Mutate(CGroup& group, RandomStream& rng) {
   for (int32_t i = 0; i < group.size; ++i) {
     if (rng.NextRandom() < group.mu) group[i].type = rng.NextRandom() >= 0.5 ? 1 : 0;
   }
-  if (rng.NextRandom() < 0.1) {
-    if (rng.NextRandom() > 0.5) {
-      if (group.segLevel >= 0.1) group.segLevel = static_cast<double>(static_cast<Real>(group.segLevel) - 0.1);
-    } else if (group.segLevel <= 0.4) {
-      group.segLevel = static_cast<double>(static_cast<Real>(group.segLevel) + 0.1);
-    }
-  }
-  if (rng.NextRandom() < 0.1) {
-    if (rng.NextRandom() < 0.5) {
-      if (group.taxRate <= 0.9) group.taxRate = static_cast<double>(static_cast<Real>(group.taxRate) + 0.1);
-    } else if (group.taxRate >= 0.1) {
-      group.taxRate = static_cast<double>(static_cast<Real>(group.taxRate) - 0.1);
-    }
-  }
+  for (const Institution i : kInstitutions) DriftLevel(Level(group, i), Info(i).drift, rng);
 }
 
 }  // namespace vantorel

@@ -1,22 +1,11 @@
 #include "War.h"
 
+#include "ModelConstants.h"
 #include "Precision.h"
 #include "WorkList.h"
 
 namespace vantorel {
 namespace {
-
-constexpr int32_t kMinimumSize = 4;
-
-// Moves a random member of `donor` to `receiver`.
-void MoveRandomMember(WorldView world, int32_t donor, int32_t receiver, RandomStream& rng) {
-  CGroup& from = world[donor];
-  const int32_t r = RandomIndex(rng, from.size);
-  const CAgent copy = from.MemberAt(r);
-  from.MarkLeaving(r);
-  from.RemoveLeaving();
-  world[receiver].AppendMember(copy, receiver);
-}
 
 void Empty(CGroup& group) {
   for (int32_t i = 0; i < group.size; ++i) group.MarkLeaving(i);
@@ -41,20 +30,42 @@ void Rebuild(WorldView world, int32_t v, int32_t d, RandomStream& rng) {
     const int side = rng.NextRandom() >= 0.5 ? 1 : 0;
     sides[side]->AppendMember(newcomer, indices[side]);
   }
-  while (victor.size < kMinimumSize || vanquished.size < kMinimumSize) {
-    if (victor.size < kMinimumSize) MoveRandomMember(world, d, v, rng);
-    if (vanquished.size < kMinimumSize) MoveRandomMember(world, v, d, rng);
+  while (victor.size < kMinimumGroupSize || vanquished.size < kMinimumGroupSize) {
+    if (victor.size < kMinimumGroupSize) MoveRandomMember(vanquished, victor, v, rng);
+    if (vanquished.size < kMinimumGroupSize) MoveRandomMember(victor, vanquished, d, rng);
   }
-  vanquished.SetInstitutions(victor.segLevel, victor.taxRate);
+  // The vanquished takes on the victor's institutions.
+  for (const Institution i : kInstitutions) Level(vanquished, i) = Level(victor, i);
   victor.Shuffle(rng);
   victor.Shuffle(rng);
   vanquished.Shuffle(rng);
   vanquished.Shuffle(rng);
 }
 
-Real Strength(const CGroup& group) { return group.size * (static_cast<Real>(group.avgPayoff) - 2); }
+Real Strength(const CGroup& group) {
+  return group.size * (static_cast<Real>(group.avgPayoff) - kPayoffOffset);
+}
 
 }  // namespace
+
+void DrawGroupsForWar(WorldView world, double kappa, RandomStream& rng) {
+  const int32_t numGroups = static_cast<int32_t>(world.size());
+  int32_t drawn = 0;
+  for (CGroup& g : world) {
+    if (rng.NextRandom() <= kappa) {
+      g.atWar = 1;
+      ++drawn;
+    }
+  }
+  if (drawn % 2 == 0) return;
+  int32_t j = RandomIndex(rng, numGroups);
+  if (drawn == numGroups) {
+    world[j].atWar = 0;
+    return;
+  }
+  while (world[WrapIndex(j, numGroups)].atWar == 1) ++j;
+  world[WrapIndex(j, numGroups)].atWar = 1;
+}
 
 void PairGroupsForWar(WorldView world, RandomStream& rng) {
   const int32_t numGroups = static_cast<int32_t>(world.size());

@@ -1,5 +1,7 @@
 #include "PopulationSetup.h"
 
+#include "ModelConstants.h"
+
 namespace vantorel {
 
 World SetUpPopulation(const RunParameters& p, RandomStream& rng) {
@@ -15,15 +17,11 @@ World SetUpPopulation(const RunParameters& p, RandomStream& rng) {
     world[static_cast<size_t>(g)].AppendMember(agent, g);
   }
   for (int32_t q = 0; q < numGroups; ++q) {
-    while (world[q].size < 4) {
+    while (world[q].size < kMinimumGroupSize) {
+      // The donor is the first group from a random start that can spare a member.
       int32_t k = RandomIndex(rng, numGroups);
-      while (world[WrapIndex(k, numGroups)].size <= 4 || WrapIndex(k, numGroups) == q) ++k;
-      CGroup& donor = world[WrapIndex(k, numGroups)];
-      const int32_t j = RandomIndex(rng, donor.size);
-      const CAgent copy = donor.MemberAt(j);
-      donor.MarkLeaving(j);
-      donor.RemoveLeaving();
-      world[q].AppendMember(copy, q);
+      while (world[WrapIndex(k, numGroups)].size <= kMinimumGroupSize || WrapIndex(k, numGroups) == q) ++k;
+      MoveRandomMember(world[WrapIndex(k, numGroups)], world[q], q, rng);
     }
   }
   for (int32_t q = 0; q < numGroups; ++q) {

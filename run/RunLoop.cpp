@@ -20,7 +20,7 @@ void RunGenerations(World& world, const RunParameters& p, RandomStream& rng, Run
     if (host.StopRequested()) break;
     if (host.SlowMotion()) SlowMotionPause();
     const Switches switches = host.CurrentSwitches(g);
-    for (CGroup& group : world) group.SetSwitches(switches.segOn, switches.taxOn);
+    for (CGroup& group : world) group.SetSwitches(switches);
     GenerationStep(world, p.kappa, p.migRate, switches, rng);
     host.GenerationDone(world, g);
     for (CGroup& group : world) group.EndGeneration();

@@ -49,11 +49,11 @@ std::optional<ParameterProblem> ValidateRunParameters(const RunParameters& p) {
     if (auto problem = CheckUnit(field, value)) return problem;
   }
   if (!std::isfinite(p.omega)) return Problem("omega", p.omega, "must be a finite number");
-  if (!std::isfinite(p.costSeg) || p.costSeg < 0.0) {
-    return Problem("costSeg", p.costSeg, "must be a finite number, 0 or more");
-  }
-  if (!std::isfinite(p.costTax) || p.costTax < 0.0) {
-    return Problem("costTax", p.costTax, "must be a finite number, 0 or more");
+  for (const InstitutionParameters& institution : kInstitutionParameters) {
+    const double cost = p.*institution.cost;
+    if (!std::isfinite(cost) || cost < 0.0) {
+      return Problem(institution.costField, cost, "must be a finite number, 0 or more");
+    }
   }
   if (!std::isfinite(p.baseLine) || !(p.baseLine > p.c)) {
     return Problem("baseLine", p.baseLine,

@@ -1,8 +1,11 @@
 #pragma once
 // The values of one run, and the one check that every front end applies before a run.
+#include <array>
 #include <cstdint>
 #include <optional>
 #include <string>
+
+#include "Institution.h"
 
 namespace vantorel {
 
@@ -25,6 +28,28 @@ struct RunParameters {
   bool segOn = false;
   bool taxOn = false;
 };
+
+// Where the run's values keep each institution's switch at the start and its cost
+// coefficient, in the order of the institutions.
+struct InstitutionParameters {
+  bool RunParameters::*on;
+  double RunParameters::*cost;
+  const char* costField;  // the cost's field name, as validation reports it
+};
+inline constexpr std::array<InstitutionParameters, kInstitutionCount> kInstitutionParameters = {{
+    {&RunParameters::segOn, &RunParameters::costSeg, "costSeg"},
+    {&RunParameters::taxOn, &RunParameters::costTax, "costTax"},
+}};
+
+inline bool& StartsOn(RunParameters& p, Institution i) { return p.*kInstitutionParameters[Index(i)].on; }
+inline double& CostOf(RunParameters& p, Institution i) { return p.*kInstitutionParameters[Index(i)].cost; }
+
+// The switches as they stand when the run starts.
+inline Switches StartingSwitches(const RunParameters& p) {
+  Switches switches;
+  for (const Institution i : kInstitutions) switches[i] = p.*kInstitutionParameters[Index(i)].on;
+  return switches;
+}
 
 // A parameter that cannot be run: its field name, its value as given and what is allowed.
 struct ParameterProblem {

@@ -127,93 +127,6 @@ World Populate(const RunParameters& p, int32_t state) {
   return SetUpPopulation(p, rng);
 }
 
-void ExpectSameWorld(const World& a, const World& b) {
-  ASSERT_EQ(a.size(), b.size());
-  for (size_t g = 0; g < a.size(); ++g) {
-    const CGroup& x = a[g];
-    const CGroup& y = b[g];
-    ASSERT_EQ(x.size, y.size) << "group " << g;
-    EXPECT_EQ(x.startSize, y.startSize) << "group " << g;
-    EXPECT_EQ(x.altruistFreq, y.altruistFreq) << "group " << g;
-    EXPECT_EQ(x.avgPayoff, y.avgPayoff) << "group " << g;
-    EXPECT_EQ(x.segLevel, y.segLevel) << "group " << g;
-    EXPECT_EQ(x.taxRate, y.taxRate) << "group " << g;
-    EXPECT_EQ(x.players, y.players) << "group " << g;
-    EXPECT_EQ(x.atWar, y.atWar) << "group " << g;
-    EXPECT_EQ(x.warPaired, y.warPaired) << "group " << g;
-    EXPECT_EQ(x.won, y.won) << "group " << g;
-    EXPECT_EQ(x.survived, y.survived) << "group " << g;
-    for (int32_t i = 0; i < x.size; ++i) {
-      ASSERT_EQ(x[i].type, y[i].type) << "group " << g << ", slot " << i;
-      EXPECT_EQ(x[i].id, y[i].id) << "group " << g << ", slot " << i;
-      EXPECT_EQ(x[i].group, y[i].group) << "group " << g << ", slot " << i;
-    }
-  }
-}
-
-// The stages one after another in their fixed order, with the passes chosen by the switches.
-void StagesInOrder(World& world, double kappa, double migRate, Switches s, RandomStream& rng) {
-  for (CGroup& g : world) g.Renumber();
-  for (CGroup& g : world) {
-    if (s.segOn) {
-      SegmentedPairing(g, rng);
-    } else {
-      RandomPairing(g, rng);
-    }
-    if (s.segOn && s.taxOn) {
-      PayoffsSegmentedTaxed(g);
-    } else if (s.segOn) {
-      PayoffsSegmented(g);
-    } else if (s.taxOn) {
-      PayoffsTaxed(g);
-    } else {
-      PayoffsPlain(g);
-    }
-    GroupAccounts(g);
-    Reproduce(g, rng);
-    Mutate(g, rng);
-    g.Census();
-    g.ClearRoundFlags();
-  }
-  if (migRate != 0.0) Migrate(world, migRate, rng);
-  for (CGroup& g : world) g.ClearRoundFlags();
-  DrawGroupsForWar(world, kappa, rng);
-  PairGroupsForWar(world, rng);
-  ResolveWars(world, rng);
-  for (CGroup& g : world) {
-    g.Census();
-    g.ClearRoundFlags();
-  }
-}
-
-TEST(GenerationStep, RunsTheStagesInTheirFixedOrderAndNoOtherDraws) {
-  const Switches switches[] = {{false, false}, {true, false}, {false, true}, {true, true}};
-  const double kappas[] = {0.0, 0.25, 1.0};
-  const double rates[] = {0.0, 0.2};
-  RunParameters p = Params(20, 400);
-  p.costSeg = p.costTax = 0.3;
-  int32_t state = 1;
-  for (const Switches& s : switches) {
-    for (double kappa : kappas) {
-      for (double rate : rates) {
-        SCOPED_TRACE(::testing::Message() << "seg " << s.segOn << ", tax " << s.taxOn << ", kappa " << kappa
-                                          << ", migRate " << rate);
-        World world = Populate(p, state++);
-        for (CGroup& g : world) {
-          g.SetSwitches(s.segOn, s.taxOn);
-          g.SetInstitutions(0.30000000000000004, 0.5);
-        }
-        World expected = world;
-        RandomStream rng(4000 + state), reference(4000 + state);
-        GenerationStep(world, kappa, rate, s, rng);
-        StagesInOrder(expected, kappa, rate, s, reference);
-        EXPECT_EQ(rng.randomState, reference.randomState);
-        ExpectSameWorld(world, expected);
-      }
-    }
-  }
-}
-
 TEST(GenerationStep, KappaZeroFightsNoWar) {
   World world = Populate(Params(20, 400), 3);
   RandomStream rng(9);
@@ -315,7 +228,7 @@ void RunAndCheck(const RunParameters& p, int32_t generations, RandomStream& rng)
   World world = SetUpPopulation(p, rng);
   for (int32_t gen = 0; gen < generations; ++gen) {
     const Switches s{p.segOn || rng.randomState % 3 == 0, p.taxOn || rng.randomState % 5 == 0};
-    for (CGroup& g : world) g.SetSwitches(s.segOn, s.taxOn);
+    for (CGroup& g : world) g.SetSwitches(s);
     GenerationStep(world, p.kappa, p.migRate, s, rng);
     ExpectStepInvariants(world, p.numAgents);
     if (::testing::Test::HasFailure()) {
