@@ -6,8 +6,27 @@
 
 namespace vantorel {
 
-// The minimal standard generator (multiplier 48271, modulus 2^31 - 1), stepped by
-// Schrage's method. Its only state is `randomState`, in 1 .. 2^31 - 2.
+// One step of the minimal standard generator, state * 48271 mod (2^31 - 1), from the
+// 64-bit product: since 2^31 = 1 modulo 2^31 - 1, the product's bits above 31 fold onto
+// its low 31 bits, and one subtraction brings the sum into range. The sum is never
+// 2^31 - 1 itself, as the product is never a multiple of the modulus.
+inline int32_t MinimalStandardStep(int32_t state) {
+  const uint64_t product = static_cast<uint64_t>(state) * 48271u;
+  const uint64_t folded = (product & 0x7FFFFFFFu) + (product >> 31);
+  return static_cast<int32_t>(folded >= 0x7FFFFFFFu ? folded - 0x7FFFFFFFu : folded);
+}
+
+// The same step by Schrage's method, which needs no integer wider than 32 bits; kept as
+// the reference the fast step is checked against, and for timing it.
+inline int32_t SchrageStep(int32_t state) {
+  const int32_t hi = state / 44488;
+  const int32_t lo = state % 44488;
+  const int32_t t = 48271 * lo - 3399 * hi;
+  return t > 0 ? t : t + 2147483647;
+}
+
+// The minimal standard generator (multiplier 48271, modulus 2^31 - 1). Its only state is
+// `randomState`, in 1 .. 2^31 - 2.
 // An alternative 64-bit generator (SplitMix64) can be chosen for large studies;
 // it also yields reals strictly inside (0, 1).
 class RandomStream {
@@ -29,10 +48,7 @@ class RandomStream {
 
   double NextRandom() {
     if (kind_ == Kind::MinimalStandard) {
-      const int32_t hi = randomState / 44488;
-      const int32_t lo = randomState % 44488;
-      const int32_t t = kMultiplier * lo - 3399 * hi;
-      randomState = t > 0 ? t : t + kModulus;
+      randomState = MinimalStandardStep(randomState);
       // The state times the reciprocal of the modulus. Rounding this product once to
       // double gives, for every possible state, the same value as forming it in extended
       // precision first (checked over all 2^31 - 2 states), so plain double arithmetic

@@ -39,6 +39,27 @@ TEST(RandomStream, StepEqualsWideProductModuloEverywhere) {
   }
 }
 
+// The fast step must equal Schrage's method for every state; bench/ walks the whole
+// cycle. Here: the ends of the range, around the quotient 44488 and the fold at 2^31,
+// and a million states along the cycle.
+TEST(RandomStream, FastStepEqualsSchragesMethod) {
+  for (int32_t s : {1, 2, 44487, 44488, 44489, 44488 * 2, 1073741823, 1073741824, 2147483645, 2147483646}) {
+    EXPECT_EQ(MinimalStandardStep(s), SchrageStep(s)) << "from state " << s;
+  }
+  // The states whose product is just above a multiple of 2^31, where the fold carries.
+  for (int64_t k = 1; k < 48271; k += 97) {
+    const int32_t s = static_cast<int32_t>(((k << 31) + 48270) / 48271);
+    if (s >= 2147483647) continue;
+    EXPECT_EQ(MinimalStandardStep(s), SchrageStep(s)) << "from state " << s;
+  }
+  int32_t state = 1;
+  for (int i = 0; i < 1000000; ++i) {
+    const int32_t next = SchrageStep(state);
+    ASSERT_EQ(MinimalStandardStep(state), next) << "from state " << state;
+    state = next;
+  }
+}
+
 TEST(RandomStream, ResultIsStateOverModulus) {
   RandomStream rng(987654321);
   for (int i = 0; i < 1000; ++i) {

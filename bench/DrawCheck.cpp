@@ -1,0 +1,28 @@
+// Walks the minimal standard generator's whole cycle, all 2^31 - 2 states, and checks that
+// the fast step gives the same next state as Schrage's method from every one of them.
+#include <cstdint>
+#include <cstdio>
+
+#include "RandomStream.h"
+
+int main() {
+  using namespace vantorel;
+  int32_t state = 1;
+  uint64_t steps = 0;
+  do {
+    const int32_t next = SchrageStep(state);
+    if (MinimalStandardStep(state) != next) {
+      std::printf("fast step differs from Schrage's method at state %d\n", state);
+      return 1;
+    }
+    state = next;
+    ++steps;
+  } while (state != 1);
+  if (steps != RandomStream::kPeriod) {
+    std::printf("the cycle from state 1 has %llu states, not the full period\n",
+                static_cast<unsigned long long>(steps));
+    return 1;
+  }
+  std::printf("fast step equals Schrage's method on all %llu states\n", static_cast<unsigned long long>(steps));
+  return 0;
+}
