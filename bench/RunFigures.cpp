@@ -30,7 +30,7 @@ struct Config {
 };
 
 double TimeHeadlessRun(const RunParameters& p, RandomStream& rng) {
-  SilentHost host({p.segOn, p.taxOn});
+  SilentHost host(StartingSwitches(p));
   const auto begin = std::chrono::steady_clock::now();
   RunSimulation(p, rng, host);
   return std::chrono::duration<double>(std::chrono::steady_clock::now() - begin).count();

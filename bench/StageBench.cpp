@@ -28,8 +28,7 @@ Scenario MakeScenario(bool crowded) {
     s.switches = {true, true};
   }
   s.params.seedFreq = 0.5;
-  s.params.segOn = s.switches.segOn;
-  s.params.taxOn = s.switches.taxOn;
+  for (const Institution i : kInstitutions) StartsOn(s.params, i) = s.switches[i];
   return s;
 }
 
@@ -67,12 +66,12 @@ void BM_PairingAndPayoffs(benchmark::State& state) {
   World world = WarmWorld(s, rng);
   for (auto _ : state) {
     for (CGroup& group : world) {
-      if (s.switches.segOn) {
+      if (s.switches[Institution::Segmentation]) {
         SegmentedPairing(group, rng);
       } else {
         RandomPairing(group, rng);
       }
-      PlayGame(group, s.switches.segOn, s.switches.taxOn);
+      PlayGame(group, s.switches[Institution::Segmentation], s.switches[Institution::Tax]);
     }
   }
 }
@@ -88,7 +87,7 @@ void BM_AccountsReproduceMutate(benchmark::State& state) {
     for (CGroup& group : world) {
       group.ClearRoundFlags();
       RandomPairing(group, rng);
-      PlayGame(group, false, s.switches.taxOn);
+      PlayGame(group, false, s.switches[Institution::Tax]);
     }
     state.ResumeTiming();
     for (CGroup& group : world) {

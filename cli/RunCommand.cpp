@@ -150,8 +150,8 @@ int ExecuteRun(RunOptions& options) {
   for (; run <= options.runs; ++run) {
     host.StartRun(run);
     RunParameters params = options.params;
-    params.segOn = boxes.segOn;  // each run starts with the boxes as the previous one left them
-    params.taxOn = boxes.taxOn;
+    // Each run starts with the boxes as the previous one left them.
+    for (const Institution i : kInstitutions) StartsOn(params, i) = boxes[i];
     RunSimulation(params, rng, host);
     if (host.interrupted()) break;
   }

@@ -20,7 +20,7 @@ class SummaryHost : public RunHost {
  public:
   SummaryHost(const SweepTask& task, const TaskSettings& settings, RowWriter* trajectory)
       : rounds_(task.params.rounds), settings_(settings), trajectory_(trajectory),
-        boxes_{task.params.segOn, task.params.taxOn} {
+        boxes_(StartingSwitches(task.params)) {
     if (settings.switches != nullptr) {
       for (const SwitchChange& change : *settings.switches) schedule_.Add(change);
     }

@@ -59,8 +59,8 @@ void SwitchSchedule::Apply(int32_t generation, Switches& boxes) {
   while (next_ < changes_.size() && changes_[next_].generation <= generation) {
     const SwitchChange& c = changes_[next_++];
     if (c.generation != generation) continue;
-    if (c.segOn) boxes.segOn = *c.segOn;
-    if (c.taxOn) boxes.taxOn = *c.taxOn;
+    if (c.segOn) boxes[Institution::Segmentation] = *c.segOn;
+    if (c.taxOn) boxes[Institution::Tax] = *c.taxOn;
   }
 }
 

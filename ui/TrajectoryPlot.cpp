@@ -66,8 +66,8 @@ void DrawGeneration(Canvas& canvas, int width, int height, Switches shown, const
   }
 
   DrawSegment(canvas, kAltruistColor, unit, last.x, last.heights.altruist, x, now.altruist);
-  if (shown.segOn) DrawSegment(canvas, kSegLevelColor, unit, last.x, last.heights.segLevel, x, now.segLevel);
-  if (shown.taxOn) DrawSegment(canvas, kTaxRateColor, unit, last.x, last.heights.taxRate, x, now.taxRate);
+  if (shown[Institution::Segmentation]) DrawSegment(canvas, kSegLevelColor, unit, last.x, last.heights.segLevel, x, now.segLevel);
+  if (shown[Institution::Tax]) DrawSegment(canvas, kTaxRateColor, unit, last.x, last.heights.taxRate, x, now.taxRate);
 
   // Wipe the old trace just ahead of the pen, then mark where the pen is.
   canvas.SetPenColor(kBandColor);

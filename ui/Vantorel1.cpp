@@ -95,8 +95,8 @@ void TForm1::Button1Click(QObject*) {
 
 Switches TForm1::InstitutionSwitches() const {
   Switches switches;
-  switches.segOn = cbxSegregation->isChecked();
-  switches.taxOn = cbxTax->isChecked();
+  switches[Institution::Segmentation] = cbxSegregation->isChecked();
+  switches[Institution::Tax] = cbxTax->isChecked();
   return switches;
 }
 
