@@ -27,11 +27,13 @@ inline int32_t SchrageStep(int32_t state) {
 
 // The minimal standard generator (multiplier 48271, modulus 2^31 - 1). Its only state is
 // `randomState`, in 1 .. 2^31 - 2.
-// An alternative 64-bit generator (SplitMix64) can be chosen for large studies;
-// it also yields reals strictly inside (0, 1).
+// Two alternatives can be chosen for large studies, both yielding reals strictly inside
+// (0, 1): SplitMix64, a 64-bit generator, and Philox4x32-10, a counter-based generator
+// whose stream is fixed by a key and a stream number (a sweep uses its seed and the task's
+// number), so that no two streams can overlap, however long.
 class RandomStream {
  public:
-  enum class Kind { MinimalStandard, SplitMix64 };
+  enum class Kind { MinimalStandard, SplitMix64, Philox };
 
   static constexpr int32_t kModulus = 2147483647;
   static constexpr int32_t kMultiplier = 48271;
@@ -45,6 +47,15 @@ class RandomStream {
     s.state64_ = state;
     return s;
   }
+  // Philox4x32-10 with `key`, on stream `stream`, `position` draws from the stream's start.
+  static RandomStream Philox(uint64_t key, uint64_t stream, uint64_t position) {
+    RandomStream s;
+    s.kind_ = Kind::Philox;
+    s.key_ = key;
+    s.stream_ = stream;
+    s.state64_ = position;
+    return s;
+  }
 
   double NextRandom() {
     if (kind_ == Kind::MinimalStandard) {
@@ -56,11 +67,14 @@ class RandomStream {
       static constexpr double kReciprocal = 1.0 / 2147483647.0;
       return static_cast<double>(randomState) * kReciprocal;
     }
-    return NextSplitMix();
+    return kind_ == Kind::SplitMix64 ? NextSplitMix() : NextPhilox();
   }
 
   Kind kind() const { return kind_; }
-  // The state as one unsigned number: randomState, or the 64-bit state.
+  uint64_t Key() const { return key_; }        // Philox only
+  uint64_t StreamNumber() const { return stream_; }  // Philox only
+  // The state as one unsigned number: randomState, the 64-bit state, or for Philox the
+  // number of draws taken from the start of its stream.
   uint64_t State() const {
     return kind_ == Kind::MinimalStandard ? static_cast<uint64_t>(randomState) : state64_;
   }
@@ -70,9 +84,15 @@ class RandomStream {
 
  private:
   double NextSplitMix();
+  double NextPhilox();
 
   Kind kind_ = Kind::MinimalStandard;
   uint64_t state64_ = 0;
+  uint64_t key_ = 0;
+  uint64_t stream_ = 0;
+  // Philox gives two reals per counter value; the pair last computed and its counter.
+  uint64_t pairCounter_ = ~uint64_t{0};
+  double pair_[2] = {0.0, 0.0};
 };
 
 // A random index below n: the truncation of NextRandom() * n. Always one draw.

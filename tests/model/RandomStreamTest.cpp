@@ -60,6 +60,28 @@ TEST(RandomStream, FastStepEqualsSchragesMethod) {
   }
 }
 
+// Philox4x32-10's published answer for a zero key and counter is the words
+// 6627e8d5 e169c58d bc57ac4c 9b00dbd8; each pair of words gives one real.
+TEST(RandomStream, PhiloxGivesTheKnownBlockAsTwoReals) {
+  RandomStream rng = RandomStream::Philox(0, 0, 0);
+  EXPECT_EQ(rng.NextRandom(), (static_cast<double>(0xe169c58d6627e8d5ull >> 11) + 0.5) * 0x1.0p-53);
+  EXPECT_EQ(rng.NextRandom(), (static_cast<double>(0x9b00dbd8bc57ac4cull >> 11) + 0.5) * 0x1.0p-53);
+  EXPECT_EQ(rng.State(), 2u);
+}
+
+// A stream started at any position continues exactly as the stream stepped there, and
+// another key or stream number gives other numbers.
+TEST(RandomStream, PhiloxPositionsAndStreamsAreIndependentOfHowTheyWereReached) {
+  RandomStream walked = RandomStream::Philox(7, 42, 0);
+  for (int i = 0; i < 5; ++i) walked.NextRandom();
+  RandomStream started = RandomStream::Philox(7, 42, 5);
+  for (int i = 0; i < 6; ++i) EXPECT_EQ(started.NextRandom(), walked.NextRandom()) << "draw " << i;
+  const double first = RandomStream::Philox(7, 42, 0).NextRandom();
+  EXPECT_NE(RandomStream::Philox(7, 43, 0).NextRandom(), first);
+  EXPECT_NE(RandomStream::Philox(8, 42, 0).NextRandom(), first);
+  EXPECT_NE(RandomStream::Philox(7, uint64_t{42} << 32, 0).NextRandom(), first);
+}
+
 TEST(RandomStream, ResultIsStateOverModulus) {
   RandomStream rng(987654321);
   for (int i = 0; i < 1000; ++i) {
