@@ -17,11 +17,11 @@
 #include <cstring>
 
 #include "Application.h"
-#include "RunLoop.h"
-#include "RunState.h"
+#include "ChartWindow.h"
+#include "ControlPanel.h"
+#include "ProcessStream.h"
 #include "ProgressBar.h"
-#include "Vantorel1.h"
-#include "Vantorel2.h"
+#include "RunLoop.h"
 
 namespace {
 
@@ -64,14 +64,16 @@ int main(int argc, char** argv) {
   const bool institutions = argc > 2 && std::strcmp(argv[2], "on") == 0;
   Application app(argc, argv);
   app.CreateForms();
-  Form1->show();
+  ControlPanel& panel = app.Panel();
+  ChartWindow& chart = app.Chart();
+  panel.show();
   int result = 1;
   QTimer::singleShot(200, [&] {
-    Form1->txtRound->setText(QString::number(generations));
-    Form1->Button1->click();
-    Form1->cbxSegregation->setChecked(institutions);
-    Form1->cbxTax->setChecked(institutions);
-    Form1->SpeedButton4->click();
+    panel.roundsEdit->setText(QString::number(generations));
+    panel.defaultValuesButton->click();
+    panel.segregationBox->setChecked(institutions);
+    panel.taxBox->setChecked(institutions);
+    panel.readyButton->click();
     vantorel::RunParameters p;  // the panel's defaults
     p.rounds = generations;
     const vantorel::RandomStream start = ProcessRandomStream();
@@ -90,14 +92,14 @@ int main(int argc, char** argv) {
     headless(headlessWall, headlessCpu);
 
     PaintCounter chartPaints, barPaints;
-    Form2->installEventFilter(&chartPaints);
-    Form1->ProgressBar1->installEventFilter(&barPaints);
+    chart.installEventFilter(&chartPaints);
+    panel.progressBar->installEventFilter(&barPaints);
     const Clock appClock;
-    Form1->SpeedButton1->click();
+    panel.runButton->click();
     const double appWall = appClock.WallSeconds();
     const double appCpu = appClock.CpuSeconds();
-    Form2->removeEventFilter(&chartPaints);
-    Form1->ProgressBar1->removeEventFilter(&barPaints);
+    chart.removeEventFilter(&chartPaints);
+    panel.progressBar->removeEventFilter(&barPaints);
 
     const bool same = headless(headlessWall, headlessCpu) == ProcessRandomStream().randomState;
     std::printf("app run      %7.3f s wall %7.3f s CPU  (%d generations, institutions %s)\n", appWall,

@@ -4,21 +4,12 @@
 
 namespace vantorel {
 
-void SlowMotionPause() {
-  volatile int32_t outer = 0;
-  while (outer < 2000) {
-    volatile int32_t inner = 0;
-    while (inner < 1000) inner = inner + 1;
-    outer = outer + 1;
-  }
-}
-
 void RunGenerations(World& world, const RunParameters& p, RandomStream& rng, RunHost& host) {
   for (int32_t g = 0; g < p.rounds; ++g) {
     host.HandlePendingEvents();
     host.ShowProgress(g);
     if (host.StopRequested()) break;
-    if (host.SlowMotion()) SlowMotionPause();
+    host.PaceGeneration();
     const Switches switches = host.CurrentSwitches(g);
     for (CGroup& group : world) group.SetSwitches(switches);
     GenerationStep(world, p.kappa, p.migRate, switches, rng);

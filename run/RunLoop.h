@@ -18,15 +18,14 @@ class RunHost {
   // The generation about to run, counted from 0.
   virtual void ShowProgress(int32_t /*generation*/) {}
   virtual bool StopRequested() { return false; }
-  virtual bool SlowMotion() { return false; }
+  // Called before each generation that is not stopped; a front end may hold the run back
+  // here (the app's slow motion).
+  virtual void PaceGeneration() {}
   // The institution switches for the generation about to run.
   virtual Switches CurrentSwitches(int32_t generation) = 0;
   // The generation just computed, before its war fields are reset.
   virtual void GenerationDone(const World& world, int32_t generation) = 0;
 };
-
-// The pause of slow motion: a counted busy wait that the optimiser cannot remove.
-void SlowMotionPause();
 
 // Runs the generations of an already built world.
 void RunGenerations(World& world, const RunParameters& p, RandomStream& rng, RunHost& host);

@@ -2,26 +2,48 @@
 
 #include <QCoreApplication>
 
+#include "ChartWindow.h"
+#include "ControlPanel.h"
 #include "ProgressBar.h"
-#include "RunState.h"
-#include "Vantorel1.h"
-#include "Vantorel2.h"
+#include "RunControl.h"
 
 namespace vantorel::ui {
 
+namespace {
+
+// The pause of slow motion: a counted busy wait that the optimiser cannot remove. Events
+// are not handled during it, as they are not during a generation.
+void SlowMotionPause() {
+  volatile int32_t outer = 0;
+  while (outer < 2000) {
+    volatile int32_t inner = 0;
+    while (inner < 1000) inner = inner + 1;
+    outer = outer + 1;
+  }
+}
+
+}  // namespace
+
+AppRunHost::AppRunHost(RunControl& control, ControlPanel& panel, ChartWindow& chart, int32_t numGroups,
+                       int32_t numAgents, int32_t rounds)
+    : control_(control), panel_(panel), chart_(chart), numGroups_(numGroups), numAgents_(numAgents),
+      series_(control.runs, rounds) {}
+
 void AppRunHost::HandlePendingEvents() { QCoreApplication::processEvents(); }
 
-void AppRunHost::ShowProgress(int32_t generation) { Form1->ProgressBar1->SetPosition(generation); }
+void AppRunHost::ShowProgress(int32_t generation) { panel_.progressBar->SetPosition(generation); }
 
-bool AppRunHost::StopRequested() { return stopRequested == 1; }
+bool AppRunHost::StopRequested() { return control_.stopRequested; }
 
-bool AppRunHost::SlowMotion() { return slowMotion == 1; }
+void AppRunHost::PaceGeneration() {
+  if (control_.slowMotion) SlowMotionPause();
+}
 
-Switches AppRunHost::CurrentSwitches(int32_t) { return Form1->InstitutionSwitches(); }
+Switches AppRunHost::CurrentSwitches(int32_t) { return panel_.InstitutionSwitches(); }
 
 void AppRunHost::GenerationDone(const World& world, int32_t generation) {
   series_.Record(world);
-  PlotGeneration(world, numGroups_, generation, numAgents_);
+  chart_.Plot(world, numGroups_, generation, numAgents_, panel_.InstitutionSwitches());
 }
 
 }  // namespace vantorel::ui

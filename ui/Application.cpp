@@ -5,10 +5,11 @@
 #include <QPixmap>
 #include <exception>
 
+#include "ChartWindow.h"
+#include "ControlPanel.h"
 #include "MessagePresenter.h"
-#include "Vantorel1.h"
-#include "Vantorel2.h"
-#include "Vantorel3.h"
+#include "SeriesColours.h"
+#include "SpareWindow.h"
 
 namespace vantorel::ui {
 
@@ -28,9 +29,11 @@ QIcon TraceIcon() {
       previous = point;
     }
   };
-  trace(QColor(0, 128, 0), {{2, 26}, {12, 24}, {20, 14}, {30, 12}});
+  const auto colour = [](Rgb rgb) { return QColor(rgb.red, rgb.green, rgb.blue); };
+  trace(colour(kTaxRateColour), {{2, 26}, {12, 24}, {20, 14}, {30, 12}});
+  // A darker yellow than the chart's, which would hardly show on white at this size.
   trace(QColor(230, 200, 0), {{2, 20}, {10, 22}, {18, 18}, {30, 20}});
-  trace(QColor(0, 0, 255), {{2, 28}, {10, 18}, {18, 8}, {30, 4}});
+  trace(colour(kAltruistColour), {{2, 28}, {10, 18}, {18, 8}, {30, 4}});
   painter.end();
   return QIcon(pixmap);
 }
@@ -46,18 +49,15 @@ Application::Application(int& argc, char** argv) : QApplication(argc, argv) {
 Application::~Application() { DestroyForms(); }
 
 void Application::CreateForms() {
-  Form1 = new TForm1;
-  Form2 = new TForm2;
-  Form3 = new TForm3;
+  chart_ = std::make_unique<ChartWindow>(control_);
+  panel_ = std::make_unique<ControlPanel>(control_, *chart_);
+  spare_ = std::make_unique<SpareWindow>();
 }
 
 void Application::DestroyForms() {
-  delete Form3;
-  Form3 = nullptr;
-  delete Form2;
-  Form2 = nullptr;
-  delete Form1;
-  Form1 = nullptr;
+  spare_.reset();
+  panel_.reset();
+  chart_.reset();
 }
 
 void Application::ShowException(const QString& message) { Presenter().ShowError(message); }

@@ -1,10 +1,18 @@
 #pragma once
-// The application object: it creates and owns the three windows, and reports whatever an
-// event handler raises in the standard error box instead of letting it end the program.
+// The application object: it owns the run control and the three windows, and reports
+// whatever an event handler raises in the standard error box instead of letting it end
+// the program.
 #include <QApplication>
 #include <QString>
+#include <memory>
+
+#include "RunControl.h"
 
 namespace vantorel::ui {
+
+class ChartWindow;
+class ControlPanel;
+class SpareWindow;
 
 class Application : public QApplication {
  public:
@@ -12,15 +20,27 @@ class Application : public QApplication {
   ~Application() override;
 
   // Creates the panel (the main window), the chart window and the third window, all
-  // hidden, and fills the global pointers Form1, Form2 and Form3.
+  // hidden, each given what it works with.
   void CreateForms();
-  // Frees the three windows and clears the pointers.
+  // Frees the three windows. The run control stays, with the log of the runs so far.
   void DestroyForms();
+
+  // The windows, between CreateForms and DestroyForms.
+  ControlPanel& Panel() { return *panel_; }
+  ChartWindow& Chart() { return *chart_; }
+  SpareWindow& Spare() { return *spare_; }
+  RunControl& Control() { return control_; }
 
   // The standard error box with `message` (empty for an error that carries none).
   static void ShowException(const QString& message);
 
   bool notify(QObject* receiver, QEvent* event) override;
+
+ private:
+  RunControl control_;
+  std::unique_ptr<ChartWindow> chart_;
+  std::unique_ptr<ControlPanel> panel_;
+  std::unique_ptr<SpareWindow> spare_;
 };
 
 }  // namespace vantorel::ui

@@ -3,25 +3,8 @@
 #include <QPainter>
 #include <algorithm>
 #include <cstdlib>
-#include <ostream>
 
 namespace vantorel::ui {
-
-std::ostream& operator<<(std::ostream& out, const CanvasOp& op) {
-  switch (op.kind) {
-    case CanvasOp::Kind::PenColor:
-      return out << "PenColor(#" << std::hex << (op.color & 0xFFFFFFu) << std::dec << ")";
-    case CanvasOp::Kind::PenWidth:
-      return out << "PenWidth(" << op.x1 << ")";
-    case CanvasOp::Kind::MoveTo:
-      return out << "MoveTo(" << op.x1 << ", " << op.y1 << ")";
-    case CanvasOp::Kind::LineTo:
-      return out << "LineTo(" << op.x1 << ", " << op.y1 << ")";
-    case CanvasOp::Kind::Rectangle:
-      return out << "Rectangle(" << op.x1 << ", " << op.y1 << ", " << op.x2 << ", " << op.y2 << ")";
-  }
-  return out;
-}
 
 // The bounding box of the pixels one operation changed.
 class Canvas::Change {

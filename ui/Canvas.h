@@ -13,7 +13,6 @@
 #include <QPoint>
 #include <QRect>
 #include <functional>
-#include <iosfwd>
 
 namespace vantorel::ui {
 
@@ -37,8 +36,6 @@ struct CanvasOp {
   bool operator==(const CanvasOp&) const = default;
 };
 
-std::ostream& operator<<(std::ostream& out, const CanvasOp& op);
-
 class Canvas {
  public:
   // Pixels never drawn are transparent, so the window's own colour shows through them.
@@ -56,8 +53,6 @@ class Canvas {
   void GrowTo(QSize size);
 
   const QImage& Image() const { return image_; }
-  QColor PenColor() const { return QColor::fromRgba(pen_); }
-  int PenWidth() const { return penWidth_; }
   QPoint PenPosition() const { return position_; }
 
   // Told the area whose pixels an operation actually changed; nothing when it changed

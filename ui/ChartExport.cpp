@@ -2,22 +2,11 @@
 
 #include <QBuffer>
 #include <QDir>
-#include <QPainter>
 #include <QSaveFile>
 
 #include "RunSeries.h"
-#include "Vantorel2.h"
 
 namespace vantorel::ui {
-
-QImage ChartPicture() {
-  QImage picture(Form2->size(), QImage::Format_RGB32);
-  picture.fill(Form2->Color());
-  QPainter painter(&picture);
-  painter.drawImage(0, 0, Form2->ChartCanvas().Image());
-  painter.end();
-  return picture;
-}
 
 std::optional<QString> ReplaceFile(const QString& path, QByteArrayView contents) {
   // QSaveFile writes to a temporary file in the same folder and renames it over `path`
@@ -44,12 +33,12 @@ QString Failure(const QString& what, const QString& path, const QString& reason)
 
 }  // namespace
 
-std::optional<QString> SaveChartImage(const QString& path) {
+std::optional<QString> SaveChartImage(const QImage& picture, const QString& path) {
   QByteArray png;
   QBuffer buffer(&png);
   buffer.open(QIODevice::WriteOnly);
   const QString what = QStringLiteral("The chart");
-  if (!ChartPicture().save(&buffer, "PNG")) {
+  if (!picture.save(&buffer, "PNG")) {
     return Failure(what, path, QStringLiteral("the picture could not be made into PNG"));
   }
   if (const auto problem = ReplaceFile(path, png)) return Failure(what, path, *problem);

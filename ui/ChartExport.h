@@ -18,16 +18,12 @@ struct RunSeries;
 inline constexpr const char* kImageFileName = "vantorel-chart.png";
 inline constexpr const char* kDataFileName = "vantorel-run.csv";
 
-// The picture the chart window shows: what was drawn, over the window's colour where
-// nothing was, at the window's size.
-QImage ChartPicture();
-
 // Writes `contents` to a new file and renames it to `path`, replacing the file there, once
 // all of it is written. Returns the reason when it fails.
 std::optional<QString> ReplaceFile(const QString& path, QByteArrayView contents);
 
-// Saves ChartPicture() as a PNG file; on failure returns the message to show.
-std::optional<QString> SaveChartImage(const QString& path);
+// Saves the chart's picture as a PNG file; on failure returns the message to show.
+std::optional<QString> SaveChartImage(const QImage& picture, const QString& path);
 // Writes the series as the runner's population CSV; on failure returns the message to show.
 std::optional<QString> ExportSeries(const RunSeries& series, const QString& path);
 

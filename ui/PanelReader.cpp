@@ -5,11 +5,11 @@
 #include <QLabel>
 #include <QLineEdit>
 
+#include "ControlPanel.h"
 #include "Controls.h"
 #include "MessagePresenter.h"
 #include "PanelLists.h"
 #include "ProgressBar.h"
-#include "Vantorel1.h"
 
 namespace vantorel::ui {
 
@@ -17,7 +17,7 @@ namespace {
 
 // The index of the item picked in `list`, or nothing after showing the list's message
 // and giving it the focus.
-std::optional<int> Picked(TForm1& panel, const PanelList& list, MessagePresenter& presenter) {
+std::optional<int> Picked(ControlPanel& panel, const PanelList& list, MessagePresenter& presenter) {
   QComboBox* box = panel.findChild<QComboBox*>(QString::fromLatin1(list.name));
   const int index = box->currentIndex();
   if (index >= 0) return index;
@@ -31,9 +31,9 @@ double Decimal(const QLineEdit* edit) { return edit->text().trimmed().toDouble()
 
 }  // namespace
 
-std::optional<RunParameters> ReadPanel(TForm1& panel, MessagePresenter& presenter) {
+std::optional<RunParameters> ReadPanel(ControlPanel& panel, MessagePresenter& presenter) {
   RunParameters p;
-  p.numGroups = static_cast<int16_t>(Integer(panel.txtNumOfGroup));
+  p.numGroups = static_cast<int16_t>(Integer(panel.groupCountEdit));
 
   const auto numAgents = Picked(panel, kNumAgentList, presenter);
   if (!numAgents) return std::nullopt;
@@ -43,9 +43,9 @@ std::optional<RunParameters> ReadPanel(TForm1& panel, MessagePresenter& presente
   if (!mu) return std::nullopt;
   p.mu = MutationRateForIndex(*mu);
 
-  p.rounds = Integer(panel.txtRound);
-  p.b = Decimal(panel.txtB);
-  p.c = Decimal(panel.txtC);
+  p.rounds = Integer(panel.roundsEdit);
+  p.b = Decimal(panel.benefitEdit);
+  p.c = Decimal(panel.costEdit);
 
   const auto seed = Picked(panel, kSeedList, presenter);
   if (!seed) return std::nullopt;
@@ -55,7 +55,7 @@ std::optional<RunParameters> ReadPanel(TForm1& panel, MessagePresenter& presente
   if (!mig) return std::nullopt;
   p.migRate = MigrationRateForIndex(*mig);
 
-  p.omega = Decimal(panel.txtOmega);
+  p.omega = Decimal(panel.omegaEdit);
 
   const auto kappa = Picked(panel, kKappaList, presenter);
   if (!kappa) return std::nullopt;
@@ -69,22 +69,22 @@ std::optional<RunParameters> ReadPanel(TForm1& panel, MessagePresenter& presente
   if (!costTax) return std::nullopt;
   p.costTax = TenthForIndex(*costTax);
 
-  p.baseLine = Decimal(panel.txtBaseLine);
-  p.segOn = panel.cbxSegregation->isChecked();
-  p.taxOn = panel.cbxTax->isChecked();
+  p.baseLine = Decimal(panel.baseLineEdit);
+  p.segOn = panel.segregationBox->isChecked();
+  p.taxOn = panel.taxBox->isChecked();
   return p;
 }
 
-void ShowProgressScale(TForm1& panel, int32_t rounds) {
-  panel.ProgressBar1->SetRange(0, rounds);
-  panel.lbl1->setVisible(true);
-  panel.lbl2->setVisible(true);
-  panel.lbl3->setVisible(true);
-  panel.lbl4->setVisible(true);
-  SetCaption(panel.lbl1, QString::number(rounds / 4));
-  SetCaption(panel.lbl2, QString::number(rounds / 2));
-  SetCaption(panel.lbl3, QString::number(rounds / 2 + rounds / 4));
-  SetCaption(panel.lbl4, QString::number(rounds));
+void ShowProgressScale(ControlPanel& panel, int32_t rounds) {
+  panel.progressBar->SetRange(0, rounds);
+  panel.scaleQuarterLabel->setVisible(true);
+  panel.scaleHalfLabel->setVisible(true);
+  panel.scaleThreeQuartersLabel->setVisible(true);
+  panel.scaleEndLabel->setVisible(true);
+  SetCaption(panel.scaleQuarterLabel, QString::number(rounds / 4));
+  SetCaption(panel.scaleHalfLabel, QString::number(rounds / 2));
+  SetCaption(panel.scaleThreeQuartersLabel, QString::number(rounds / 2 + rounds / 4));
+  SetCaption(panel.scaleEndLabel, QString::number(rounds));
 }
 
 }  // namespace vantorel::ui

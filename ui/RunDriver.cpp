@@ -1,31 +1,30 @@
 #include "RunDriver.h"
 
 #include "AppRunHost.h"
+#include "ChartWindow.h"
+#include "ControlPanel.h"
 #include "MessagePresenter.h"
 #include "PanelReader.h"
+#include "ProcessStream.h"
 #include "ProgressBar.h"
 #include "RunLoop.h"
-#include "RunState.h"
-#include "Vantorel1.h"
-#include "Vantorel2.h"
 
 namespace vantorel::ui {
 
-int RunSimulation() {
-  const std::optional<RunParameters> p = ReadPanel(*Form1, Presenter());
-  if (!p) return 0;
+void RunFromPanel(ControlPanel& panel, ChartWindow& chart, RunControl& control) {
+  const std::optional<RunParameters> p = ReadPanel(panel, Presenter());
+  if (!p) return;
   // The panel's edit boxes are fixed, so this holds unless their texts were changed by
   // program; a world that cannot be built is refused rather than built.
   if (const auto problem = ValidateRunParameters(*p)) {
-    Presenter().ShowMessage(Form1, QString::fromStdString(problem->Message()));
-    return 0;
+    Presenter().ShowMessage(&panel, QString::fromStdString(problem->Message()));
+    return;
   }
-  ShowProgressScale(*Form1, p->rounds);
-  AppRunHost host(p->numGroups, p->numAgents, p->rounds);
+  ShowProgressScale(panel, p->rounds);
+  AppRunHost host(control, panel, chart, p->numGroups, p->numAgents, p->rounds);
   vantorel::RunSimulation(*p, ProcessRandomStream(), host);
-  Form1->ProgressBar1->ShowPosition();
-  Form2->ShowDrawing();
-  return 0;
+  panel.progressBar->ShowPosition();
+  chart.ShowDrawing();
 }
 
 }  // namespace vantorel::ui

@@ -5,35 +5,25 @@
 
 namespace vantorel::ui {
 
-namespace {
-
-int32_t runsStarted = 0;
-SeriesRecording* current = nullptr;
-RunSeries lastRun;  // run 0: none has ended yet
-
-}  // namespace
-
-SeriesRecording::SeriesRecording(int32_t rounds) : enclosing_(current) {
-  series_.run = ++runsStarted;
+SeriesRecording::SeriesRecording(RunLog& log, int32_t rounds) : log_(log), enclosing_(log.current_) {
+  series_.run = ++log.runsStarted_;
   try {
     series_.points.reserve(static_cast<std::size_t>(rounds > 0 ? rounds : 0));
   } catch (const std::bad_alloc&) {
     series_.kept = false;
   }
-  current = this;
+  log.current_ = this;
 }
 
 SeriesRecording::~SeriesRecording() {
-  lastRun = std::move(series_);
-  current = enclosing_;
+  log_.lastRun_ = std::move(series_);
+  log_.current_ = enclosing_;
 }
 
-const RunSeries* ExportableSeries() {
-  if (current != nullptr) return &current->Series();
-  return lastRun.run > 0 ? &lastRun : nullptr;
+const RunSeries* RunLog::Exportable() const {
+  if (current_ != nullptr) return &current_->Series();
+  return lastRun_.run > 0 ? &lastRun_ : nullptr;
 }
-
-int32_t RunsStarted() { return runsStarted; }
 
 std::string PopulationCsv(const RunSeries& series) {
   std::string csv = kPopulationHeader;

@@ -4,9 +4,7 @@
 // like the runner's population CSV of the same run.
 //
 // Runs are numbered from 1 since the app started, in the order they start, as the runner
-// numbers the runs of one stream. The series offered for export is that of the run whose
-// generations the chart is drawing, or else that of the run that ended last; a stopped run
-// keeps the generations it ran.
+// numbers the runs of one stream. A stopped run keeps the generations it ran.
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -25,13 +23,35 @@ struct RunSeries {
   bool kept = true;
 };
 
-// One run's recording, alive for the length of the run. Starting it numbers the run and
-// sets aside room for all its generations, so that recording a generation never allocates;
-// it is then the series offered for export until it ends or a run started inside it takes
-// over. Ending it keeps its series as the last run's.
+class SeriesRecording;
+
+// The app's runs, numbered from 1 in the order they start, and the series offered for
+// export: that of the run in progress (the innermost, if runs are nested), else that of
+// the run that ended last.
+class RunLog {
+ public:
+  RunLog() = default;
+  RunLog(const RunLog&) = delete;
+  RunLog& operator=(const RunLog&) = delete;
+
+  // Null before the first run.
+  const RunSeries* Exportable() const;
+  int32_t RunsStarted() const { return runsStarted_; }
+
+ private:
+  friend class SeriesRecording;
+  int32_t runsStarted_ = 0;
+  SeriesRecording* current_ = nullptr;
+  RunSeries lastRun_;  // run 0: none has ended yet
+};
+
+// One run's recording, alive for the length of the run. Starting it numbers the run in
+// `log` and sets aside room for all its generations, so that recording a generation never
+// allocates; it is then the series offered for export until it ends or a run started
+// inside it takes over. Ending it keeps its series as the last run's.
 class SeriesRecording {
  public:
-  explicit SeriesRecording(int32_t rounds);
+  SeriesRecording(RunLog& log, int32_t rounds);
   ~SeriesRecording();
   SeriesRecording(const SeriesRecording&) = delete;
   SeriesRecording& operator=(const SeriesRecording&) = delete;
@@ -43,16 +63,10 @@ class SeriesRecording {
   const RunSeries& Series() const { return series_; }
 
  private:
+  RunLog& log_;
   RunSeries series_;
   SeriesRecording* enclosing_;
 };
-
-// The series of the run in progress (the innermost, if runs are nested), else of the run
-// that ended last; null before the first run.
-const RunSeries* ExportableSeries();
-
-// The number of runs started since the app started.
-int32_t RunsStarted();
 
 // The series as the runner's population CSV: its header, then one row per generation.
 std::string PopulationCsv(const RunSeries& series);

@@ -15,8 +15,8 @@
 #include <cstdio>
 
 #include "Application.h"
-#include "Vantorel1.h"
-#include "Vantorel2.h"
+#include "ChartWindow.h"
+#include "ControlPanel.h"
 
 int main(int argc, char** argv) {
   using namespace vantorel::ui;
@@ -27,18 +27,19 @@ int main(int argc, char** argv) {
   const QString output = QString::fromLocal8Bit(argv[1]);
   Application app(argc, argv);
   app.CreateForms();
-  Form1->show();
+  ControlPanel& panel = app.Panel();
+  panel.show();
   int result = 1;
   QTimer::singleShot(200, [&] {
-    if (argc > 2) Form1->txtRound->setText(QString::fromLocal8Bit(argv[2]));
-    Form1->Button1->click();
-    Form1->cbxSegregation->setChecked(true);
-    Form1->cbxTax->setChecked(true);
-    Form1->SpeedButton4->click();
-    Form1->SpeedButton1->click();
+    if (argc > 2) panel.roundsEdit->setText(QString::fromLocal8Bit(argv[2]));
+    panel.defaultValuesButton->click();
+    panel.segregationBox->setChecked(true);
+    panel.taxBox->setChecked(true);
+    panel.readyButton->click();
+    panel.runButton->click();
     // Let both windows repaint before the screen is read.
     QTimer::singleShot(500, [&] {
-      const QRect area = Form1->frameGeometry().united(Form2->frameGeometry());
+      const QRect area = panel.frameGeometry().united(app.Chart().frameGeometry());
       const QPixmap shot = QGuiApplication::primaryScreen()->grabWindow(
           0, area.x(), area.y(), area.width(), area.height());
       result = shot.save(output) ? 0 : 1;

@@ -4,6 +4,7 @@
 
 #include "Canvas.h"
 #include "Precision.h"
+#include "SeriesColours.h"
 
 namespace vantorel::ui {
 
@@ -13,17 +14,14 @@ namespace {
 constexpr Real kUnitPerHeight = 0.0082644628099173554L;
 constexpr double kStepPerWidth = 0.0001;
 
-const QColor kAltruistColor(0, 0, 255);   // blue
-const QColor kSegLevelColor(255, 255, 0);  // yellow
-const QColor kTaxRateColor(0, 128, 0);    // green
-const QColor kBandColor(255, 255, 255);   // white
-const QColor kBarColor(255, 0, 0);        // red
+const QColor kBandColor(255, 255, 255);  // white
+const QColor kBarColor(255, 0, 0);       // red
 
 int Trunc(Real value) { return TruncToInt(value); }
 
-void DrawSegment(Canvas& canvas, const QColor& color, double unit, double lastX, double lastY,
+void DrawSegment(Canvas& canvas, Rgb colour, double unit, double lastX, double lastY,
                  double x, double y) {
-  canvas.SetPenColor(color);
+  canvas.SetPenColor(QColor(colour.red, colour.green, colour.blue));
   canvas.SetPenWidth(1);
   canvas.MoveTo(Trunc(lastX), Trunc(5 * static_cast<Real>(unit) + lastY));
   canvas.LineTo(Trunc(x), Trunc(5 * static_cast<Real>(unit) + y));
@@ -65,9 +63,9 @@ void DrawGeneration(Canvas& canvas, int width, int height, Switches shown, const
     x = static_cast<double>(static_cast<Real>(last.x) + step);
   }
 
-  DrawSegment(canvas, kAltruistColor, unit, last.x, last.heights.altruist, x, now.altruist);
-  if (shown[Institution::Segmentation]) DrawSegment(canvas, kSegLevelColor, unit, last.x, last.heights.segLevel, x, now.segLevel);
-  if (shown[Institution::Tax]) DrawSegment(canvas, kTaxRateColor, unit, last.x, last.heights.taxRate, x, now.taxRate);
+  DrawSegment(canvas, kAltruistColour, unit, last.x, last.heights.altruist, x, now.altruist);
+  if (shown[Institution::Segmentation]) DrawSegment(canvas, kSegLevelColour, unit, last.x, last.heights.segLevel, x, now.segLevel);
+  if (shown[Institution::Tax]) DrawSegment(canvas, kTaxRateColour, unit, last.x, last.heights.taxRate, x, now.taxRate);
 
   // Wipe the old trace just ahead of the pen, then mark where the pen is.
   canvas.SetPenColor(kBandColor);

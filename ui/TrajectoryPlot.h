@@ -34,6 +34,13 @@ struct TracePoint {
 // The heights of all three series. The two institution series are measured whether or
 // not they are shown, so that a series shown again during a run continues from its
 // value at the previous generation.
+//
+// These are the series that MeasurePopulation (TrajectoryCsv.h) reports, by different
+// arithmetic on purpose, and the results may differ in the last bits: the chart weights
+// each group's stored altruist frequency by the group's share of `numAgents` and scales
+// the sums before dividing, in extended precision, and its pixels follow from truncating
+// exactly these values; the CSV divides the counts, as the runner writes them. Sharing one
+// function would move pixels of the chart or bytes of the CSV.
 SeriesHeights MeasureHeights(const World& world, int32_t numGroups, int32_t numAgents,
                              double unit);
 

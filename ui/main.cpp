@@ -5,14 +5,14 @@
 #include <exception>
 
 #include "Application.h"
-#include "Vantorel1.h"
+#include "ControlPanel.h"
 
 int main(int argc, char** argv) {
   using vantorel::ui::Application;
   Application app(argc, argv);
   try {
     app.CreateForms();
-    vantorel::ui::Form1->show();
+    app.Panel().show();
     Application::exec();
   } catch (const std::exception& error) {
     Application::ShowException(QString::fromUtf8(error.what()));

@@ -14,6 +14,7 @@ class RecordingHost : public RunHost {
  public:
   int32_t stopAt = -1;  // stop requested when this generation is about to run
   std::vector<int32_t> progress;
+  std::vector<int32_t> paced;  // the generations the host was asked to pace
   std::vector<int32_t> done;
   std::vector<Switches> given;
   std::vector<Switches> seenInGroups;
@@ -21,6 +22,7 @@ class RecordingHost : public RunHost {
 
   void ShowProgress(int32_t generation) override { progress.push_back(generation); }
   bool StopRequested() override { return !progress.empty() && progress.back() == stopAt; }
+  void PaceGeneration() override { paced.push_back(progress.back()); }
   Switches CurrentSwitches(int32_t generation) override {
     const Switches s{generation % 2 == 1, generation % 3 == 2};
     given.push_back(s);
@@ -53,6 +55,7 @@ TEST(RunGenerations, RunsEachGenerationWithTheHostsSwitchesAndResetsTheWarFields
   RunGenerations(world, Params(6), rng, host);
   EXPECT_EQ(host.progress, (std::vector<int32_t>{0, 1, 2, 3, 4, 5}));
   EXPECT_EQ(host.done, (std::vector<int32_t>{0, 1, 2, 3, 4, 5}));
+  EXPECT_EQ(host.paced, host.done);
   EXPECT_EQ(host.seenInGroups, host.given);
   for (int32_t victors : host.victorsSeen) EXPECT_EQ(victors, 10);
   for (const CGroup& g : world) {
@@ -72,6 +75,7 @@ TEST(RunGenerations, StopsBeforeTheGenerationAtWhichStopIsRequested) {
   host.stopAt = 3;
   RunGenerations(world, Params(10), rng, host);
   EXPECT_EQ(host.done, (std::vector<int32_t>{0, 1, 2}));
+  EXPECT_EQ(host.paced, host.done) << "no pause before a stop";
   EXPECT_EQ(host.progress.back(), 3);
 }
 

@@ -21,13 +21,13 @@
 #include <QPushButton>
 #include <QTemporaryDir>
 
+#include "ChartWindow.h"
+#include "ControlPanel.h"
 #include "PanelFixture.h"
+#include "ProcessStream.h"
+#include "RunControl.h"
 #include "RunLoop.h"
-#include "RunSeries.h"
-#include "RunState.h"
 #include "TrajectoryCsv.h"
-#include "Vantorel1.h"
-#include "Vantorel2.h"
 
 namespace vantorel::ui::testing {
 namespace {
@@ -97,8 +97,8 @@ class ChartMenuTest : public PanelTest {
   void SetUp() override {
     PanelTest::SetUp();
     ASSERT_TRUE(folder_.isValid());
-    Click(Form1->Button1);
-    Click(Form1->SpeedButton4);
+    Click(Panel().defaultValuesButton);
+    Click(Panel().readyButton);
   }
   QString Path(const QString& name) const { return folder_.filePath(name); }
   QStringList Entries() const {
@@ -111,31 +111,31 @@ class ChartMenuTest : public PanelTest {
 
 TEST_F(ChartMenuTest, ARightClickOnTheChartOpensItsMenuAndOneOnThePanelOpensNone) {
   SetRounds(3);
-  Click(Form1->SpeedButton1);
-  RightClick(Form1, QPoint(600, 190));
+  Click(Panel().runButton);
+  RightClick(&Panel(), QPoint(600, 190));
   EXPECT_EQ(OpenMenu(), nullptr);
 
-  RightClick(Form2, QPoint(100, 100));
+  RightClick(&Chart(), QPoint(100, 100));
   QMenu* menu = OpenMenu();
-  ASSERT_EQ(menu, Form2->ChartMenu);
+  ASSERT_EQ(menu, Chart().menu);
   ASSERT_EQ(menu->actions().size(), 2);
   EXPECT_EQ(menu->actions()[0]->text(), QStringLiteral("Save Image…"));
   EXPECT_EQ(menu->actions()[1]->text(), QStringLiteral("Export Data…"));
-  EXPECT_TRUE(Form2->ExportDataItem->isEnabled());
+  EXPECT_TRUE(Chart().exportDataItem->isEnabled());
   menu->close();
 }
 
 TEST_F(ChartMenuTest, SaveImageWritesWhatTheWindowShows) {
-  Form1->cbxSegregation->setChecked(true);
-  Form1->cbxTax->setChecked(true);
+  Panel().segregationBox->setChecked(true);
+  Panel().taxBox->setChecked(true);
   SetRounds(300);
-  Click(Form1->SpeedButton1);
+  Click(Panel().runButton);
   // Made smaller, the window shows part of its picture, which keeps its size.
-  Form2->resize(400, 150);
-  const QImage& backing = Form2->ChartCanvas().Image();
+  Chart().resize(400, 150);
+  const QImage& backing = Chart().ChartCanvas().Image();
   ASSERT_TRUE(backing.width() >= 782 && backing.height() >= 211);
 
-  PickFromChartMenu(Form2->SaveImageItem, Path("chart.png"));
+  PickFromChartMenu(Chart().saveImageItem, Path("chart.png"));
   EXPECT_TRUE(presenter.errors.empty());
   EXPECT_EQ(chooser.offered, std::vector<QString>{QStringLiteral("vantorel-chart.png")});
   QImage saved;
@@ -153,26 +153,26 @@ TEST_F(ChartMenuTest, SaveImageWritesWhatTheWindowShows) {
     }
   }
   EXPECT_GT(drawn, 0);
-  EXPECT_EQ(saved, Form2->grab().toImage().convertToFormat(QImage::Format_RGB32));
+  EXPECT_EQ(saved, Chart().grab().toImage().convertToFormat(QImage::Format_RGB32));
 }
 
 TEST_F(ChartMenuTest, ExportDataHoldsTheRunSoFarAndAStoppedRunKeepsWhatItRan) {
-  const int32_t run = RunsStarted() + 1;
+  const int32_t run = Control().runs.RunsStarted() + 1;
   const RandomStream start = ProcessRandomStream();
   // Export Data at the turn after generation 2, Stop Running at the turn after generation 5.
   chart.afterGeneration = [this](int drawn) {
     if (drawn == 3) {
-      const auto pick = [this] { PickFromChartMenu(Form2->ExportDataItem, Path("during.csv")); };
-      QMetaObject::invokeMethod(Form2, pick, Qt::QueuedConnection);
+      const auto pick = [this] { PickFromChartMenu(Chart().exportDataItem, Path("during.csv")); };
+      QMetaObject::invokeMethod(&Chart(), pick, Qt::QueuedConnection);
     }
-    if (drawn == 6) ClickAtNextTurn(Form1->SpeedButton3);
+    if (drawn == 6) ClickAtNextTurn(Panel().stopButton);
   };
   // An older, longer file in its place is replaced whole.
   Write(Path("after.csv"), QByteArray(100000, 'x'));
   SetRounds(50);
-  Click(Form1->SpeedButton1);
+  Click(Panel().runButton);
   ASSERT_EQ(chart.generations.size(), 6u);
-  PickFromChartMenu(Form2->ExportDataItem, Path("after.csv"));
+  PickFromChartMenu(Chart().exportDataItem, Path("after.csv"));
   EXPECT_TRUE(presenter.errors.empty());
   EXPECT_TRUE(presenter.messages.empty());
   EXPECT_EQ(chooser.offered.size(), 2u);
@@ -192,19 +192,19 @@ TEST_F(ChartMenuTest, ExportDataHoldsTheRunSoFarAndAStoppedRunKeepsWhatItRan) {
 TEST_F(ChartMenuTest, AfterARunInsideAnotherTheOuterRunIsExported) {
   // Stop Running and Run Simulation at the same turn start a second run inside the first
   // (see RunSteeringTest); the first goes on once the second returns, and ends last.
-  const int32_t outer = RunsStarted() + 1;
+  const int32_t outer = Control().runs.RunsStarted() + 1;
   const RandomStream start = ProcessRandomStream();
   chart.afterGeneration = [](int drawn) {
     if (drawn == 3) {
-      ClickAtNextTurn(Form1->SpeedButton3);
-      ClickAtNextTurn(Form1->SpeedButton1);
+      ClickAtNextTurn(Panel().stopButton);
+      ClickAtNextTurn(Panel().runButton);
     }
   };
   SetRounds(6);
-  Click(Form1->SpeedButton1);
+  Click(Panel().runButton);
   ASSERT_EQ(chart.generations.size(), 12u);
-  EXPECT_EQ(RunsStarted(), outer + 1);
-  PickFromChartMenu(Form2->ExportDataItem, Path("run.csv"));
+  EXPECT_EQ(Control().runs.RunsStarted(), outer + 1);
+  PickFromChartMenu(Chart().exportDataItem, Path("run.csv"));
 
   RandomStream rng = start;
   SeriesHost reference(outer);
@@ -220,8 +220,8 @@ TEST_F(ChartMenuTest, AfterARunInsideAnotherTheOuterRunIsExported) {
 
 TEST_F(ChartMenuTest, CancellingTheDialogWritesNothingAndSaysNothing) {
   SetRounds(3);
-  Click(Form1->SpeedButton1);
-  for (QAction* item : {Form2->SaveImageItem, Form2->ExportDataItem}) PickFromChartMenu(item, QString());
+  Click(Panel().runButton);
+  for (QAction* item : {Chart().saveImageItem, Chart().exportDataItem}) PickFromChartMenu(item, QString());
   EXPECT_EQ(chooser.offered.size(), 2u);
   EXPECT_TRUE(Entries().isEmpty());
   EXPECT_TRUE(presenter.errors.empty());
@@ -250,8 +250,8 @@ class FailedSaveTest : public ChartMenuTest, public ::testing::WithParamInterfac
 TEST_P(FailedSaveTest, ShowsTheErrorAndLeavesTheFolderAsItWas) {
   const FailureCase& c = GetParam();
   SetRounds(20);
-  Click(Form1->SpeedButton1);
-  QAction* item = c.item == Item::SaveImage ? Form2->SaveImageItem : Form2->ExportDataItem;
+  Click(Panel().runButton);
+  QAction* item = c.item == Item::SaveImage ? Chart().saveImageItem : Chart().exportDataItem;
   const QByteArray before = "the previous file, which must survive\n";
   QString path;
   switch (c.failure) {

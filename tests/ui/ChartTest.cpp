@@ -8,9 +8,9 @@
 #include <QPixmap>
 #include <QPushButton>
 
+#include "ChartWindow.h"
+#include "ControlPanel.h"
 #include "PanelFixture.h"
-#include "Vantorel1.h"
-#include "Vantorel2.h"
 
 namespace vantorel::ui::testing {
 namespace {
@@ -70,14 +70,16 @@ class ChartTest : public PanelTest {
   // Ready places the chart window under the panel: 782 × 211, like the panel.
   void SetUp() override {
     PanelTest::SetUp();
-    Click(Form1->SpeedButton4);
-    ASSERT_EQ(Form2->size(), QSize(782, 211));
+    Click(Panel().readyButton);
+    ASSERT_EQ(Chart().size(), QSize(782, 211));
   }
   static void Tick(bool seg, bool tax) {
-    Form1->cbxSegregation->setChecked(seg);
-    Form1->cbxTax->setChecked(tax);
+    Panel().segregationBox->setChecked(seg);
+    Panel().taxBox->setChecked(tax);
   }
-  void Plot(const World& world, int32_t generation) { PlotGeneration(world, 2, generation, 40); }
+  void Plot(const World& world, int32_t generation) {
+    Chart().Plot(world, 2, generation, 40, Panel().InstitutionSwitches());
+  }
 };
 
 struct FirstGenerationCase {
@@ -134,23 +136,23 @@ TEST_F(ChartTest, ASeriesTickedAgainContinuesFromItsPreviousValue) {
             Join({Segment(kBlue, 0, 95, 0, 95), Segment(kYellow, 0, 78, 0, 61), BandAndBar(0, 211)}));
 }
 
-QImage Shown() { return Form2->grab().toImage(); }
+QImage Shown() { return Chart().grab().toImage(); }
 
 TEST_F(ChartTest, ReadyPlacesTheWindowUnderThePanelAndASecondReadyKeepsThePicture) {
   // The chart window's top edge meets the panel's bottom edge.
   const auto placedUnderThePanel = [] {
-    return Form2->frameGeometry().topLeft() == Form1->frameGeometry().bottomLeft() + QPoint(0, 1);
+    return Chart().frameGeometry().topLeft() == Panel().frameGeometry().bottomLeft() + QPoint(0, 1);
   };
-  EXPECT_TRUE(Form2->isVisible());
+  EXPECT_TRUE(Chart().isVisible());
   EXPECT_TRUE(placedUnderThePanel());
-  EXPECT_EQ(Form2->windowTitle().toStdString(), kChartCaption);
+  EXPECT_EQ(Chart().windowTitle().toStdString(), kChartCaption);
   Plot(ShareOfAHalf(), 0);
   Plot(ShareOfAHalf(), 200);  // x = 0.0782: a stroke in column 0 from y = 95 to 95
   Plot(ShareOfAFifth(), 201);
   const QRgb blue = kBlue.rgb();
   ASSERT_EQ(Shown().pixel(0, 120), blue);
-  Form2->move(300, 300);
-  Click(Form1->SpeedButton4);
+  Chart().move(300, 300);
+  Click(Panel().readyButton);
   EXPECT_TRUE(placedUnderThePanel());
   EXPECT_EQ(Shown().pixel(0, 120), blue);
 }
@@ -180,10 +182,10 @@ TEST_F(ChartTest, TheWindowShowsTheTraceTheBandAndTheBarAndKeepsThemWhenRepainte
     SCOPED_TRACE("as drawn");
     checkPicture(Shown());
   }
-  Form2->hide();
-  Form2->resize(300, 100);
-  Form2->resize(782, 211);
-  Form2->show();
+  Chart().hide();
+  Chart().resize(300, 100);
+  Chart().resize(782, 211);
+  Chart().show();
   {
     SCOPED_TRACE("after being hidden and resized");
     checkPicture(Shown());

@@ -11,13 +11,13 @@
 #include <QTemporaryDir>
 #include <string>
 
+#include "ChartWindow.h"
 #include "CliProcess.h"
+#include "ControlPanel.h"
 #include "PanelFixture.h"
-#include "RunSeries.h"
-#include "RunState.h"
+#include "ProcessStream.h"
+#include "RunControl.h"
 #include "TrajectoryCsv.h"
-#include "Vantorel1.h"
-#include "Vantorel2.h"
 
 namespace vantorel::ui::testing {
 namespace {
@@ -44,19 +44,19 @@ class FirstRunsExportTest : public PanelTest {};
 
 TEST_F(FirstRunsExportTest, EachRunExportsAsTheRunnerWritesTheSameRun) {
   ASSERT_EQ(ProcessRandomStream().randomState, 1);
-  ASSERT_EQ(RunsStarted(), 0);
+  ASSERT_EQ(Control().runs.RunsStarted(), 0);
   QTemporaryDir folder;
   ASSERT_TRUE(folder.isValid());
-  Click(Form1->SpeedButton4);
+  Click(Panel().readyButton);
 
   // Before the first run there is nothing to export.
-  RightClick(Form2, QPoint(100, 100));
+  RightClick(&Chart(), QPoint(100, 100));
   QMenu* menu = OpenMenu();
-  ASSERT_EQ(menu, Form2->ChartMenu);
-  EXPECT_FALSE(Form2->ExportDataItem->isEnabled());
-  EXPECT_TRUE(Form2->SaveImageItem->isEnabled());
+  ASSERT_EQ(menu, Chart().menu);
+  EXPECT_FALSE(Chart().exportDataItem->isEnabled());
+  EXPECT_TRUE(Chart().saveImageItem->isEnabled());
   menu->close();
-  Form2->ExportDataClick();
+  Chart().OnExportDataClicked();
   ASSERT_EQ(presenter.messages.size(), 1u);
   EXPECT_EQ(presenter.messages[0], QStringLiteral("There is no run to export yet."));
   EXPECT_TRUE(chooser.offered.empty()) << "no file is asked for";
@@ -64,14 +64,14 @@ TEST_F(FirstRunsExportTest, EachRunExportsAsTheRunnerWritesTheSameRun) {
 
   // Two runs with both institutions on, so that all three series move.
   constexpr int kGenerations = 300;
-  Form1->cbxSegregation->setChecked(true);
-  Form1->cbxTax->setChecked(true);
+  Panel().segregationBox->setChecked(true);
+  Panel().taxBox->setChecked(true);
   const QString first = folder.filePath(QStringLiteral("first.csv"));
   const QString second = folder.filePath(QStringLiteral("second.csv"));
   RunDefaults(kGenerations);
-  PickFromChartMenu(Form2->ExportDataItem, first);
-  Click(Form1->SpeedButton1);
-  PickFromChartMenu(Form2->ExportDataItem, second);
+  PickFromChartMenu(Chart().exportDataItem, first);
+  Click(Panel().runButton);
+  PickFromChartMenu(Chart().exportDataItem, second);
   EXPECT_TRUE(presenter.messages.empty());
   EXPECT_TRUE(presenter.errors.empty());
 

@@ -7,13 +7,42 @@
 #include <QMenu>
 #include <QPushButton>
 #include <QTest>
+#include <ostream>
 
 #include "Application.h"
-#include "RunState.h"
-#include "Vantorel1.h"
-#include "Vantorel2.h"
+#include "ChartWindow.h"
+#include "ControlPanel.h"
+
+namespace vantorel::ui {
+
+void PrintTo(const CanvasOp& op, std::ostream* out) {
+  switch (op.kind) {
+    case CanvasOp::Kind::PenColor:
+      *out << "PenColor(#" << std::hex << (op.color & 0xFFFFFFu) << std::dec << ")";
+      return;
+    case CanvasOp::Kind::PenWidth:
+      *out << "PenWidth(" << op.x1 << ")";
+      return;
+    case CanvasOp::Kind::MoveTo:
+      *out << "MoveTo(" << op.x1 << ", " << op.y1 << ")";
+      return;
+    case CanvasOp::Kind::LineTo:
+      *out << "LineTo(" << op.x1 << ", " << op.y1 << ")";
+      return;
+    case CanvasOp::Kind::Rectangle:
+      *out << "Rectangle(" << op.x1 << ", " << op.y1 << ", " << op.x2 << ", " << op.y2 << ")";
+      return;
+  }
+}
+
+}  // namespace vantorel::ui
 
 namespace vantorel::ui::testing {
+
+Application& App() { return *static_cast<Application*>(QCoreApplication::instance()); }
+ControlPanel& Panel() { return App().Panel(); }
+ChartWindow& Chart() { return App().Chart(); }
+RunControl& Control() { return App().Control(); }
 
 void DrawingRecorder::Attach(Canvas& canvas) {
   canvas.onOperation = [this](const CanvasOp& op) {
@@ -46,19 +75,19 @@ void ReferenceHost::HandlePendingEvents() {
 }
 
 void PanelTest::SetUp() {
-  static_cast<Application*>(QCoreApplication::instance())->CreateForms();
+  App().CreateForms();
   previousPresenter_ = SetPresenter(&presenter);
   previousChooser_ = SetChooser(&chooser);
-  stopRequested = 0;
-  slowMotion = 0;
-  Form1->show();
-  chart.Attach(Form2->ChartCanvas());
+  Control().stopRequested = false;
+  Control().slowMotion = false;
+  Panel().show();
+  chart.Attach(Chart().ChartCanvas());
 }
 
 void PanelTest::TearDown() {
   SetChooser(previousChooser_);
   SetPresenter(previousPresenter_);
-  static_cast<Application*>(QCoreApplication::instance())->DestroyForms();
+  App().DestroyForms();
 }
 
 void PanelTest::Click(QWidget* widget) { QTest::mouseClick(widget, Qt::LeftButton); }
@@ -76,21 +105,21 @@ QMenu* PanelTest::OpenMenu() { return qobject_cast<QMenu*>(QApplication::activeP
 
 void PanelTest::PickFromChartMenu(QAction* item, const QString& path) {
   chooser.answers.push_back(path);
-  RightClick(Form2, QPoint(100, 100));
+  RightClick(&Chart(), QPoint(100, 100));
   QMenu* menu = OpenMenu();
-  ASSERT_EQ(menu, Form2->ChartMenu);
+  ASSERT_EQ(menu, Chart().menu);
   ASSERT_TRUE(item->isEnabled());
   QTest::mouseClick(menu, Qt::LeftButton, {}, menu->actionGeometry(item).center());
   EXPECT_EQ(OpenMenu(), nullptr) << "the menu closes";
 }
 
-void PanelTest::SetRounds(int rounds) { Form1->txtRound->setText(QString::number(rounds)); }
+void PanelTest::SetRounds(int rounds) { Panel().roundsEdit->setText(QString::number(rounds)); }
 
 void PanelTest::RunDefaults(int rounds) {
   SetRounds(rounds);
-  Click(Form1->Button1);
-  Click(Form1->SpeedButton4);
-  Click(Form1->SpeedButton1);
+  Click(Panel().defaultValuesButton);
+  Click(Panel().readyButton);
+  Click(Panel().runButton);
 }
 
 }  // namespace vantorel::ui::testing

@@ -9,6 +9,7 @@
 #include <QString>
 #include <deque>
 #include <functional>
+#include <iosfwd>
 #include <vector>
 
 #include "Canvas.h"
@@ -21,7 +22,25 @@ class QAction;
 class QMenu;
 class QWidget;
 
+namespace vantorel::ui {
+
+class Application;
+class ChartWindow;
+class ControlPanel;
+struct RunControl;
+
+// A drawing operation as the tests' failure messages show it.
+void PrintTo(const CanvasOp& op, std::ostream* out);
+
+}  // namespace vantorel::ui
+
 namespace vantorel::ui::testing {
+
+// The app under test and, between a test's set-up and tear-down, its windows.
+Application& App();
+ControlPanel& Panel();
+ChartWindow& Chart();
+RunControl& Control();
 
 class RecordingPresenter final : public MessagePresenter {
  public:
@@ -88,8 +107,8 @@ class ReferenceHost final : public RunHost {
 
 class PanelTest : public ::testing::Test {
  protected:
-  // Fresh windows as at start-up, the panel shown, both flags 0, messages recorded, files
-  // chosen by the test.
+  // Fresh windows as at start-up, the panel shown, both flags cleared, messages recorded,
+  // files chosen by the test.
   void SetUp() override;
   void TearDown() override;
 

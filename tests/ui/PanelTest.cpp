@@ -12,20 +12,21 @@
 #include <array>
 #include <optional>
 
+#include "Application.h"
+#include "ChartWindow.h"
+#include "ControlPanel.h"
 #include "PanelFixture.h"
 #include "PanelLists.h"
 #include "PanelReader.h"
 #include "ProgressBar.h"
-#include "RunState.h"
-#include "Vantorel1.h"
-#include "Vantorel2.h"
-#include "Vantorel3.h"
+#include "RunControl.h"
+#include "SpareWindow.h"
 
 namespace vantorel::ui::testing {
 namespace {
 
 QComboBox* List(const PanelList& list) {
-  return Form1->findChild<QComboBox*>(QString::fromLatin1(list.name));
+  return Panel().findChild<QComboBox*>(QString::fromLatin1(list.name));
 }
 
 // ---------------------------------------------------------------------------------------
@@ -35,27 +36,27 @@ enum class Expect { On, Off, Same };
 constexpr Expect On = Expect::On, Off = Expect::Off, Same = Expect::Same;
 
 std::array<QPushButton*, 4> RunButtons() {
-  return {Form1->SpeedButton1, Form1->SpeedButton3, Form1->SpeedButton5, Form1->SpeedButton6};
+  return {Panel().runButton, Panel().stopButton, Panel().slowMotionButton, Panel().normalSpeedButton};
 }
 
 struct ButtonEvent {
   const char* name;
   QPushButton* (*button)();    // the button pressed
   std::array<Expect, 4> runButtons;  // Run Simulation, Stop Running, Slow Motion, Normal Speed
-  Expect stop;               // stopRequested: On = 1, Off = 0
+  Expect stop;               // stopRequested: On = set, Off = cleared
   Expect slow;               // slowMotion
   bool duringRun = false;    // look while the run is in progress, not after it returned
 };
 void PrintTo(const ButtonEvent& c, std::ostream* os) { *os << c.name; }
 
 // Every event is tried from two starting points: all four buttons enabled and both flags
-// 1, and all four disabled but the pressed one and both flags 0; so that "unchanged" is
-// seen to hold either way.
+// set, and all four disabled but the pressed one and both flags cleared; so that
+// "unchanged" is seen to hold either way.
 struct Start {
   bool buttons;
-  uint8_t flags;
+  bool flags;
 };
-void PrintTo(const Start& s, std::ostream* os) { *os << (s.buttons ? "all on, flags 1" : "all off, flags 0"); }
+void PrintTo(const Start& s, std::ostream* os) { *os << (s.buttons ? "all on, flags set" : "all off, flags cleared"); }
 
 class ButtonStateTest : public PanelTest,
                         public ::testing::WithParamInterface<std::tuple<ButtonEvent, Start>> {};
@@ -63,20 +64,20 @@ class ButtonStateTest : public PanelTest,
 TEST_P(ButtonStateTest, EachEventSetsTheRunButtonsAndFlagsOfTheTable) {
   const auto& [event, start] = GetParam();
   SetRounds(2);
-  Click(Form1->Button1);  // a run has its lists picked
+  Click(Panel().defaultValuesButton);  // a run has its lists picked
   QPushButton* pressed = event.button();
   for (QPushButton* b : RunButtons()) b->setEnabled(start.buttons || b == pressed);
-  stopRequested = start.flags;
-  slowMotion = start.flags;
+  Control().stopRequested = start.flags;
+  Control().slowMotion = start.flags;
   std::array<bool, 4> before{};
   for (int i = 0; i < 4; ++i) before[i] = RunButtons()[i]->isEnabled();
 
   std::array<bool, 4> seen{};
-  uint8_t seenStop = 0, seenSlow = 0;
+  bool seenStop = false, seenSlow = false;
   const auto look = [&] {
     for (int i = 0; i < 4; ++i) seen[i] = RunButtons()[i]->isEnabled();
-    seenStop = stopRequested;
-    seenSlow = slowMotion;
+    seenStop = Control().stopRequested;
+    seenSlow = Control().slowMotion;
   };
   if (event.duringRun) chart.afterGeneration = [&](int drawn) { if (drawn == 1) look(); };
   Click(pressed);
@@ -94,16 +95,16 @@ INSTANTIATE_TEST_SUITE_P(
     Panel, ButtonStateTest,
     ::testing::Combine(
         ::testing::Values(
-            ButtonEvent{"Ready", [] { return Form1->SpeedButton4; }, {On, On, On, On}, Same, Same},
-            ButtonEvent{"RunSimulationPressed", [] { return Form1->SpeedButton1; },
+            ButtonEvent{"Ready", [] { return Panel().readyButton; }, {On, On, On, On}, Same, Same},
+            ButtonEvent{"RunSimulationPressed", [] { return Panel().runButton; },
                         {Off, Same, Same, Off}, Off, Off, true},
-            ButtonEvent{"RunSimulationReturns", [] { return Form1->SpeedButton1; },
+            ButtonEvent{"RunSimulationReturns", [] { return Panel().runButton; },
                         {On, Same, Same, Off}, Off, Off},
-            ButtonEvent{"StopRunning", [] { return Form1->SpeedButton3; }, {On, Same, On, Same}, On, Same},
-            ButtonEvent{"SlowMotion", [] { return Form1->SpeedButton5; }, {Same, Same, Off, On}, Same, On},
-            ButtonEvent{"NormalSpeed", [] { return Form1->SpeedButton6; }, {Same, Same, On, Off}, Same, Off},
-            ButtonEvent{"CloseAll", [] { return Form1->SpeedButton2; }, {Same, Same, Same, Same}, On, Same}),
-        ::testing::Values(Start{true, 1}, Start{false, 0})),
+            ButtonEvent{"StopRunning", [] { return Panel().stopButton; }, {On, Same, On, Same}, On, Same},
+            ButtonEvent{"SlowMotion", [] { return Panel().slowMotionButton; }, {Same, Same, Off, On}, Same, On},
+            ButtonEvent{"NormalSpeed", [] { return Panel().normalSpeedButton; }, {Same, Same, On, Off}, Same, Off},
+            ButtonEvent{"CloseAll", [] { return Panel().closeAllButton; }, {Same, Same, Same, Same}, On, Same}),
+        ::testing::Values(Start{true, true}, Start{false, false})),
     [](const auto& info) {
       return std::string(std::get<0>(info.param).name) +
              (std::get<1>(info.param).buttons ? "_FromAllOn" : "_FromAllOff");
@@ -111,13 +112,13 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST_F(PanelTest, StartsWithOnlyThePanelShownAndTheRunButtonsDisabled) {
   for (QPushButton* b : RunButtons()) EXPECT_FALSE(b->isEnabled()) << b->text().toStdString();
-  EXPECT_TRUE(Form1->SpeedButton2->isEnabled());
-  EXPECT_TRUE(Form1->SpeedButton4->isEnabled());
-  EXPECT_TRUE(Form1->Button1->isEnabled());
-  EXPECT_FALSE(Form2->isVisible());
-  EXPECT_FALSE(Form3->isVisible());
-  for (QLineEdit* edit : Form1->findChildren<QLineEdit*>()) {
-    if (edit->parent() == Form1) {
+  EXPECT_TRUE(Panel().closeAllButton->isEnabled());
+  EXPECT_TRUE(Panel().readyButton->isEnabled());
+  EXPECT_TRUE(Panel().defaultValuesButton->isEnabled());
+  EXPECT_FALSE(Chart().isVisible());
+  EXPECT_FALSE(App().Spare().isVisible());
+  for (QLineEdit* edit : Panel().findChildren<QLineEdit*>()) {
+    if (edit->parent() == &Panel()) {
       EXPECT_FALSE(edit->isEnabled()) << edit->objectName().toStdString();
     }
   }
@@ -128,11 +129,11 @@ TEST_F(PanelTest, StartsWithOnlyThePanelShownAndTheRunButtonsDisabled) {
 }
 
 TEST_F(PanelTest, CloseAllHidesTheChartWindow) {
-  Click(Form1->SpeedButton4);
-  ASSERT_TRUE(Form2->isVisible());
-  Click(Form1->SpeedButton2);
-  EXPECT_FALSE(Form2->isVisible());
-  EXPECT_EQ(stopRequested, 1);
+  Click(Panel().readyButton);
+  ASSERT_TRUE(Chart().isVisible());
+  Click(Panel().closeAllButton);
+  EXPECT_FALSE(Chart().isVisible());
+  EXPECT_TRUE(Control().stopRequested);
 }
 
 // ---------------------------------------------------------------------------------------
@@ -143,51 +144,51 @@ class FailedCheckTest : public PanelTest, public ::testing::WithParamInterface<c
 TEST_P(FailedCheckTest, NamesTheFirstListWithNothingPickedAndGivesItTheFocus) {
   const PanelList& missing = *GetParam();
   SetRounds(3);
-  Click(Form1->Button1);
+  Click(Panel().defaultValuesButton);
   List(missing)->setCurrentIndex(-1);
-  Click(Form1->SpeedButton4);
-  Click(Form1->SpeedButton1);
+  Click(Panel().readyButton);
+  Click(Panel().runButton);
 
   ASSERT_EQ(presenter.messages.size(), 1u);
   EXPECT_EQ(presenter.messages[0], QString::fromLatin1(missing.message));
-  EXPECT_EQ(Form1->focusWidget(), List(missing));
+  EXPECT_EQ(Panel().focusWidget(), List(missing));
   EXPECT_TRUE(chart.generations.empty()) << "no run";
   // The progress display keeps its state.
-  for (QLabel* label : {Form1->lbl1, Form1->lbl2, Form1->lbl3, Form1->lbl4}) {
+  for (QLabel* label : {Panel().scaleQuarterLabel, Panel().scaleHalfLabel, Panel().scaleThreeQuartersLabel, Panel().scaleEndLabel}) {
     EXPECT_TRUE(label->isHidden()) << label->objectName().toStdString();
   }
-  EXPECT_EQ(Form1->lbl1->text(), QStringLiteral("2500"));
-  EXPECT_EQ(Form1->lbl4->text(), QStringLiteral("10,000"));
-  EXPECT_EQ(Form1->ProgressBar1->Maximum(), 100);
+  EXPECT_EQ(Panel().scaleQuarterLabel->text(), QStringLiteral("2500"));
+  EXPECT_EQ(Panel().scaleEndLabel->text(), QStringLiteral("10,000"));
+  EXPECT_EQ(Panel().progressBar->Maximum(), 100);
   // The press ends as a finished run would.
-  EXPECT_TRUE(Form1->SpeedButton1->isEnabled());
-  EXPECT_FALSE(Form1->SpeedButton6->isEnabled());
+  EXPECT_TRUE(Panel().runButton->isEnabled());
+  EXPECT_FALSE(Panel().normalSpeedButton->isEnabled());
 }
 
 INSTANTIATE_TEST_SUITE_P(Panel, FailedCheckTest, ::testing::ValuesIn(kListsInCheckOrder),
                          [](const auto& info) { return std::string(info.param->name); });
 
 TEST_F(PanelTest, WithNoListPickedOnlyThePopulationIsAskedFor) {
-  Click(Form1->SpeedButton4);
-  Click(Form1->SpeedButton1);
+  Click(Panel().readyButton);
+  Click(Panel().runButton);
   ASSERT_EQ(presenter.messages.size(), 1u);
   EXPECT_EQ(presenter.messages[0], QStringLiteral("Choose the value for the size of population!!"));
-  EXPECT_EQ(Form1->focusWidget(), Form1->cbxNumAgent);
+  EXPECT_EQ(Panel().focusWidget(), Panel().agentCountList);
 }
 
 // ---------------------------------------------------------------------------------------
 // The lists' defaults and values.
 
 TEST_F(PanelTest, DefaultValuesPicksTheStarredItemOfEveryList) {
-  Form1->cbxSegregation->setChecked(true);
-  Click(Form1->Button1);
+  Panel().segregationBox->setChecked(true);
+  Click(Panel().defaultValuesButton);
   for (const PanelList* list : kListsInCheckOrder) {
     EXPECT_EQ(List(*list)->currentIndex(), list->defaultIndex) << list->name;
     EXPECT_TRUE(List(*list)->currentText().endsWith(QLatin1Char('*'))) << list->name;
   }
-  EXPECT_TRUE(Form1->cbxSegregation->isChecked()) << "nothing else changes";
+  EXPECT_TRUE(Panel().segregationBox->isChecked()) << "nothing else changes";
 
-  const std::optional<RunParameters> p = ReadPanel(*Form1, presenter);
+  const std::optional<RunParameters> p = ReadPanel(Panel(), presenter);
   ASSERT_TRUE(p.has_value());
   EXPECT_EQ(p->numGroups, 20);
   EXPECT_EQ(p->numAgents, 400);
@@ -218,9 +219,9 @@ class ListValueTest : public PanelTest, public ::testing::WithParamInterface<Ind
 
 TEST_P(ListValueTest, TheValueFollowsFromTheIndexOfThePickedItem) {
   const IndexCase& c = GetParam();
-  Click(Form1->Button1);
+  Click(Panel().defaultValuesButton);
   List(*c.list)->setCurrentIndex(c.index);
-  const std::optional<RunParameters> p = ReadPanel(*Form1, presenter);
+  const std::optional<RunParameters> p = ReadPanel(Panel(), presenter);
   ASSERT_TRUE(p.has_value());
   if (c.field == nullptr) {
     EXPECT_EQ(p->numAgents, static_cast<int32_t>(c.expected));
@@ -247,7 +248,7 @@ INSTANTIATE_TEST_SUITE_P(
     });
 
 TEST_F(PanelTest, TypingAnItemsTextPicksItAndOtherTextPicksNothing) {
-  QComboBox* list = Form1->cbxMig;
+  QComboBox* list = Panel().migrationList;
   list->setCurrentIndex(2);
   list->lineEdit()->selectAll();
   QTest::keyClicks(list->lineEdit(), QStringLiteral("0.25"));
@@ -273,16 +274,16 @@ class ProgressTest : public PanelTest, public ::testing::WithParamInterface<Scal
 TEST_P(ProgressTest, ShowsTheScaleOfTheRunAndStopsOneShortOfItsEnd) {
   const ScaleCase& c = GetParam();
   RunDefaults(c.rounds);
-  const std::array<QLabel*, 4> labels{Form1->lbl1, Form1->lbl2, Form1->lbl3, Form1->lbl4};
+  const std::array<QLabel*, 4> labels{Panel().scaleQuarterLabel, Panel().scaleHalfLabel, Panel().scaleThreeQuartersLabel, Panel().scaleEndLabel};
   for (int i = 0; i < 4; ++i) {
     EXPECT_FALSE(labels[i]->isHidden()) << i;
     EXPECT_EQ(labels[i]->text(), QString::fromLatin1(c.captions[i])) << i;
   }
-  EXPECT_EQ(Form1->Label8->text(), QStringLiteral("0"));
-  EXPECT_EQ(Form1->ProgressBar1->Minimum(), 0);
-  EXPECT_EQ(Form1->ProgressBar1->Maximum(), c.rounds);
-  EXPECT_EQ(Form1->ProgressBar1->Position(), c.finalPosition);
-  EXPECT_EQ(Form1->ProgressBar1->value(), c.finalPosition);
+  EXPECT_EQ(Panel().scaleStartLabel->text(), QStringLiteral("0"));
+  EXPECT_EQ(Panel().progressBar->Minimum(), 0);
+  EXPECT_EQ(Panel().progressBar->Maximum(), c.rounds);
+  EXPECT_EQ(Panel().progressBar->Position(), c.finalPosition);
+  EXPECT_EQ(Panel().progressBar->value(), c.finalPosition);
   EXPECT_EQ(static_cast<int>(chart.generations.size()), c.rounds);
 }
 

@@ -8,12 +8,13 @@
 #include <QCheckBox>
 #include <QPushButton>
 
+#include "ChartWindow.h"
+#include "ControlPanel.h"
 #include "PanelFixture.h"
+#include "ProcessStream.h"
 #include "ProgressBar.h"
+#include "RunControl.h"
 #include "RunLoop.h"
-#include "RunState.h"
-#include "Vantorel1.h"
-#include "Vantorel2.h"
 
 namespace vantorel::ui::testing {
 namespace {
@@ -29,12 +30,12 @@ class RunSteeringTest : public PanelTest {
  protected:
   void SetUp() override {
     PanelTest::SetUp();
-    Click(Form1->Button1);
-    Click(Form1->SpeedButton4);
+    Click(Panel().defaultValuesButton);
+    Click(Panel().readyButton);
     startState_ = ProcessRandomStream();
   }
   // A reference front end of the chart window's size.
-  static ReferenceHost Reference() { return ReferenceHost(Form2->Width(), Form2->Height(), 20, 400); }
+  static ReferenceHost Reference() { return ReferenceHost(Chart().Width(), Chart().Height(), 20, 400); }
   // The stream as it was before the test's first run.
   RandomStream StartState() const { return startState_; }
 
@@ -56,12 +57,12 @@ TEST_P(StopTest, EndsTheRunAtTheNextTurnAfterTheGenerationInProgress) {
     if (drawn == 4) ClickAtNextTurn(stop);  // while generation 3 is drawn
   };
   SetRounds(50);
-  Click(Form1->SpeedButton1);
+  Click(Panel().runButton);
 
   EXPECT_EQ(chart.generations.size(), 4u) << "generations 0 to 3 ran";
-  EXPECT_EQ(Form1->ProgressBar1->Position(), 4);
-  EXPECT_EQ(stopRequested, 1);
-  EXPECT_TRUE(Form1->SpeedButton1->isEnabled());
+  EXPECT_EQ(Panel().progressBar->Position(), 4);
+  EXPECT_TRUE(Control().stopRequested);
+  EXPECT_TRUE(Panel().runButton->isEnabled());
 
   RandomStream rng = StartState();
   ReferenceHost reference = Reference();
@@ -71,8 +72,8 @@ TEST_P(StopTest, EndsTheRunAtTheNextTurnAfterTheGenerationInProgress) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Steering, StopTest,
-                         ::testing::Values(StopCase{"StopRunning", [] { return Form1->SpeedButton3; }},
-                                           StopCase{"CloseAll", [] { return Form1->SpeedButton2; }}),
+                         ::testing::Values(StopCase{"StopRunning", [] { return Panel().stopButton; }},
+                                           StopCase{"CloseAll", [] { return Panel().closeAllButton; }}),
                          [](const auto& info) { return std::string(info.param.name); });
 
 struct TickCase {
@@ -89,14 +90,14 @@ class TickTest : public RunSteeringTest, public ::testing::WithParamInterface<Ti
 TEST_P(TickTest, TakesEffectFromTheNextGenerationForEveryGroupAndTheChart) {
   const TickCase& c = GetParam();
   constexpr int kClickedBefore = 5;
-  Form1->cbxSegregation->setChecked(c.segAtStart);
-  Form1->cbxTax->setChecked(c.taxAtStart);
+  Panel().segregationBox->setChecked(c.segAtStart);
+  Panel().taxBox->setChecked(c.taxAtStart);
   QCheckBox* box = c.box();
   chart.afterGeneration = [box](int drawn) {
     if (drawn == kClickedBefore) ClickAtNextTurn(box);
   };
   SetRounds(12);
-  Click(Form1->SpeedButton1);
+  Click(Panel().runButton);
   ASSERT_EQ(chart.generations.size(), 12u);
 
   RandomStream rng = StartState();
@@ -110,9 +111,9 @@ TEST_P(TickTest, TakesEffectFromTheNextGenerationForEveryGroupAndTheChart) {
 
 INSTANTIATE_TEST_SUITE_P(
     Steering, TickTest,
-    ::testing::Values(TickCase{"SegregationTicked", false, false, [] { return Form1->cbxSegregation; }, {true, false}},
-                      TickCase{"TaxTicked", false, false, [] { return Form1->cbxTax; }, {false, true}},
-                      TickCase{"SegregationUnticked", true, true, [] { return Form1->cbxSegregation; }, {false, true}}),
+    ::testing::Values(TickCase{"SegregationTicked", false, false, [] { return Panel().segregationBox; }, {true, false}},
+                      TickCase{"TaxTicked", false, false, [] { return Panel().taxBox; }, {false, true}},
+                      TickCase{"SegregationUnticked", true, true, [] { return Panel().segregationBox; }, {false, true}}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(RunSteeringTest, RunSimulationPressedDuringARunRunsASecondRunInsideTheFirst) {
@@ -120,14 +121,14 @@ TEST_F(RunSteeringTest, RunSimulationPressedDuringARunRunsASecondRunInsideTheFir
   // run, which clears the stop, so the first run goes on once the second returns.
   chart.afterGeneration = [](int drawn) {
     if (drawn == 3) {
-      ClickAtNextTurn(Form1->SpeedButton3);
-      ClickAtNextTurn(Form1->SpeedButton1);
+      ClickAtNextTurn(Panel().stopButton);
+      ClickAtNextTurn(Panel().runButton);
     }
   };
   SetRounds(6);
-  Click(Form1->SpeedButton1);
+  Click(Panel().runButton);
   EXPECT_EQ(chart.generations.size(), 12u) << "3 + 6 inside + the last 3";
-  EXPECT_EQ(Form1->ProgressBar1->Position(), 5);
+  EXPECT_EQ(Panel().progressBar->Position(), 5);
 
   RandomStream rng = StartState();
   ReferenceHost reference = Reference();

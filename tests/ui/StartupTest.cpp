@@ -4,11 +4,12 @@
 
 #include <QPushButton>
 
+#include "ChartWindow.h"
+#include "ControlPanel.h"
 #include "PanelFixture.h"
+#include "ProcessStream.h"
+#include "RunControl.h"
 #include "RunLoop.h"
-#include "RunState.h"
-#include "Vantorel1.h"
-#include "Vantorel2.h"
 
 namespace vantorel::ui::testing {
 namespace {
@@ -26,10 +27,10 @@ TEST_F(StartupTest, TheFirstRunStartsTheStreamAtOneAndTheSecondContinuesIt) {
   vantorel::RunSimulation(p, rng, second);
 
   RunDefaults(20);
-  ASSERT_EQ(Form2->size(), QSize(782, 211));
+  ASSERT_EQ(Chart().size(), QSize(782, 211));
   EXPECT_EQ(chart.generations, first.drawn.generations);
   chart.generations.clear();
-  Click(Form1->SpeedButton1);
+  Click(Panel().runButton);
   EXPECT_EQ(chart.generations, second.drawn.generations);
   EXPECT_EQ(ProcessRandomStream().randomState, rng.randomState);
 }

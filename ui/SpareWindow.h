@@ -4,11 +4,9 @@
 
 namespace vantorel::ui {
 
-class TForm3 : public Form {
+class SpareWindow : public Form {
  public:
-  TForm3();
+  SpareWindow();
 };
-
-extern TForm3* Form3;
 
 }  // namespace vantorel::ui

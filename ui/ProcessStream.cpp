@@ -1,9 +1,6 @@
-#include "RunState.h"
+#include "ProcessStream.h"
 
 namespace vantorel::ui {
-
-uint8_t stopRequested = 0;
-uint8_t slowMotion = 0;
 
 RandomStream& ProcessRandomStream() {
   static RandomStream stream(1);

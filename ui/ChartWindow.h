@@ -15,11 +15,13 @@
 // A right click on the window opens its context menu: Save Image… and Export Data… (see
 // ChartExport.h). The menu is not modal, so a run goes on while it is open.
 #include <QElapsedTimer>
+#include <QImage>
 #include <QRect>
 #include <cstdint>
 
 #include "Canvas.h"
 #include "Form.h"
+#include "GenerationStep.h"
 #include "TrajectoryPlot.h"
 #include "World.h"
 
@@ -28,28 +30,42 @@ class QMenu;
 
 namespace vantorel::ui {
 
-class TForm2 : public Form {
+struct RunControl;
+
+class ChartWindow : public Form {
  public:
-  TForm2();
+  // Export Data offers the series of the runs logged in `control`, which outlives the window.
+  explicit ChartWindow(RunControl& control);
 
   Canvas& ChartCanvas() { return canvas_; }
-  // The last point drawn, which the next generation's segments start from.
-  TracePoint& LastPoint() { return last_; }
 
+  // Places the window right under `panel`, as wide and as high as the panel, makes it
+  // white and shows it in front. Draws and clears nothing.
+  void ShowUnder(const Form& panel);
+  // Sets the caption, the same before, during and after a run.
+  void ResetCaption();
+
+  // Draws generation `generation` of a run at the window's current size, with the
+  // institution series that `shown` switches on.
+  void Plot(const World& world, int32_t numGroups, int32_t generation, int32_t numAgents, Switches shown);
   // Repaints what was drawn since the last repaint, if the last one is a frame ago.
   void ShowDrawingIfDue();
   // Repaints what was drawn since the last repaint.
   void ShowDrawing();
 
+  // The picture the window shows: what was drawn, over the window's colour where nothing
+  // was, at the window's size.
+  QImage Picture() const;
+
   // The context menu and its two items, owned by the window.
-  QMenu* ChartMenu;
-  QAction* SaveImageItem;
-  QAction* ExportDataItem;
+  QMenu* menu;
+  QAction* saveImageItem;
+  QAction* exportDataItem;
 
   // The items' handlers. Each asks the chooser in use for a file and writes it; a failure
   // is shown as an error through the presenter in use, and nothing is written on cancel.
-  void SaveImageClick();   // the chart's picture as PNG
-  void ExportDataClick();  // the current or last run's series as population CSV
+  void OnSaveImageClicked();   // the chart's picture as PNG
+  void OnExportDataClicked();  // the current or last run's series as population CSV
 
  protected:
   void paintEvent(QPaintEvent* event) override;
@@ -60,27 +76,18 @@ class TForm2 : public Form {
 
  private:
   void CreateMenu();
+  RunControl& control_;
   Canvas canvas_;
+  // The last point drawn, which the next generation's segments start from; kept from one
+  // run to the next.
   TracePoint last_;
   QRect drawnSinceShown_;
   QElapsedTimer sinceShown_;
 };
 
-extern TForm2* Form2;
-
-// The chart window's caption, the same before, during and after a run.
+// The chart window's caption.
 inline constexpr const char* kChartCaption =
     "Population Frequency of Altruists (Blue), Average Segmentation Level (Yellow), Average "
     "Tax Rage (Green)";
-
-// Places the chart window right under the panel, as wide and as high as the panel, makes
-// it white and shows it in front. Draws and clears nothing.
-void PrepareChart();
-
-void SetChartCaption();
-
-// Draws generation `generation` of a run on the chart window, at the window's current size
-// and with the institution series whose check boxes are ticked now.
-void PlotGeneration(const World& world, int32_t numGroups, int32_t generation, int32_t numAgents);
 
 }  // namespace vantorel::ui

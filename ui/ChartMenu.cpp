@@ -4,41 +4,41 @@
 #include <QMenu>
 
 #include "ChartExport.h"
+#include "ChartWindow.h"
 #include "FileChooser.h"
 #include "MessagePresenter.h"
-#include "RunSeries.h"
-#include "Vantorel2.h"
+#include "RunControl.h"
 
 namespace vantorel::ui {
 
-void TForm2::CreateMenu() {
-  ChartMenu = new QMenu(this);
-  ChartMenu->setObjectName(QStringLiteral("ChartMenu"));
-  SaveImageItem = ChartMenu->addAction(QStringLiteral("Save Image…"));
-  SaveImageItem->setObjectName(QStringLiteral("SaveImageItem"));
-  ExportDataItem = ChartMenu->addAction(QStringLiteral("Export Data…"));
-  ExportDataItem->setObjectName(QStringLiteral("ExportDataItem"));
-  connect(SaveImageItem, &QAction::triggered, this, [this] { SaveImageClick(); });
-  connect(ExportDataItem, &QAction::triggered, this, [this] { ExportDataClick(); });
+void ChartWindow::CreateMenu() {
+  menu = new QMenu(this);
+  menu->setObjectName(QStringLiteral("ChartMenu"));
+  saveImageItem = menu->addAction(QStringLiteral("Save Image…"));
+  saveImageItem->setObjectName(QStringLiteral("SaveImageItem"));
+  exportDataItem = menu->addAction(QStringLiteral("Export Data…"));
+  exportDataItem->setObjectName(QStringLiteral("ExportDataItem"));
+  connect(saveImageItem, &QAction::triggered, this, [this] { OnSaveImageClicked(); });
+  connect(exportDataItem, &QAction::triggered, this, [this] { OnExportDataClicked(); });
 }
 
-void TForm2::contextMenuEvent(QContextMenuEvent* event) {
-  ExportDataItem->setEnabled(ExportableSeries() != nullptr);
-  ChartMenu->popup(event->globalPos());
+void ChartWindow::contextMenuEvent(QContextMenuEvent* event) {
+  exportDataItem->setEnabled(control_.runs.Exportable() != nullptr);
+  menu->popup(event->globalPos());
   event->accept();
 }
 
-void TForm2::SaveImageClick() {
+void ChartWindow::OnSaveImageClicked() {
   const QString path = Chooser().SaveFileName(this, QStringLiteral("Save Image"),
                                               QString::fromLatin1(kImageFileName),
                                               QStringLiteral("PNG image (*.png)"), QStringLiteral("png"));
   if (path.isEmpty()) return;
-  if (const auto problem = SaveChartImage(path)) Presenter().ShowError(*problem);
+  if (const auto problem = SaveChartImage(Picture(), path)) Presenter().ShowError(*problem);
 }
 
-void TForm2::ExportDataClick() {
+void ChartWindow::OnExportDataClicked() {
   // During a run this is handled between two generations, and the run waits for it.
-  const RunSeries* series = ExportableSeries();
+  const RunSeries* series = control_.runs.Exportable();
   if (series == nullptr) {
     Presenter().ShowMessage(this, QStringLiteral("There is no run to export yet."));
     return;

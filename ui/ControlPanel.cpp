@@ -1,0 +1,107 @@
+#include "ControlPanel.h"
+
+#include <QCheckBox>
+#include <QCloseEvent>
+#include <QComboBox>
+#include <QCoreApplication>
+#include <QPushButton>
+
+#include "ChartWindow.h"
+#include "PanelLists.h"
+#include "RunControl.h"
+#include "RunDriver.h"
+
+namespace vantorel::ui {
+
+ControlPanel::ControlPanel(RunControl& control, ChartWindow& chart)
+    : Form(QStringLiteral("Vantorel"), 2, 1, 782, 211), control_(control), chart_(chart) {
+  setObjectName(QStringLiteral("Form1"));
+  CreateControls();
+  SetTabOrder();
+  BindHandlers();
+}
+
+void ControlPanel::BindHandlers() {
+  const auto bind = [this](QPushButton* button, void (ControlPanel::*handler)()) {
+    connect(button, &QPushButton::clicked, this, handler);
+  };
+  bind(closeAllButton, &ControlPanel::OnCloseAllClicked);
+  bind(stopButton, &ControlPanel::OnStopClicked);
+  bind(slowMotionButton, &ControlPanel::OnSlowMotionClicked);
+  bind(normalSpeedButton, &ControlPanel::OnNormalSpeedClicked);
+  bind(runButton, &ControlPanel::OnRunClicked);
+  bind(readyButton, &ControlPanel::OnReadyClicked);
+  bind(defaultValuesButton, &ControlPanel::OnDefaultValuesClicked);
+}
+
+// Close All: stop a run in progress at its next turn, then close both windows.
+void ControlPanel::OnCloseAllClicked() {
+  control_.stopRequested = true;
+  chart_.close();
+  close();
+}
+
+// Stop Running: the run ends at its next turn; Run Simulation may be pressed again at once.
+void ControlPanel::OnStopClicked() {
+  control_.stopRequested = true;
+  runButton->setEnabled(true);
+  slowMotionButton->setEnabled(true);
+}
+
+// Slow Motion: every following generation begins with a pause.
+void ControlPanel::OnSlowMotionClicked() {
+  control_.slowMotion = true;
+  slowMotionButton->setEnabled(false);
+  normalSpeedButton->setEnabled(true);
+}
+
+// Normal Speed: the pauses end from the next generation on.
+void ControlPanel::OnNormalSpeedClicked() {
+  control_.slowMotion = false;
+  normalSpeedButton->setEnabled(false);
+  slowMotionButton->setEnabled(true);
+}
+
+// Run Simulation: runs a whole run inside this handler. The other handlers run nested in
+// the run loop's handling of events, once per generation; a press of this button handled
+// there starts a second run inside the first, which resumes when the second returns.
+void ControlPanel::OnRunClicked() {
+  control_.stopRequested = false;
+  control_.slowMotion = false;
+  runButton->setEnabled(false);
+  normalSpeedButton->setEnabled(false);
+  chart_.ResetCaption();
+  RunFromPanel(*this, chart_, control_);
+  runButton->setEnabled(true);
+  chart_.ResetCaption();
+}
+
+// Ready: place and show the chart window, and allow the run buttons.
+void ControlPanel::OnReadyClicked() {
+  chart_.ShowUnder(*this);
+  runButton->setEnabled(true);
+  stopButton->setEnabled(true);
+  slowMotionButton->setEnabled(true);
+  normalSpeedButton->setEnabled(true);
+}
+
+// Default Values: pick the starred item of every list; nothing else changes.
+void ControlPanel::OnDefaultValuesClicked() {
+  for (const PanelList* list : kListsInDefaultOrder) {
+    findChild<QComboBox*>(QString::fromLatin1(list->name))->setCurrentIndex(list->defaultIndex);
+  }
+}
+
+Switches ControlPanel::InstitutionSwitches() const {
+  Switches switches;
+  switches[Institution::Segmentation] = segregationBox->isChecked();
+  switches[Institution::Tax] = taxBox->isChecked();
+  return switches;
+}
+
+void ControlPanel::closeEvent(QCloseEvent* event) {
+  event->ignore();
+  QCoreApplication::exit(0);
+}
+
+}  // namespace vantorel::ui

@@ -1,0 +1,105 @@
+#pragma once
+// The control panel, the app's main window: the parameters of a run in seven lists and
+// seven fixed edit boxes, the two institution check boxes, the buttons that start, stop,
+// slow down and speed up a run, and the progress bar with its scale.
+#include "Form.h"
+#include "GenerationStep.h"
+
+class QCheckBox;
+class QComboBox;
+class QLabel;
+class QLineEdit;
+class QPushButton;
+
+namespace vantorel::ui {
+
+class ChartWindow;
+class ProgressBar;
+struct RunControl;
+
+class ControlPanel : public Form {
+ public:
+  // The panel steers runs through `control` and draws them on `chart`; both outlive it.
+  ControlPanel(RunControl& control, ChartWindow& chart);
+
+  // The controls, owned by the panel; the layout is in ControlPanelLayout.cpp.
+  QPushButton* runButton;          // Run Simulation
+  QPushButton* stopButton;         // Stop Running
+  QPushButton* slowMotionButton;   // Slow Motion
+  QPushButton* normalSpeedButton;  // Normal Speed
+  QPushButton* readyButton;        // Ready
+  QPushButton* closeAllButton;     // Close All
+  QPushButton* defaultValuesButton;
+
+  QLabel* agentCountLabel;
+  QLabel* groupCountLabel;
+  QLabel* gamesPerGenerationLabel;
+  QLabel* mutationLabel;
+  QLabel* migrationLabel;
+  QLabel* roundsLabel;
+  QLabel* benefitLabel;
+  QLabel* costLabel;
+  QLabel* seedLabel;
+  QLabel* omegaLabel;
+  QLabel* kappaLabel;
+  QLabel* baseLineLabel;
+  QLabel* segmentationLabel;
+  QLabel* taxLabel;
+  QLabel* segCostLabel;
+  QLabel* taxCostLabel;
+
+  QLineEdit* groupCountEdit;
+  QLineEdit* gamesPerGenerationEdit;
+  QLineEdit* roundsEdit;
+  QLineEdit* benefitEdit;
+  QLineEdit* costEdit;
+  QLineEdit* omegaEdit;
+  QLineEdit* baseLineEdit;
+
+  QComboBox* agentCountList;
+  QComboBox* mutationList;
+  QComboBox* migrationList;
+  QComboBox* seedList;
+  QComboBox* kappaList;
+  QComboBox* segCostList;
+  QComboBox* taxCostList;
+
+  QCheckBox* segregationBox;
+  QCheckBox* taxBox;
+
+  // The progress bar and its scale: 0 at the left, then a quarter, a half, three quarters
+  // and all of the run's generations, hidden until the first run.
+  ProgressBar* progressBar;
+  QLabel* scaleStartLabel;
+  QLabel* scaleQuarterLabel;
+  QLabel* scaleHalfLabel;
+  QLabel* scaleThreeQuartersLabel;
+  QLabel* scaleEndLabel;
+
+  // The buttons' handlers.
+  void OnRunClicked();
+  void OnStopClicked();
+  void OnSlowMotionClicked();
+  void OnNormalSpeedClicked();
+  void OnReadyClicked();
+  void OnCloseAllClicked();
+  void OnDefaultValuesClicked();
+
+  // The institutions as the two check boxes stand now.
+  Switches InstitutionSwitches() const;
+
+ protected:
+  // Closing the panel ends the application once control is back in its event loop. The
+  // panel stays on screen and working until then, so a run in progress goes on to its end.
+  void closeEvent(QCloseEvent* event) override;
+
+ private:
+  void CreateControls();
+  void SetTabOrder();
+  void BindHandlers();
+
+  RunControl& control_;
+  ChartWindow& chart_;
+};
+
+}  // namespace vantorel::ui
