@@ -4,6 +4,7 @@
 #include <span>
 #include <string>
 
+#include "NumberFormat.h"
 #include "RunParameters.h"
 
 namespace vantorel::cli {

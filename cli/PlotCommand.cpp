@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <map>
 
+#include "NumberFormat.h"
 #include "RowWriter.h"
 #include "TrajectoryCsv.h"
 #include "plot/ChartRender.h"

@@ -4,6 +4,7 @@
 #include <filesystem>
 
 #include "Interrupt.h"
+#include "NumberFormat.h"
 #include "PopulationSetup.h"
 #include "Precision.h"
 #include "RowWriter.h"
