@@ -1,14 +1,15 @@
-// The grid of a sweep: lists and ranges, the order of the tasks, and the tasks' streams.
+// The grid of a sweep: lists and ranges, the order of the tasks and their validation.
 #include <charconv>
 #include <string>
 #include <vector>
 
 #include <gtest/gtest.h>
 
+#include "GridValues.h"
+#include "ModelOptions.h"
 #include "SweepGrid.h"
-#include "SweepStreams.h"
 
-namespace vantorel::cli {
+namespace vantorel::study {
 namespace {
 
 std::vector<double> Numbers(const std::vector<std::string>& texts) {
@@ -22,7 +23,7 @@ std::vector<double> Numbers(const std::vector<std::string>& texts) {
   return numbers;
 }
 
-TEST(SweepGrid, ListsAndRangesExpandToTheValuesAsIfTyped) {
+TEST(GridValues, ListsAndRangesExpandToTheValuesAsIfTyped) {
   struct Case {
     bool whole;
     std::string text;
@@ -51,7 +52,7 @@ TEST(SweepGrid, ListsAndRangesExpandToTheValuesAsIfTyped) {
   }
 }
 
-TEST(SweepGrid, MalformedListsAndRangesAreRefusedNamingTheOption) {
+TEST(GridValues, MalformedListsAndRangesAreRefusedNamingTheOption) {
   for (const auto& [whole, text] : std::vector<std::pair<bool, std::string>>{
            {false, ""}, {false, "0,,1"}, {false, "0,"}, {false, "0:1"}, {false, "0:1:0.1:2"},
            {false, "0:1:0"}, {false, "1:0:0.1"}, {false, "0:1:-0.1"}, {false, "0:x:0.1"},
@@ -64,8 +65,7 @@ TEST(SweepGrid, MalformedListsAndRangesAreRefusedNamingTheOption) {
 }
 
 TEST(SweepGrid, TasksRunThroughTheOptionsInOrderWithReplicatesInnermost) {
-  std::vector<std::string> texts;
-  for (const ModelOption& option : ModelOptions()) texts.push_back(FormatField(option, RunParameters()));
+  std::vector<std::string> texts = DefaultModelTexts();
   texts[0] = "100,200";       // --agents
   texts[6] = "0:0.2:0.1";     // --migration
   SweepGrid grid;
@@ -93,8 +93,7 @@ TEST(SweepGrid, TasksRunThroughTheOptionsInOrderWithReplicatesInnermost) {
 }
 
 TEST(SweepGrid, EveryCombinationIsValidatedNotOnlyEachValue) {
-  std::vector<std::string> texts;
-  for (const ModelOption& option : ModelOptions()) texts.push_back(FormatField(option, RunParameters()));
+  std::vector<std::string> texts = DefaultModelTexts();
   texts[0] = "80,400";  // 80 agents are enough for 20 groups ...
   texts[1] = "20,25";   // ... but not for 25
   SweepGrid grid;
@@ -108,49 +107,5 @@ TEST(SweepGrid, EveryCombinationIsValidatedNotOnlyEachValue) {
   EXPECT_FALSE(grid.FirstInvalidPoint());
 }
 
-RandomStream Stepped(RandomStream rng, uint64_t k) {
-  for (uint64_t i = 0; i < k; ++i) rng.NextRandom();
-  return rng;
-}
-
-TEST(SweepStreams, JumpingAheadEqualsSteppingTheGenerator) {
-  for (const RandomStream::Kind kind : {RandomStream::Kind::MinimalStandard, RandomStream::Kind::SplitMix64}) {
-    const uint64_t seed = kind == RandomStream::Kind::MinimalStandard ? 12345 : 0xFFFFFFFFFFFFFFF0ull;
-    const RandomStream first = TaskStream(kind, seed, 7, 1);
-    EXPECT_EQ(first.State(), seed);
-    EXPECT_EQ(first.kind(), kind);
-    for (const uint64_t k : {0u, 1u, 2u, 3u, 10u, 97u}) {
-      // Task 3 starts two spacings after the seed.
-      RandomStream third = TaskStream(kind, seed, k, 3);
-      RandomStream expected = Stepped(first, 2 * k);
-      EXPECT_EQ(third.State(), expected.State()) << k;
-      EXPECT_EQ(DrawsBetween(kind, seed, expected.State()), 2 * k) << k;
-      EXPECT_EQ(third.NextRandom(), expected.NextRandom()) << k;
-    }
-  }
-}
-
-TEST(SweepStreams, DrawsBetweenFarApartStates) {
-  using K = RandomStream::Kind;
-  for (const uint64_t k : {uint64_t{1} << 27, uint64_t{123456789}, kMinimalStandardPeriod - 1}) {
-    const uint64_t from = 48271;
-    const uint64_t to = static_cast<uint64_t>(JumpMinimalStandard(static_cast<int32_t>(from), k));
-    EXPECT_EQ(DrawsBetween(K::MinimalStandard, from, to), k);
-  }
-  // A whole period brings the generator back: zero draws.
-  EXPECT_EQ(DrawsBetween(K::MinimalStandard, 5, 5), 0u);
-  const uint64_t k = 0x0123456789ABCDEFull;
-  EXPECT_EQ(DrawsBetween(K::SplitMix64, 99, JumpSplitMix64(99, k)), k);
-}
-
-TEST(SweepStreams, WrapWhenTheTasksNeedMoreThanThePeriod) {
-  using K = RandomStream::Kind;
-  EXPECT_FALSE(StreamsWrap(K::MinimalStandard, 15, DefaultSpacing(K::MinimalStandard)));
-  EXPECT_TRUE(StreamsWrap(K::MinimalStandard, 16, DefaultSpacing(K::MinimalStandard)));
-  EXPECT_FALSE(StreamsWrap(K::MinimalStandard, 2, kMinimalStandardPeriod / 2));
-  EXPECT_FALSE(StreamsWrap(K::SplitMix64, 1 << 24, DefaultSpacing(K::SplitMix64)));
-  EXPECT_TRUE(StreamsWrap(K::SplitMix64, (1 << 24) + 1, DefaultSpacing(K::SplitMix64)));
-}
-
 }  // namespace
-}  // namespace vantorel::cli
+}  // namespace vantorel::study
