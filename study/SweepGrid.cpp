@@ -24,8 +24,8 @@ std::optional<std::string> ModelAxis(const ModelOption& option, const std::strin
 }  // namespace
 
 std::optional<std::string> SweepGrid::AddAxis(std::vector<double> axis, const std::string& flag) {
-  // Both factors are at most kMaxTasks and kMaxValuesPerOption: no overflow.
-  const int64_t tasks = TaskCount() * static_cast<int64_t>(axis.size());
+  // Before the first axis the count is the replicates, which may be any 64-bit number.
+  const __int128 tasks = static_cast<__int128>(TaskCount()) * static_cast<__int128>(axis.size());
   if (tasks > kMaxTasks) {
     return flag + ": the grid up to this option already has more than " + std::to_string(kMaxTasks) + " tasks";
   }

@@ -107,5 +107,35 @@ TEST(SweepGrid, EveryCombinationIsValidatedNotOnlyEachValue) {
   EXPECT_FALSE(grid.FirstInvalidPoint());
 }
 
+TEST(SweepGrid, GridsOfTooManyTasksAreRefusedAtTheOptionThatPassesTheLimit) {
+  struct Case {
+    int64_t replicates;
+    std::string agents;
+    std::string war;
+    std::string refusedAt;  // empty: built
+  };
+  const std::vector<Case> cases = {
+      {kMaxTasks, "400", "0.25", ""},
+      {kMaxTasks + 1, "400", "0.25", "--agents"},
+      {kMaxTasks / 2, "400", "0,1", ""},
+      {kMaxTasks / 2, "400", "0,0.5,1", "--war"},
+      {5000000000000000000, "400,401", "0.25", "--agents"},  // 2 * the replicates passes 2^63
+  };
+  for (const Case& c : cases) {
+    std::vector<std::string> texts = DefaultModelTexts();
+    texts[0] = c.agents;
+    texts[7] = c.war;
+    SweepGrid grid;
+    const auto error = SweepGrid::Build(texts, "off", "off", c.replicates, grid);
+    if (c.refusedAt.empty()) {
+      EXPECT_FALSE(error) << *error;
+      EXPECT_EQ(grid.TaskCount(), c.replicates * (c.war == "0,1" ? 2 : 1));
+      continue;
+    }
+    ASSERT_TRUE(error) << c.replicates << " " << c.agents << " " << c.war;
+    EXPECT_EQ(*error, c.refusedAt + ": the grid up to this option already has more than 1000000000 tasks");
+  }
+}
+
 }  // namespace
 }  // namespace vantorel::study
