@@ -3,6 +3,8 @@
 #include <cstdio>
 #include <map>
 
+#include "Messages.h"
+#include "NumberFormat.h"
 #include "RowWriter.h"
 #include "TrajectoryCsv.h"
 #include "plot/ChartRender.h"
@@ -11,11 +13,6 @@
 
 namespace vantorel::cli {
 namespace {
-
-int Refuse(const std::string& message) {
-  std::fprintf(stderr, "vantorel-cli: %s\n", message.c_str());
-  return 2;
-}
 
 bool IsSweepSummary(const CsvTable& table) { return table.Column("task") >= 0 && table.Column("replicate") >= 0; }
 

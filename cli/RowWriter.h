@@ -13,6 +13,8 @@ class RowWriter {
   RowWriter(const RowWriter&) = delete;
   RowWriter& operator=(const RowWriter&) = delete;
 
+  // False when the stream given was null (it could not be opened) or is closed.
+  bool Open() const { return file_ != nullptr; }
   // Rows are appended here; call RowsAdded() after each complete row or group of rows.
   std::string& buffer() { return buffer_; }
   void RowsAdded() {

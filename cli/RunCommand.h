@@ -1,17 +1,15 @@
 #pragma once
 // `vantorel-cli run`: one or more consecutive runs in one random stream, written as CSV.
+#include <cstdint>
 #include <string>
 #include <vector>
 
 #include <CLI/CLI.hpp>
 
-#include "RunParameters.h"
-
 namespace vantorel::cli {
 
 struct RunOptions {
   std::vector<std::string> modelValues;  // one text per model option, in their order
-  RunParameters params;                  // filled from modelValues when the command runs
   std::string segmentation = "off";
   std::string tax = "off";
   std::vector<std::string> switches;
@@ -27,6 +25,6 @@ CLI::App* AddRunCommand(CLI::App& app, RunOptions& options);
 
 // Returns the process's exit status: 0, 1 (output could not be written), 2 (bad input)
 // or 130 (interrupted).
-int ExecuteRun(RunOptions& options);
+int ExecuteRun(const RunOptions& options);
 
 }  // namespace vantorel::cli

@@ -2,14 +2,16 @@
 
 #include <cstdio>
 #include <filesystem>
+#include <optional>
 
 #include "Interrupt.h"
+#include "NumberFormat.h"
 #include "PopulationSetup.h"
 #include "Precision.h"
 #include "RowWriter.h"
 #include "RunLoop.h"
-#include "StreamOptions.h"
-#include "SweepStreams.h"
+#include "SummaryRow.h"
+#include "TaskStreams.h"
 #include "TrajectoryCsv.h"
 
 namespace vantorel::cli {
@@ -18,12 +20,10 @@ namespace {
 // Gathers the summary statistics as the generations pass; nothing per generation is kept.
 class SummaryHost : public RunHost {
  public:
-  SummaryHost(const SweepTask& task, const TaskSettings& settings, RowWriter* trajectory)
+  SummaryHost(const study::SweepTask& task, const TaskSettings& settings, RowWriter* trajectory)
       : rounds_(task.params.rounds), settings_(settings), trajectory_(trajectory),
         boxes_(StartingSwitches(task.params)) {
-    if (settings.switches != nullptr) {
-      for (const SwitchChange& change : *settings.switches) schedule_.Add(change);
-    }
+    if (settings.switches != nullptr) schedule_ = study::SwitchSchedule(*settings.switches);
   }
 
   bool StopRequested() override {
@@ -75,7 +75,7 @@ class SummaryHost : public RunHost {
   int32_t rounds_;
   const TaskSettings& settings_;
   RowWriter* trajectory_;
-  SwitchSchedule schedule_;
+  study::SwitchSchedule schedule_;
   Switches boxes_;
   Real altruistSum_ = 0;
   Real segSum_ = 0;
@@ -85,95 +85,65 @@ class SummaryHost : public RunHost {
   bool stopped_ = false;
 };
 
-std::string ColumnName(const char* flag) {
-  std::string name(flag + 2);
-  for (char& ch : name) {
-    if (ch == '-') ch = '_';
+// A task's trajectory file, DIR/task-N.csv, written as DIR/task-N.csv.part until it is
+// complete, so that no half-written trajectory ever carries the final name.
+class TrajectoryFile {
+ public:
+  TrajectoryFile(const std::string& dir, int64_t number)
+      : path_((std::filesystem::path(dir) / ("task-" + std::to_string(number) + ".csv")).string()),
+        partial_(path_ + ".part"), rows_(std::fopen(partial_.c_str(), "wb")), open_(rows_.Open()) {
+    if (open_) rows_.buffer() += kPopulationHeader;
   }
-  return name;
-}
+
+  bool open() const { return open_; }
+  RowWriter& rows() { return rows_; }
+  // Writes the rest and gives the file its final name; false (and no file) on failure.
+  bool Complete() {
+    std::error_code renamed;
+    if (rows_.Close() && (std::filesystem::rename(partial_, path_, renamed), !renamed)) return true;
+    std::remove(partial_.c_str());
+    return false;
+  }
+  void Discard() {
+    rows_.Close();
+    std::remove(partial_.c_str());
+  }
+
+ private:
+  std::string path_;
+  std::string partial_;
+  RowWriter rows_;
+  bool open_;
+};
 
 }  // namespace
 
-std::string SummaryHeader() {
-  std::string header = "task";
-  for (const ModelOption& option : ModelOptions()) header += "," + ColumnName(option.flag);
-  header +=
-      ",segmentation,tax,switches,replicate,rng,start_state,"
-      "mean_altruist_share,altruist_majority_share,final_altruist_share,"
-      "mean_seg_level,final_seg_level,mean_tax_rate,final_tax_rate,wars,final_state,draws\n";
-  return header;
-}
-
-std::string SwitchesColumn(const std::vector<SwitchChange>& changes) {
-  std::string text;
-  for (const SwitchChange& change : changes) {
-    if (!text.empty()) text += ' ';
-    text += std::to_string(change.generation) + ":";
-    if (change.segOn) text += std::string("seg=") + (*change.segOn ? "on" : "off");
-    if (change.segOn && change.taxOn) text += ';';
-    if (change.taxOn) text += std::string("tax=") + (*change.taxOn ? "on" : "off");
-  }
-  return text;
-}
-
-std::string TaskRowPrefix(const SweepTask& task, const std::string& switches, RandomStream::Kind kind,
-                          uint64_t startState) {
-  std::string row;
-  AppendInt(row, task.number);
-  row += ',';
-  for (const ModelOption& option : ModelOptions()) row += FormatField(option, task.params) + ",";
-  row += task.params.segOn ? "on," : "off,";
-  row += task.params.taxOn ? "on," : "off,";
-  row += switches + ",";
-  AppendInt(row, task.replicate);
-  row += std::string(",") + RngName(kind) + "," + std::to_string(startState) + ",";
-  return row;
-}
-
-std::string TrajectoryPath(const std::string& dir, int64_t number) {
-  return (std::filesystem::path(dir) / ("task-" + std::to_string(number) + ".csv")).string();
-}
-
-TaskOutcome RunTask(const SweepTask& task, const TaskSettings& settings) {
+TaskOutcome RunTask(const study::SweepTask& task, const TaskSettings& settings) {
   TaskOutcome outcome;
-  RandomStream rng = TaskStream(settings.kind, settings.seed, settings.spacing, task.number);
-  const uint64_t start = rng.State();
-
-  std::string path;
-  std::string partial;
-  std::FILE* file = nullptr;
+  std::optional<TrajectoryFile> trajectory;
   if (!settings.trajectoryDir.empty()) {
-    path = TrajectoryPath(settings.trajectoryDir, task.number);
-    partial = path + ".part";
-    file = std::fopen(partial.c_str(), "wb");
-    if (file == nullptr) {
+    trajectory.emplace(settings.trajectoryDir, task.number);
+    if (!trajectory->open()) {
       outcome.writeFailed = true;
       return outcome;
     }
   }
-  RowWriter trajectory(file);
-  if (file != nullptr) trajectory.buffer() += kPopulationHeader;
-
-  SummaryHost host(task, settings, file != nullptr ? &trajectory : nullptr);
+  RandomStream rng = study::TaskStream(settings.kind, settings.seed, settings.spacing, task.number);
+  const uint64_t start = rng.State();
+  SummaryHost host(task, settings, trajectory ? &trajectory->rows() : nullptr);
   World world = SetUpPopulation(task.params, rng);
   RunGenerations(world, task.params, rng, host);
 
   if (host.stopped()) {
+    if (trajectory) trajectory->Discard();
     outcome.interrupted = true;
-    trajectory.Close();
-    if (file != nullptr) std::remove(partial.c_str());
     return outcome;
   }
-  if (file != nullptr) {
-    std::error_code renamed;
-    if (!trajectory.Close() || (std::filesystem::rename(partial, path, renamed), renamed)) {
-      std::remove(partial.c_str());
-      outcome.writeFailed = true;
-      return outcome;
-    }
+  if (trajectory && !trajectory->Complete()) {
+    outcome.writeFailed = true;
+    return outcome;
   }
-  outcome.draws = DrawsBetween(settings.kind, start, rng.State());
+  outcome.draws = study::DrawsBetween(settings.kind, start, rng.State());
   outcome.row = TaskRowPrefix(task, settings.switchesColumn, settings.kind, start);
   host.AppendStatistics(outcome.row, MeasurePopulation(world));
   outcome.row += std::to_string(rng.State()) + "," + std::to_string(outcome.draws) + "\n";

@@ -1,6 +1,6 @@
 #pragma once
 // One task of a sweep: its run, the summary statistics gathered as the generations pass,
-// its summary row and, on request, its trajectory file.
+// its summary row (see SummaryRow.h) and, on request, its trajectory file.
 #include <atomic>
 #include <cstdint>
 #include <string>
@@ -12,18 +12,6 @@
 
 namespace vantorel::cli {
 
-// The header of the summary CSV, with its newline.
-std::string SummaryHeader();
-
-// The schedule of --switch changes as the summary rows record it, e.g.
-// "10:seg=on;tax=on 50:seg=off" (empty without changes).
-std::string SwitchesColumn(const std::vector<SwitchChange>& changes);
-
-// The columns that identify a task, from the task number to its starting state, each
-// followed by a comma: what a row of the same sweep must start with.
-std::string TaskRowPrefix(const SweepTask& task, const std::string& switches, RandomStream::Kind kind,
-                          uint64_t startState);
-
 struct TaskOutcome {
   bool interrupted = false;   // stopped before its last generation: no row
   bool writeFailed = false;   // the trajectory file could not be written
@@ -32,7 +20,7 @@ struct TaskOutcome {
 };
 
 struct TaskSettings {
-  const std::vector<SwitchChange>* switches = nullptr;
+  const std::vector<study::SwitchChange>* switches = nullptr;
   std::string switchesColumn;
   RandomStream::Kind kind = RandomStream::Kind::MinimalStandard;
   uint64_t seed = 1;
@@ -42,11 +30,8 @@ struct TaskSettings {
   const std::atomic<bool>* stop = nullptr;  // checked with Ctrl-C after every generation
 };
 
-// The trajectory file of a task: DIR/task-N.csv.
-std::string TrajectoryPath(const std::string& dir, int64_t number);
-
 // Runs a task from its own stream. A trajectory is written under a temporary name and
 // renamed when complete, before the summary row is returned.
-TaskOutcome RunTask(const SweepTask& task, const TaskSettings& settings);
+TaskOutcome RunTask(const study::SweepTask& task, const TaskSettings& settings);
 
 }  // namespace vantorel::cli

@@ -1,8 +1,7 @@
 // vantorel-cli: the model from the command line, for studies too long or too many for a window.
-#include <cstdio>
-
 #include <CLI/CLI.hpp>
 
+#include "Messages.h"
 #include "RunCommand.h"
 #include "SweepCommand.h"
 #ifdef VANTOREL_WITH_PLOT
@@ -25,8 +24,7 @@ int main(int argc, char** argv) {
     app.parse(argc, argv);
   } catch (const CLI::ParseError& e) {
     if (e.get_exit_code() == 0) return app.exit(e);
-    std::fprintf(stderr, "vantorel-cli: %s\n", e.what());
-    return 2;
+    return vantorel::cli::Refuse(e.what());
   }
   if (run->parsed()) return vantorel::cli::ExecuteRun(runOptions);
   if (sweep->parsed()) return vantorel::cli::ExecuteSweep(sweepOptions);

@@ -3,16 +3,9 @@
 #include <cmath>
 #include <limits>
 
-#include "TrajectoryCsv.h"
+#include "NumberFormat.h"
 
 namespace vantorel {
-
-std::string FormatDouble(double value) {
-  std::string text;
-  AppendDouble(text, value);
-  return text;
-}
-
 namespace {
 
 std::optional<ParameterProblem> Problem(const char* field, double value, std::string allowed) {

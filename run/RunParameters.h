@@ -62,7 +62,4 @@ struct ParameterProblem {
 // The first problem found, in field order, or nothing when the run can go ahead.
 std::optional<ParameterProblem> ValidateRunParameters(const RunParameters& p);
 
-// Shortest decimal text that reads back as the same double.
-std::string FormatDouble(double value);
-
 }  // namespace vantorel

@@ -1,6 +1,6 @@
 #include "TrajectoryCsv.h"
 
-#include <charconv>
+#include "NumberFormat.h"
 
 namespace vantorel {
 
@@ -21,18 +21,6 @@ PopulationPoint MeasurePopulation(const World& world) {
   point.meanSegLevel = groups > 0 ? segSum / groups : 0.0;
   point.meanTaxRate = groups > 0 ? taxSum / groups : 0.0;
   return point;
-}
-
-void AppendDouble(std::string& out, double value) {
-  char buffer[32];
-  const auto result = std::to_chars(buffer, buffer + sizeof buffer, value);
-  out.append(buffer, result.ptr);
-}
-
-void AppendInt(std::string& out, int64_t value) {
-  char buffer[24];
-  const auto result = std::to_chars(buffer, buffer + sizeof buffer, value);
-  out.append(buffer, result.ptr);
 }
 
 void AppendPopulationRow(std::string& out, int32_t run, int32_t generation, const PopulationPoint& point) {

@@ -22,8 +22,6 @@ struct PopulationPoint {
 
 PopulationPoint MeasurePopulation(const World& world);
 
-void AppendDouble(std::string& out, double value);
-void AppendInt(std::string& out, int64_t value);
 void AppendPopulationRow(std::string& out, int32_t run, int32_t generation, const PopulationPoint& point);
 void AppendPerGroupRows(std::string& out, int32_t run, int32_t generation, const World& world);
 

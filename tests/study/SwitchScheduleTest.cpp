@@ -2,7 +2,7 @@
 
 #include "SwitchSchedule.h"
 
-namespace vantorel::cli {
+namespace vantorel::study {
 namespace {
 
 TEST(SwitchSchedule, ParsesEitherOrBothBoxes) {
@@ -49,4 +49,4 @@ TEST(SwitchSchedule, AppliesChangesInGenerationOrderAndRewindsPerRun) {
 }
 
 }  // namespace
-}  // namespace vantorel::cli
+}  // namespace vantorel::study

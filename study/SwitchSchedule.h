@@ -7,7 +7,7 @@
 
 #include "GenerationStep.h"
 
-namespace vantorel::cli {
+namespace vantorel::study {
 
 struct SwitchChange {
   int32_t generation = 0;
@@ -19,8 +19,17 @@ struct SwitchChange {
 // message instead when the text does not have that form.
 std::optional<std::string> ParseSwitchChange(const std::string& text, SwitchChange& change);
 
+// Parses every text in turn; returns the first error message.
+std::optional<std::string> ParseSwitchChanges(const std::vector<std::string>& texts,
+                                              std::vector<SwitchChange>& changes);
+
 class SwitchSchedule {
  public:
+  SwitchSchedule() = default;
+  explicit SwitchSchedule(const std::vector<SwitchChange>& changes) {
+    for (const SwitchChange& change : changes) Add(change);
+  }
+
   void Add(const SwitchChange& change);
   // Restarts the schedule for a new run.
   void Rewind() { next_ = 0; }
@@ -32,4 +41,4 @@ class SwitchSchedule {
   size_t next_ = 0;
 };
 
-}  // namespace vantorel::cli
+}  // namespace vantorel::study

@@ -1,14 +1,15 @@
-// The grid of a sweep: lists and ranges, the order of the tasks, and the tasks' streams.
+// The grid of a sweep: lists and ranges, the order of the tasks and their validation.
 #include <charconv>
 #include <string>
 #include <vector>
 
 #include <gtest/gtest.h>
 
+#include "GridValues.h"
+#include "ModelOptions.h"
 #include "SweepGrid.h"
-#include "SweepStreams.h"
 
-namespace vantorel::cli {
+namespace vantorel::study {
 namespace {
 
 std::vector<double> Numbers(const std::vector<std::string>& texts) {
@@ -22,7 +23,7 @@ std::vector<double> Numbers(const std::vector<std::string>& texts) {
   return numbers;
 }
 
-TEST(SweepGrid, ListsAndRangesExpandToTheValuesAsIfTyped) {
+TEST(GridValues, ListsAndRangesExpandToTheValuesAsIfTyped) {
   struct Case {
     bool whole;
     std::string text;
@@ -51,7 +52,7 @@ TEST(SweepGrid, ListsAndRangesExpandToTheValuesAsIfTyped) {
   }
 }
 
-TEST(SweepGrid, MalformedListsAndRangesAreRefusedNamingTheOption) {
+TEST(GridValues, MalformedListsAndRangesAreRefusedNamingTheOption) {
   for (const auto& [whole, text] : std::vector<std::pair<bool, std::string>>{
            {false, ""}, {false, "0,,1"}, {false, "0,"}, {false, "0:1"}, {false, "0:1:0.1:2"},
            {false, "0:1:0"}, {false, "1:0:0.1"}, {false, "0:1:-0.1"}, {false, "0:x:0.1"},
@@ -64,8 +65,7 @@ TEST(SweepGrid, MalformedListsAndRangesAreRefusedNamingTheOption) {
 }
 
 TEST(SweepGrid, TasksRunThroughTheOptionsInOrderWithReplicatesInnermost) {
-  std::vector<std::string> texts;
-  for (const ModelOption& option : ModelOptions()) texts.push_back(FormatField(option, RunParameters()));
+  std::vector<std::string> texts = DefaultModelTexts();
   texts[0] = "100,200";       // --agents
   texts[6] = "0:0.2:0.1";     // --migration
   SweepGrid grid;
@@ -93,8 +93,7 @@ TEST(SweepGrid, TasksRunThroughTheOptionsInOrderWithReplicatesInnermost) {
 }
 
 TEST(SweepGrid, EveryCombinationIsValidatedNotOnlyEachValue) {
-  std::vector<std::string> texts;
-  for (const ModelOption& option : ModelOptions()) texts.push_back(FormatField(option, RunParameters()));
+  std::vector<std::string> texts = DefaultModelTexts();
   texts[0] = "80,400";  // 80 agents are enough for 20 groups ...
   texts[1] = "20,25";   // ... but not for 25
   SweepGrid grid;
@@ -108,49 +107,35 @@ TEST(SweepGrid, EveryCombinationIsValidatedNotOnlyEachValue) {
   EXPECT_FALSE(grid.FirstInvalidPoint());
 }
 
-RandomStream Stepped(RandomStream rng, uint64_t k) {
-  for (uint64_t i = 0; i < k; ++i) rng.NextRandom();
-  return rng;
-}
-
-TEST(SweepStreams, JumpingAheadEqualsSteppingTheGenerator) {
-  for (const RandomStream::Kind kind : {RandomStream::Kind::MinimalStandard, RandomStream::Kind::SplitMix64}) {
-    const uint64_t seed = kind == RandomStream::Kind::MinimalStandard ? 12345 : 0xFFFFFFFFFFFFFFF0ull;
-    const RandomStream first = TaskStream(kind, seed, 7, 1);
-    EXPECT_EQ(first.State(), seed);
-    EXPECT_EQ(first.kind(), kind);
-    for (const uint64_t k : {0u, 1u, 2u, 3u, 10u, 97u}) {
-      // Task 3 starts two spacings after the seed.
-      RandomStream third = TaskStream(kind, seed, k, 3);
-      RandomStream expected = Stepped(first, 2 * k);
-      EXPECT_EQ(third.State(), expected.State()) << k;
-      EXPECT_EQ(DrawsBetween(kind, seed, expected.State()), 2 * k) << k;
-      EXPECT_EQ(third.NextRandom(), expected.NextRandom()) << k;
+TEST(SweepGrid, GridsOfTooManyTasksAreRefusedAtTheOptionThatPassesTheLimit) {
+  struct Case {
+    int64_t replicates;
+    std::string agents;
+    std::string war;
+    std::string refusedAt;  // empty: built
+  };
+  const std::vector<Case> cases = {
+      {kMaxTasks, "400", "0.25", ""},
+      {kMaxTasks + 1, "400", "0.25", "--agents"},
+      {kMaxTasks / 2, "400", "0,1", ""},
+      {kMaxTasks / 2, "400", "0,0.5,1", "--war"},
+      {5000000000000000000, "400,401", "0.25", "--agents"},  // 2 * the replicates passes 2^63
+  };
+  for (const Case& c : cases) {
+    std::vector<std::string> texts = DefaultModelTexts();
+    texts[0] = c.agents;
+    texts[7] = c.war;
+    SweepGrid grid;
+    const auto error = SweepGrid::Build(texts, "off", "off", c.replicates, grid);
+    if (c.refusedAt.empty()) {
+      EXPECT_FALSE(error) << *error;
+      EXPECT_EQ(grid.TaskCount(), c.replicates * (c.war == "0,1" ? 2 : 1));
+      continue;
     }
+    ASSERT_TRUE(error) << c.replicates << " " << c.agents << " " << c.war;
+    EXPECT_EQ(*error, c.refusedAt + ": the grid up to this option already has more than 1000000000 tasks");
   }
-}
-
-TEST(SweepStreams, DrawsBetweenFarApartStates) {
-  using K = RandomStream::Kind;
-  for (const uint64_t k : {uint64_t{1} << 27, uint64_t{123456789}, kMinimalStandardPeriod - 1}) {
-    const uint64_t from = 48271;
-    const uint64_t to = static_cast<uint64_t>(JumpMinimalStandard(static_cast<int32_t>(from), k));
-    EXPECT_EQ(DrawsBetween(K::MinimalStandard, from, to), k);
-  }
-  // A whole period brings the generator back: zero draws.
-  EXPECT_EQ(DrawsBetween(K::MinimalStandard, 5, 5), 0u);
-  const uint64_t k = 0x0123456789ABCDEFull;
-  EXPECT_EQ(DrawsBetween(K::SplitMix64, 99, JumpSplitMix64(99, k)), k);
-}
-
-TEST(SweepStreams, WrapWhenTheTasksNeedMoreThanThePeriod) {
-  using K = RandomStream::Kind;
-  EXPECT_FALSE(StreamsWrap(K::MinimalStandard, 15, DefaultSpacing(K::MinimalStandard)));
-  EXPECT_TRUE(StreamsWrap(K::MinimalStandard, 16, DefaultSpacing(K::MinimalStandard)));
-  EXPECT_FALSE(StreamsWrap(K::MinimalStandard, 2, kMinimalStandardPeriod / 2));
-  EXPECT_FALSE(StreamsWrap(K::SplitMix64, 1 << 24, DefaultSpacing(K::SplitMix64)));
-  EXPECT_TRUE(StreamsWrap(K::SplitMix64, (1 << 24) + 1, DefaultSpacing(K::SplitMix64)));
 }
 
 }  // namespace
-}  // namespace vantorel::cli
+}  // namespace vantorel::study

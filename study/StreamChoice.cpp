@@ -1,9 +1,10 @@
-#include "StreamOptions.h"
+#include "StreamChoice.h"
 
-#include <charconv>
 #include <cstdint>
 
-namespace vantorel::cli {
+#include "WholeNumber.h"
+
+namespace vantorel::study {
 
 const char* RngName(RandomStream::Kind kind) {
   return kind == RandomStream::Kind::MinimalStandard ? "minstd" : "splitmix64";
@@ -12,8 +13,7 @@ const char* RngName(RandomStream::Kind kind) {
 std::optional<RandomStream> MakeStream(const std::string& rng, const std::string& state,
                                        const std::string& stateOption, std::string& error) {
   uint64_t value = 0;
-  const auto [end, ec] = std::from_chars(state.data(), state.data() + state.size(), value);
-  const bool whole = ec == std::errc() && end == state.data() + state.size() && !state.empty();
+  const bool whole = ParseWhole(state, value);
   if (rng == "minstd") {
     if (!whole || value < 1 || value > 2147483646) {
       error = stateOption + " " + state + ": must be a whole number from 1 to 2147483646";
@@ -32,4 +32,4 @@ std::optional<RandomStream> MakeStream(const std::string& rng, const std::string
   return std::nullopt;
 }
 
-}  // namespace vantorel::cli
+}  // namespace vantorel::study

@@ -4,7 +4,7 @@
 #include <charconv>
 #include <string_view>
 
-namespace vantorel::cli {
+namespace vantorel::study {
 namespace {
 
 bool ParseOnOff(std::string_view text, bool& value) {
@@ -48,6 +48,16 @@ std::optional<std::string> ParseSwitchChange(const std::string& text, SwitchChan
   return std::nullopt;
 }
 
+std::optional<std::string> ParseSwitchChanges(const std::vector<std::string>& texts,
+                                              std::vector<SwitchChange>& changes) {
+  for (const std::string& text : texts) {
+    SwitchChange change;
+    if (auto error = ParseSwitchChange(text, change)) return error;
+    changes.push_back(change);
+  }
+  return std::nullopt;
+}
+
 void SwitchSchedule::Add(const SwitchChange& change) {
   const auto later = std::upper_bound(
       changes_.begin(), changes_.end(), change.generation,
@@ -64,4 +74,4 @@ void SwitchSchedule::Apply(int32_t generation, Switches& boxes) {
   }
 }
 
-}  // namespace vantorel::cli
+}  // namespace vantorel::study

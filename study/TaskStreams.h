@@ -3,10 +3,12 @@
 // sequence by jumping ahead from the seed, so that a task's stream depends only on the
 // seed, the spacing and the task's number.
 #include <cstdint>
+#include <optional>
+#include <string>
 
 #include "RandomStream.h"
 
-namespace vantorel::cli {
+namespace vantorel::study {
 
 // The number of states the minimal standard generator passes through before repeating.
 inline constexpr uint64_t kMinimalStandardPeriod = 2147483646;
@@ -19,6 +21,10 @@ uint64_t DefaultSpacing(RandomStream::Kind kind);
 // The largest spacing that keeps tasks apart: the period for minstd, 2^64 - 1 otherwise.
 uint64_t MaxSpacing(RandomStream::Kind kind);
 
+// Reads the spacing given as --stream-spacing (empty text: the default); on bad input
+// returns a one-line message instead.
+std::optional<std::string> ReadSpacing(const std::string& text, RandomStream::Kind kind, uint64_t& spacing);
+
 // The stream of task `number` (from 1): the seed's stream jumped ahead by
 // (number - 1) * spacing draws (modulo the period).
 RandomStream TaskStream(RandomStream::Kind kind, uint64_t seed, uint64_t spacing, int64_t number);
@@ -30,4 +36,4 @@ uint64_t DrawsBetween(RandomStream::Kind kind, uint64_t from, uint64_t to);
 // True when `tasks` streams spaced `spacing` draws apart need more than the period.
 bool StreamsWrap(RandomStream::Kind kind, int64_t tasks, uint64_t spacing);
 
-}  // namespace vantorel::cli
+}  // namespace vantorel::study

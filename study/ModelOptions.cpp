@@ -3,7 +3,20 @@
 #include <array>
 #include <charconv>
 
-namespace vantorel::cli {
+#include "NumberFormat.h"
+
+namespace vantorel::study {
+namespace {
+
+// The option that sets a field, for messages; the field itself if none does.
+std::string OptionForField(const std::string& field) {
+  for (const ModelOption& option : ModelOptions()) {
+    if (field == option.field) return option.flag;
+  }
+  return field;
+}
+
+}  // namespace
 
 std::span<const ModelOption> ModelOptions() {
   using P = RunParameters;
@@ -28,14 +41,33 @@ std::span<const ModelOption> ModelOptions() {
 }
 
 std::string FormatField(const ModelOption& option, const RunParameters& p) {
-  return option.intField != nullptr ? std::to_string(p.*option.intField) : FormatDouble(p.*option.realField);
+  return option.Whole() ? std::to_string(p.*option.intField) : FormatDouble(p.*option.realField);
+}
+
+std::vector<std::string> DefaultModelTexts() {
+  const RunParameters defaults;
+  std::vector<std::string> texts;
+  for (const ModelOption& option : ModelOptions()) texts.push_back(FormatField(option, defaults));
+  return texts;
+}
+
+double FieldValue(const ModelOption& option, const RunParameters& p) {
+  return option.Whole() ? p.*option.intField : p.*option.realField;
+}
+
+void SetFieldValue(const ModelOption& option, double value, RunParameters& p) {
+  if (option.Whole()) {
+    p.*option.intField = static_cast<int32_t>(value);
+  } else {
+    p.*option.realField = value;
+  }
 }
 
 bool ParseModelValue(const ModelOption& option, const std::string& text, RunParameters& p,
                      std::string& error) {
   const char* first = text.data();
   const char* last = first + text.size();
-  if (option.intField != nullptr) {
+  if (option.Whole()) {
     int64_t value = 0;
     const auto [end, ec] = std::from_chars(first, last, value);
     if (ec != std::errc() || end != last || text.empty() || value < INT32_MIN || value > INT32_MAX) {
@@ -55,15 +87,17 @@ bool ParseModelValue(const ModelOption& option, const std::string& text, RunPara
   return true;
 }
 
-std::string OptionForField(const std::string& field) {
-  for (const ModelOption& option : ModelOptions()) {
-    if (field == option.field) return option.flag;
+std::optional<std::string> ReadModelValues(const std::vector<std::string>& texts, RunParameters& p) {
+  std::string error;
+  for (size_t i = 0; i < ModelOptions().size(); ++i) {
+    if (!ParseModelValue(ModelOptions()[i], texts[i], p, error)) return error;
   }
-  return field;
+  if (const auto problem = ValidateRunParameters(p)) return DescribeProblem(*problem);
+  return std::nullopt;
 }
 
 std::string DescribeProblem(const ParameterProblem& problem) {
   return OptionForField(problem.field) + " " + problem.value + ": " + problem.allowed;
 }
 
-}  // namespace vantorel::cli
+}  // namespace vantorel::study

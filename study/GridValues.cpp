@@ -1,10 +1,13 @@
-#include "SweepGrid.h"
+#include "GridValues.h"
 
 #include <algorithm>
 #include <charconv>
 #include <string_view>
+#include <utility>
 
-namespace vantorel::cli {
+#include "WholeNumber.h"
+
+namespace vantorel::study {
 namespace {
 
 using Int128 = __int128;
@@ -101,10 +104,7 @@ std::optional<std::string> ExpandRange(const std::string& flag, bool whole, cons
                                 {parts[2], step}}) {
     if (whole) {
       int64_t value = 0;
-      const auto [last, ec] = std::from_chars(text.data(), text.data() + text.size(), value);
-      if (ec != std::errc() || last != text.data() + text.size() || text.empty()) {
-        return fail("the start, end and step must be whole numbers");
-      }
+      if (!ParseWhole(text, value)) return fail("the start, end and step must be whole numbers");
       d = Decimal{value, 0};
     } else if (!ParseDecimal(text, d)) {
       return fail("the start, end and step must be numbers");
@@ -161,81 +161,4 @@ std::optional<std::string> ExpandOnOff(const std::string& flag, const std::strin
   return std::nullopt;
 }
 
-std::optional<std::string> SweepGrid::Build(const std::vector<std::string>& modelTexts,
-                                            const std::string& segmentation, const std::string& tax,
-                                            int64_t replicates, SweepGrid& grid) {
-  grid = SweepGrid();
-  if (replicates < 1) return "--replicates " + std::to_string(replicates) + ": must be 1 or more";
-  grid.replicates_ = replicates;
-  int64_t tasks = replicates;
-  const auto addAxis = [&](std::vector<double> axis, const std::string& flag) -> std::optional<std::string> {
-    tasks *= static_cast<int64_t>(axis.size());  // at most kMaxTasks * kMaxValuesPerOption
-    if (tasks > kMaxTasks) {
-      return flag + ": the grid up to this option already has more than " + std::to_string(kMaxTasks) + " tasks";
-    }
-    grid.points_ *= static_cast<int64_t>(axis.size());
-    grid.axes_.push_back(std::move(axis));
-    return std::nullopt;
-  };
-  std::vector<std::string> texts;
-  for (size_t i = 0; i < ModelOptions().size(); ++i) {
-    const ModelOption& option = ModelOptions()[i];
-    if (auto error = ExpandNumbers(option.flag, option.intField != nullptr, modelTexts[i], texts)) return error;
-    std::vector<double> axis;
-    RunParameters scratch;
-    std::string error;
-    for (const std::string& text : texts) {
-      if (!ParseModelValue(option, text, scratch, error)) return error;
-      axis.push_back(option.intField != nullptr ? scratch.*option.intField : scratch.*option.realField);
-    }
-    if (auto error = addAxis(std::move(axis), option.flag)) return error;
-  }
-  for (const auto& [flag, text] : {std::pair<std::string, const std::string&>{"--segmentation", segmentation},
-                                   {"--tax", tax}}) {
-    std::vector<bool> onOff;
-    if (auto error = ExpandOnOff(flag, text, onOff)) return error;
-    if (auto error = addAxis(std::vector<double>(onOff.begin(), onOff.end()), flag)) return error;
-  }
-  return std::nullopt;
-}
-
-RunParameters SweepGrid::Point(int64_t index) const {
-  RunParameters p;
-  const auto options = ModelOptions();
-  for (size_t a = axes_.size(); a-- > 0;) {
-    const auto& axis = axes_[a];
-    const double value = axis[static_cast<size_t>(index % static_cast<int64_t>(axis.size()))];
-    index /= static_cast<int64_t>(axis.size());
-    if (a < options.size()) {
-      if (options[a].intField != nullptr) {
-        p.*options[a].intField = static_cast<int32_t>(value);
-      } else {
-        p.*options[a].realField = value;
-      }
-    } else if (a == options.size()) {
-      p.segOn = value != 0.0;
-    } else {
-      p.taxOn = value != 0.0;
-    }
-  }
-  return p;
-}
-
-SweepTask SweepGrid::Task(int64_t number) const {
-  SweepTask task;
-  task.number = number;
-  task.replicate = (number - 1) % replicates_ + 1;
-  task.params = Point((number - 1) / replicates_);
-  return task;
-}
-
-std::optional<std::string> SweepGrid::FirstInvalidPoint() const {
-  // The switches are the two innermost axes and take no part in validation.
-  const int64_t switchPoints = static_cast<int64_t>(axes_[axes_.size() - 2].size() * axes_.back().size());
-  for (int64_t index = 0; index < points_; index += switchPoints) {
-    if (const auto problem = ValidateRunParameters(Point(index))) return DescribeProblem(*problem);
-  }
-  return std::nullopt;
-}
-
-}  // namespace vantorel::cli
+}  // namespace vantorel::study

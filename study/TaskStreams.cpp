@@ -1,9 +1,11 @@
-#include "SweepStreams.h"
+#include "TaskStreams.h"
 
 #include <array>
-#include <utility>
 
-namespace vantorel::cli {
+#include "StreamChoice.h"
+#include "WholeNumber.h"
+
+namespace vantorel::study {
 namespace {
 
 constexpr uint64_t kPrime = RandomStream::kModulus;
@@ -50,6 +52,15 @@ uint64_t MaxSpacing(RandomStream::Kind kind) {
   return kind == RandomStream::Kind::MinimalStandard ? kMinimalStandardPeriod : ~uint64_t{0};
 }
 
+std::optional<std::string> ReadSpacing(const std::string& text, RandomStream::Kind kind, uint64_t& spacing) {
+  spacing = DefaultSpacing(kind);
+  if (!text.empty() && (!ParseWhole(text, spacing) || spacing < 1 || spacing > MaxSpacing(kind))) {
+    return "--stream-spacing " + text + ": must be a whole number from 1 to " + std::to_string(MaxSpacing(kind)) +
+           " for " + RngName(kind);
+  }
+  return std::nullopt;
+}
+
 RandomStream TaskStream(RandomStream::Kind kind, uint64_t seed, uint64_t spacing, int64_t number) {
   const uint64_t index = static_cast<uint64_t>(number - 1);
   if (kind == RandomStream::Kind::SplitMix64) return RandomStream::SplitMix(JumpSplitMix64(seed, index * spacing));
@@ -78,4 +89,4 @@ bool StreamsWrap(RandomStream::Kind kind, int64_t tasks, uint64_t spacing) {
   return needed > period;
 }
 
-}  // namespace vantorel::cli
+}  // namespace vantorel::study

@@ -1,0 +1,47 @@
+#pragma once
+// The run loop's host for `run`: the switch schedule in place of the check boxes, Ctrl-C
+// in place of Stop Running, CSV rows in place of the chart.
+#include <cstdint>
+
+#include "Progress.h"
+#include "RowWriter.h"
+#include "RunLoop.h"
+#include "SwitchSchedule.h"
+
+namespace vantorel::cli {
+
+// Which rows a `run` writes.
+struct RowChoice {
+  int32_t rounds = 0;  // generations per run
+  int32_t runs = 1;
+  int32_t every = 1;   // generations that are multiples of it, and the last
+  bool perGroup = false;
+};
+
+class CliRunHost : public RunHost {
+ public:
+  CliRunHost(const RowChoice& rows, study::SwitchSchedule& schedule, Switches& boxes, RowWriter& out,
+             Progress& progress)
+      : rows_(rows), schedule_(schedule), boxes_(boxes), out_(out), progress_(progress) {}
+
+  void StartRun(int32_t run);
+  bool interrupted() const { return stopping_; }
+  int32_t lastGeneration() const { return lastGeneration_; }
+
+  void ShowProgress(int32_t generation) override;
+  bool StopRequested() override { return stopping_; }
+  Switches CurrentSwitches(int32_t generation) override;
+  void GenerationDone(const World& world, int32_t generation) override;
+
+ private:
+  const RowChoice rows_;
+  study::SwitchSchedule& schedule_;
+  Switches& boxes_;
+  RowWriter& out_;
+  Progress& progress_;
+  int32_t run_ = 1;
+  int32_t lastGeneration_ = -1;
+  bool stopping_ = false;
+};
+
+}  // namespace vantorel::cli

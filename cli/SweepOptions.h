@@ -1,0 +1,36 @@
+#pragma once
+// The options of `vantorel-cli sweep` as given, before they are checked (see SweepSetup.h).
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace CLI {
+class App;
+}  // namespace CLI
+
+namespace vantorel::cli {
+
+struct SweepOptions {
+  std::vector<std::string> modelValues;  // one grid text per model option, in their order
+  std::string segmentation = "off";
+  std::string tax = "off";
+  std::vector<std::string> switches;
+  int64_t replicates = 10;
+  std::string seed = "1";
+  std::string rng = "minstd";
+  std::string spacing;  // empty: the generator's default
+  int32_t jobs = 1;     // set to the number of cores when the command is added
+  std::string shard = "1/1";
+  std::string output;
+  bool resume = false;
+  std::string trajectories;
+  int32_t every = 1;
+  bool dryRun = false;
+
+  // True when the rows go to a named file rather than standard output.
+  bool ToFile() const { return !output.empty() && output != "-"; }
+};
+
+CLI::App* AddSweepCommand(CLI::App& app, SweepOptions& options);
+
+}  // namespace vantorel::cli

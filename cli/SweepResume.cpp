@@ -1,0 +1,83 @@
+#include "SweepResume.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <string_view>
+
+#include "SummaryRow.h"
+#include "TaskStreams.h"
+#include "WholeNumber.h"
+
+namespace vantorel::cli {
+namespace {
+
+// Checks one complete row and marks its task done; `where` names the line for messages.
+std::optional<std::string> TakeRow(const std::string& line, const std::string& where, const SweepSetup& setup,
+                                   ExistingRows& existing) {
+  const int64_t tasks = setup.grid.TaskCount();
+  int64_t number = 0;
+  if (!study::ParseWhole(std::string_view(line).substr(0, line.find(',')), number) || number < 1 ||
+      number > tasks) {
+    return where + ": not a task of this sweep of " + std::to_string(tasks) + " tasks";
+  }
+  if (!setup.shard.Holds(number)) {
+    return where + ": task " + std::to_string(number) + " belongs to another shard than " +
+           std::to_string(setup.shard.index) + "/" + std::to_string(setup.shard.count);
+  }
+  const auto slot = static_cast<size_t>(setup.shard.Slot(number));
+  if (existing.done[slot]) return where + ": task " + std::to_string(number) + " appears twice";
+  const TaskSettings& settings = setup.settings;
+  const uint64_t start = study::TaskStream(settings.kind, settings.seed, settings.spacing, number).State();
+  static const auto columns = std::ranges::count(SummaryHeader(), ',');
+  if (!line.starts_with(TaskRowPrefix(setup.grid.Task(number), settings.switchesColumn, settings.kind, start)) ||
+      std::ranges::count(line, ',') != columns) {
+    return where + ": task " + std::to_string(number) +
+           " does not match this sweep (its parameters, switches, seed, generator or spacing differ)";
+  }
+  existing.done[slot] = true;
+  ++existing.doneCount;
+  existing.completeBytes += line.size() + 1;
+  return std::nullopt;
+}
+
+}  // namespace
+
+std::optional<std::string> ReadExistingRows(const std::string& path, const SweepSetup& setup, ExistingRows& existing) {
+  const std::string header = SummaryHeader();
+  existing.done.assign(static_cast<size_t>(setup.shard.Size(setup.grid.TaskCount())), false);
+  std::error_code error;
+  if (!std::filesystem::exists(path, error)) return std::nullopt;
+  std::ifstream in(path, std::ios::binary);
+  if (!in) return "--resume " + path + ": cannot be read (" + std::strerror(errno) + ")";
+  std::string line;
+  for (int64_t lineNumber = 1; std::getline(in, line); ++lineNumber) {
+    const std::string where = "--resume " + path + ": line " + std::to_string(lineNumber);
+    if (in.eof()) {
+      // A row (or header) cut short by a killed process: dropped, its task runs again.
+      if (!existing.hasHeader && !header.starts_with(line)) return where + ": not the header of a sweep's output";
+      break;
+    }
+    if (existing.hasHeader) {
+      if (auto problem = TakeRow(line, where, setup, existing)) return problem;
+      continue;
+    }
+    if (line + "\n" != header) return where + ": not the header of a sweep's output (" + line + ")";
+    existing.hasHeader = true;
+    existing.completeBytes = line.size() + 1;
+  }
+  if (in.bad()) return "--resume " + path + ": cannot be read";
+  return std::nullopt;
+}
+
+std::optional<std::string> DropCutRow(const std::string& path, const ExistingRows& existing) {
+  std::error_code error;
+  if (!existing.hasHeader || std::filesystem::file_size(path, error) == existing.completeBytes) return std::nullopt;
+  std::filesystem::resize_file(path, existing.completeBytes, error);
+  if (error) return "--output " + path + ": cannot be truncated (" + error.message() + ")";
+  return std::nullopt;
+}
+
+}  // namespace vantorel::cli

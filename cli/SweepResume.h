@@ -1,0 +1,27 @@
+#pragma once
+// --resume: what the output of an earlier, stopped run of the same sweep already holds,
+// so that only the missing tasks run and their rows follow the complete ones.
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "SweepSetup.h"
+
+namespace vantorel::cli {
+
+struct ExistingRows {
+  bool hasHeader = false;       // false: the file is missing, empty or cut inside the header
+  uintmax_t completeBytes = 0;  // the header and the complete rows; a cut last row follows
+  std::vector<bool> done;       // by slot in the shard; empty when not resuming
+  int64_t doneCount = 0;
+};
+
+// Reads `path` (a missing file holds nothing yet). Refuses, with a one-line message
+// naming the line, a file whose header or any complete row is not of this sweep and shard.
+std::optional<std::string> ReadExistingRows(const std::string& path, const SweepSetup& setup, ExistingRows& existing);
+
+// Cuts off a last row left half written, so that new rows follow the complete ones.
+std::optional<std::string> DropCutRow(const std::string& path, const ExistingRows& existing);
+
+}  // namespace vantorel::cli

@@ -1,0 +1,45 @@
+#include "SweepSetup.h"
+
+#include "StreamChoice.h"
+#include "SummaryRow.h"
+#include "TaskStreams.h"
+
+namespace vantorel::cli {
+namespace {
+
+std::optional<std::string> PrepareGrid(const SweepOptions& options, study::SweepGrid& grid) {
+  if (auto error = study::SweepGrid::Build(options.modelValues, options.segmentation, options.tax,
+                                           options.replicates, grid)) {
+    return error;
+  }
+  return grid.FirstInvalidPoint();
+}
+
+std::optional<std::string> PrepareStreams(const SweepOptions& options, TaskSettings& settings) {
+  std::string error;
+  const std::optional<RandomStream> seed = study::MakeStream(options.rng, options.seed, "--seed", error);
+  if (!seed) return error;
+  settings.kind = seed->kind();
+  settings.seed = seed->State();
+  return study::ReadSpacing(options.spacing, settings.kind, settings.spacing);
+}
+
+}  // namespace
+
+std::optional<std::string> PrepareSweep(const SweepOptions& options, SweepSetup& setup) {
+  if (auto error = PrepareGrid(options, setup.grid)) return error;
+  if (auto error = study::ParseSwitchChanges(options.switches, setup.switches)) return error;
+  if (auto error = PrepareStreams(options, setup.settings)) return error;
+  TaskSettings& settings = setup.settings;
+  settings.switches = &setup.switches;
+  settings.switchesColumn = SwitchesColumn(setup.switches);
+  settings.trajectoryDir = options.trajectories;
+  settings.every = options.every;
+  if (options.every < 1) return "--every " + std::to_string(options.every) + ": must be 1 or more";
+  if (options.jobs < 1) return "--jobs " + std::to_string(options.jobs) + ": must be 1 or more";
+  if (auto error = ParseShard(options.shard, setup.shard)) return error;
+  if (options.resume && !options.ToFile()) return "--resume needs the --output FILE of the sweep to continue";
+  return std::nullopt;
+}
+
+}  // namespace vantorel::cli

@@ -1,0 +1,30 @@
+#pragma once
+// A sweep's options once checked: the grid, the shard to run and how each task runs.
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "SweepGrid.h"
+#include "SweepOptions.h"
+#include "SweepShard.h"
+#include "SweepTask.h"
+#include "SwitchSchedule.h"
+
+namespace vantorel::cli {
+
+struct SweepSetup {
+  SweepSetup() = default;
+  SweepSetup(const SweepSetup&) = delete;  // settings.switches points into it
+  SweepSetup& operator=(const SweepSetup&) = delete;
+
+  study::SweepGrid grid;
+  Shard shard;
+  TaskSettings settings;
+  std::vector<study::SwitchChange> switches;
+};
+
+// Checks every option and the whole grid; nothing is written before this passes.
+// Returns the first problem as a one-line message.
+std::optional<std::string> PrepareSweep(const SweepOptions& options, SweepSetup& setup);
+
+}  // namespace vantorel::cli

@@ -1,0 +1,92 @@
+#include "SweepGrid.h"
+
+#include <utility>
+
+#include "GridValues.h"
+#include "ModelOptions.h"
+
+namespace vantorel::study {
+namespace {
+
+// The values of a model option's grid text, read as the option reads a single value.
+std::optional<std::string> ModelAxis(const ModelOption& option, const std::string& text, std::vector<double>& axis) {
+  std::vector<std::string> texts;
+  if (auto error = ExpandNumbers(option.flag, option.Whole(), text, texts)) return error;
+  RunParameters scratch;
+  std::string error;
+  for (const std::string& value : texts) {
+    if (!ParseModelValue(option, value, scratch, error)) return error;
+    axis.push_back(FieldValue(option, scratch));
+  }
+  return std::nullopt;
+}
+
+}  // namespace
+
+std::optional<std::string> SweepGrid::AddAxis(std::vector<double> axis, const std::string& flag) {
+  // Before the first axis the count is the replicates, which may be any 64-bit number.
+  const __int128 tasks = static_cast<__int128>(TaskCount()) * static_cast<__int128>(axis.size());
+  if (tasks > kMaxTasks) {
+    return flag + ": the grid up to this option already has more than " + std::to_string(kMaxTasks) + " tasks";
+  }
+  points_ *= static_cast<int64_t>(axis.size());
+  axes_.push_back(std::move(axis));
+  return std::nullopt;
+}
+
+std::optional<std::string> SweepGrid::Build(const std::vector<std::string>& modelTexts,
+                                            const std::string& segmentation, const std::string& tax,
+                                            int64_t replicates, SweepGrid& grid) {
+  grid = SweepGrid();
+  if (replicates < 1) return "--replicates " + std::to_string(replicates) + ": must be 1 or more";
+  grid.replicates_ = replicates;
+  for (size_t i = 0; i < ModelOptions().size(); ++i) {
+    std::vector<double> axis;
+    if (auto error = ModelAxis(ModelOptions()[i], modelTexts[i], axis)) return error;
+    if (auto error = grid.AddAxis(std::move(axis), ModelOptions()[i].flag)) return error;
+  }
+  for (const auto& [flag, text] : {std::pair<std::string, const std::string&>{"--segmentation", segmentation},
+                                   {"--tax", tax}}) {
+    std::vector<bool> onOff;
+    if (auto error = ExpandOnOff(flag, text, onOff)) return error;
+    if (auto error = grid.AddAxis(std::vector<double>(onOff.begin(), onOff.end()), flag)) return error;
+  }
+  return std::nullopt;
+}
+
+RunParameters SweepGrid::Point(int64_t index) const {
+  RunParameters p;
+  const auto options = ModelOptions();
+  for (size_t a = axes_.size(); a-- > 0;) {
+    const auto& axis = axes_[a];
+    const double value = axis[static_cast<size_t>(index % static_cast<int64_t>(axis.size()))];
+    index /= static_cast<int64_t>(axis.size());
+    if (a < options.size()) {
+      SetFieldValue(options[a], value, p);
+    } else if (a == options.size()) {
+      p.segOn = value != 0.0;
+    } else {
+      p.taxOn = value != 0.0;
+    }
+  }
+  return p;
+}
+
+SweepTask SweepGrid::Task(int64_t number) const {
+  SweepTask task;
+  task.number = number;
+  task.replicate = (number - 1) % replicates_ + 1;
+  task.params = Point((number - 1) / replicates_);
+  return task;
+}
+
+std::optional<std::string> SweepGrid::FirstInvalidPoint() const {
+  // The switches are the two innermost axes and take no part in validation.
+  const int64_t switchPoints = static_cast<int64_t>(axes_[axes_.size() - 2].size() * axes_.back().size());
+  for (int64_t index = 0; index < points_; index += switchPoints) {
+    if (const auto problem = ValidateRunParameters(Point(index))) return DescribeProblem(*problem);
+  }
+  return std::nullopt;
+}
+
+}  // namespace vantorel::study
