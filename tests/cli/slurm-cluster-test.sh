@@ -96,7 +96,8 @@ while [ ${#ports[@]} -lt 2 ]; do
   [[ $listening == *" $port "* || " ${ports[*]-} " == *" $port "* ]] || ports+=("$port")
 done
 
-host=$(hostname -s)
+host=$(uname -n)
+host=${host%%.*}
 cpus=$(nproc)
 cat >"$conf" <<EOF
 ClusterName=vantoreltest
