@@ -1,6 +1,7 @@
 #include "ModelFlags.h"
 
 #include "ModelOptions.h"
+#include "SwitchSchedule.h"
 
 namespace vantorel::cli {
 
@@ -12,6 +13,23 @@ void AddModelOptions(CLI::App& command, ModelValues form, std::vector<std::strin
                                                    : (option.Whole() ? "N,..|A:B:S" : "X,..|A:B:S");
     command.add_option(option.flag, texts[i], option.help)->type_name(type)->capture_default_str();
   }
+}
+
+void AddInstitutionOptions(CLI::App& command, ModelValues form, std::array<std::string, kInstitutionCount>& boxes,
+                           std::vector<std::string>& switches) {
+  for (const Institution i : kInstitutions) {
+    const std::string name = Info(i).name;
+    boxes[Index(i)] = "off";
+    CLI::Option* box = command.add_option(
+        "--" + name, boxes[Index(i)],
+        name + " box at the start: " + (form == ModelValues::Single ? "on or off" : "on, off or on,off"));
+    if (form == ModelValues::Single) box->check(CLI::IsMember({"on", "off"}));
+    box->capture_default_str();
+  }
+  const char* each = form == ModelValues::Single ? "run" : "task";
+  command.add_option("--switch", switches, std::string("set the boxes before generation GEN of every ") + each + " (repeatable)")
+      ->type_name(study::SwitchChangeForm())
+      ->allow_extra_args(false);
 }
 
 }  // namespace vantorel::cli

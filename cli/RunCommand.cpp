@@ -65,16 +65,7 @@ int32_t RunAll(const RunOptions& options, RunSetup& setup, CliRunHost& host, Swi
 CLI::App* AddRunCommand(CLI::App& app, RunOptions& options) {
   CLI::App* run = app.add_subcommand("run", "Run the model and write its trajectory as CSV");
   AddModelOptions(*run, ModelValues::Single, options.modelValues);
-  run->add_option("--segmentation", options.segmentation, "segmentation box at the start: on or off")
-      ->check(CLI::IsMember({"on", "off"}))
-      ->capture_default_str();
-  run->add_option("--tax", options.tax, "tax box at the start: on or off")
-      ->check(CLI::IsMember({"on", "off"}))
-      ->capture_default_str();
-  run->add_option("--switch", options.switches,
-                  "set the boxes before generation GEN of every run (repeatable)")
-      ->type_name("GEN:seg=on|off[,tax=on|off]")
-      ->allow_extra_args(false);
+  AddInstitutionOptions(*run, ModelValues::Single, options.boxes, options.switches);
   run->add_option("--stream-state", options.streamState,
                   "state of the random stream when the first run starts")
       ->type_name("S")
@@ -101,7 +92,8 @@ int ExecuteRun(const RunOptions& options) {
   RowWriter out(file);
   out.buffer() += options.perGroup ? kPerGroupHeader : kPopulationHeader;
   Progress progress(static_cast<int64_t>(options.runs) * setup.params.rounds, "generations");
-  Switches boxes{options.segmentation == "on", options.tax == "on"};
+  Switches boxes;
+  for (const Institution i : kInstitutions) boxes[i] = options.boxes[Index(i)] == "on";
   CliRunHost host({setup.params.rounds, options.runs, options.every, options.perGroup}, setup.schedule, boxes, out,
                   progress);
   const int32_t run = RunAll(options, setup, host, boxes);

@@ -1,17 +1,19 @@
 #pragma once
 // `vantorel-cli run`: one or more consecutive runs in one random stream, written as CSV.
+#include <array>
 #include <cstdint>
 #include <string>
 #include <vector>
 
 #include <CLI/CLI.hpp>
 
+#include "Institution.h"
+
 namespace vantorel::cli {
 
 struct RunOptions {
   std::vector<std::string> modelValues;  // one text per model option, in their order
-  std::string segmentation = "off";
-  std::string tax = "off";
+  std::array<std::string, kInstitutionCount> boxes;  // "on" or "off" per institution
   std::vector<std::string> switches;
   std::string streamState = "1";
   std::string rng = "minstd";

@@ -21,10 +21,12 @@ std::string ColumnName(const char* flag) {
 std::string SummaryHeader() {
   std::string header = "task";
   for (const study::ModelOption& option : study::ModelOptions()) header += "," + ColumnName(option.flag);
-  header +=
-      ",segmentation,tax,switches,replicate,rng,start_state,"
-      "mean_altruist_share,altruist_majority_share,final_altruist_share,"
-      "mean_seg_level,final_seg_level,mean_tax_rate,final_tax_rate,wars,final_state,draws\n";
+  for (const InstitutionInfo& institution : kInstitutionInfo) header += std::string(",") + institution.name;
+  header += ",switches,replicate,rng,start_state,mean_altruist_share,altruist_majority_share,final_altruist_share";
+  for (const InstitutionInfo& institution : kInstitutionInfo) {
+    header += std::string(",mean_") + institution.levelName + ",final_" + institution.levelName;
+  }
+  header += ",wars,final_state,draws\n";
   return header;
 }
 
@@ -33,9 +35,13 @@ std::string SwitchesColumn(const std::vector<study::SwitchChange>& changes) {
   for (const study::SwitchChange& change : changes) {
     if (!text.empty()) text += ' ';
     text += std::to_string(change.generation) + ":";
-    if (change.segOn) text += std::string("seg=") + (*change.segOn ? "on" : "off");
-    if (change.segOn && change.taxOn) text += ';';
-    if (change.taxOn) text += std::string("tax=") + (*change.taxOn ? "on" : "off");
+    bool first = true;
+    for (const Institution i : kInstitutions) {
+      const std::optional<bool>& set = change.set[Index(i)];
+      if (!set) continue;
+      text += std::string(first ? "" : ";") + Info(i).shortName + "=" + (*set ? "on" : "off");
+      first = false;
+    }
   }
   return text;
 }
@@ -46,8 +52,7 @@ std::string TaskRowPrefix(const study::SweepTask& task, const std::string& switc
   AppendInt(row, task.number);
   row += ',';
   for (const study::ModelOption& option : study::ModelOptions()) row += study::FormatField(option, task.params) + ",";
-  row += task.params.segOn ? "on," : "off,";
-  row += task.params.taxOn ? "on," : "off,";
+  for (const bool on : StartingSwitches(task.params).on) row += on ? "on," : "off,";
   row += switches + ",";
   AppendInt(row, task.replicate);
   row += std::string(",") + study::RngName(kind) + "," + std::to_string(startState) + ",";

@@ -18,12 +18,7 @@ CLI::App* AddSweepCommand(CLI::App& app, SweepOptions& options) {
       "items may be ranges. Tasks are the product of the options in the order above, the\n"
       "last varying fastest, then the replicates.");
   AddModelOptions(*sweep, ModelValues::Grid, options.modelValues);
-  sweep->add_option("--segmentation", options.segmentation, "segmentation box at the start: on, off or on,off")
-      ->capture_default_str();
-  sweep->add_option("--tax", options.tax, "tax box at the start: on, off or on,off")->capture_default_str();
-  sweep->add_option("--switch", options.switches, "set the boxes before generation GEN of every task (repeatable)")
-      ->type_name("GEN:seg=on|off[,tax=on|off]")
-      ->allow_extra_args(false);
+  AddInstitutionOptions(*sweep, ModelValues::Grid, options.boxes, options.switches);
   sweep->add_option("--replicates", options.replicates, "runs per grid point")->type_name("N")->capture_default_str();
   sweep->add_option("--seed", options.seed, "stream state from which the tasks' streams are cut")
       ->type_name("S")

@@ -1,8 +1,11 @@
 #pragma once
 // The options of `vantorel-cli sweep` as given, before they are checked (see SweepSetup.h).
+#include <array>
 #include <cstdint>
 #include <string>
 #include <vector>
+
+#include "Institution.h"
 
 namespace CLI {
 class App;
@@ -12,8 +15,7 @@ namespace vantorel::cli {
 
 struct SweepOptions {
   std::vector<std::string> modelValues;  // one grid text per model option, in their order
-  std::string segmentation = "off";
-  std::string tax = "off";
+  std::array<std::string, kInstitutionCount> boxes;  // "on", "off" or "on,off" per institution
   std::vector<std::string> switches;
   int64_t replicates = 10;
   std::string seed = "1";

@@ -8,7 +8,7 @@ namespace vantorel::cli {
 namespace {
 
 std::optional<std::string> PrepareGrid(const SweepOptions& options, study::SweepGrid& grid) {
-  if (auto error = study::SweepGrid::Build(options.modelValues, options.segmentation, options.tax,
+  if (auto error = study::SweepGrid::Build(options.modelValues, options.boxes,
                                            options.replicates, grid)) {
     return error;
   }

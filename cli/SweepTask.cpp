@@ -37,8 +37,7 @@ class SummaryHost : public RunHost {
   void GenerationDone(const World& world, int32_t generation) override {
     const PopulationPoint point = MeasurePopulation(world);
     altruistSum_ += point.altruistShare;
-    segSum_ += point.meanSegLevel;
-    taxSum_ += point.meanTaxRate;
+    for (size_t i = 0; i < kInstitutionCount; ++i) levelSums_[i] += point.meanLevel[i];
     if (point.altruistShare > 0.5) ++majority_;
     for (const CGroup& group : world) wars_ += group.won == 1 ? 1 : 0;
     if (trajectory_ != nullptr && (generation % settings_.every == 0 || generation == rounds_ - 1)) {
@@ -63,10 +62,10 @@ class SummaryHost : public RunHost {
     mean(altruistSum_);
     mean(static_cast<Real>(majority_));
     value(final.altruistShare);
-    mean(segSum_);
-    value(final.meanSegLevel);
-    mean(taxSum_);
-    value(final.meanTaxRate);
+    for (size_t i = 0; i < kInstitutionCount; ++i) {
+      mean(levelSums_[i]);
+      value(final.meanLevel[i]);
+    }
     AppendInt(row, wars_);
     row += ',';
   }
@@ -78,8 +77,7 @@ class SummaryHost : public RunHost {
   study::SwitchSchedule schedule_;
   Switches boxes_;
   Real altruistSum_ = 0;
-  Real segSum_ = 0;
-  Real taxSum_ = 0;
+  std::array<Real, kInstitutionCount> levelSums_{};
   int64_t majority_ = 0;
   int64_t wars_ = 0;
   bool stopped_ = false;

@@ -33,14 +33,15 @@ struct InstitutionInfo {
   const char* name;         // option and column name: "segmentation", "tax"
   const char* shortName;    // as a switch schedule writes it: "seg", "tax"
   const char* levelName;    // the level's column: "seg_level", "tax_rate"
+  const char* noun;         // in help texts: "segmentation", "taxation"
   DriftRule drift;
 };
 
 // Segmentation rises on a draw of exactly the split and stays within 0 .. 0.5; tax falls
 // on it and stays within 0 .. 1.
 inline constexpr std::array<InstitutionInfo, kInstitutionCount> kInstitutionInfo = {{
-    {"segmentation", "seg", "seg_level", {true, 0.4, 0.1}},
-    {"tax", "tax", "tax_rate", {false, 0.9, 0.1}},
+    {"segmentation", "seg", "seg_level", "segmentation", {true, 0.4, 0.1}},
+    {"tax", "tax", "tax_rate", "taxation", {false, 0.9, 0.1}},
 }};
 
 inline constexpr const InstitutionInfo& Info(Institution institution) {

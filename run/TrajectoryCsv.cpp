@@ -4,22 +4,31 @@
 
 namespace vantorel {
 
+std::string PopulationHeaderText() {
+  std::string header = "run,generation,altruist_share";
+  for (const InstitutionInfo& institution : kInstitutionInfo) header += std::string(",mean_") + institution.levelName;
+  return header + "\n";
+}
+
+std::string PerGroupHeaderText() {
+  std::string header = "run,generation,group,size,altruists";
+  for (const InstitutionInfo& institution : kInstitutionInfo) header += std::string(",") + institution.levelName;
+  return header + ",avg_payoff\n";
+}
+
 PopulationPoint MeasurePopulation(const World& world) {
   int64_t altruists = 0;
   int64_t members = 0;
-  double segSum = 0.0;
-  double taxSum = 0.0;
+  std::array<double, kInstitutionCount> levelSums{};
   for (const CGroup& g : world) {
     altruists += g.CountAltruists();
     members += g.size;
-    segSum += g.segLevel;
-    taxSum += g.taxRate;
+    for (const Institution i : kInstitutions) levelSums[Index(i)] += Level(g, i);
   }
   const double groups = static_cast<double>(world.size());
   PopulationPoint point;
   point.altruistShare = members > 0 ? static_cast<double>(altruists) / static_cast<double>(members) : 0.0;
-  point.meanSegLevel = groups > 0 ? segSum / groups : 0.0;
-  point.meanTaxRate = groups > 0 ? taxSum / groups : 0.0;
+  for (size_t i = 0; i < kInstitutionCount; ++i) point.meanLevel[i] = groups > 0 ? levelSums[i] / groups : 0.0;
   return point;
 }
 
@@ -29,10 +38,10 @@ void AppendPopulationRow(std::string& out, int32_t run, int32_t generation, cons
   AppendInt(out, generation);
   out += ',';
   AppendDouble(out, point.altruistShare);
-  out += ',';
-  AppendDouble(out, point.meanSegLevel);
-  out += ',';
-  AppendDouble(out, point.meanTaxRate);
+  for (const double level : point.meanLevel) {
+    out += ',';
+    AppendDouble(out, level);
+  }
   out += '\n';
 }
 
@@ -49,10 +58,10 @@ void AppendPerGroupRows(std::string& out, int32_t run, int32_t generation, const
     out += ',';
     AppendInt(out, g.CountAltruists());
     out += ',';
-    AppendDouble(out, g.segLevel);
-    out += ',';
-    AppendDouble(out, g.taxRate);
-    out += ',';
+    for (const Institution institution : kInstitutions) {
+      AppendDouble(out, Level(g, institution));
+      out += ',';
+    }
     AppendDouble(out, g.avgPayoff);
     out += '\n';
   }

@@ -1,23 +1,28 @@
 #pragma once
 // The trajectory CSV formats shared by the runner and the app's export: population rows
 // (one per generation) and per-group rows.
+#include <array>
 #include <cstdint>
 #include <string>
 
+#include "Institution.h"
 #include "World.h"
 
 namespace vantorel {
 
-inline constexpr const char* kPopulationHeader =
-    "run,generation,altruist_share,mean_seg_level,mean_tax_rate\n";
-inline constexpr const char* kPerGroupHeader =
-    "run,generation,group,size,altruists,seg_level,tax_rate,avg_payoff\n";
+// The headers, with a level column per institution:
+// "run,generation,altruist_share,mean_seg_level,mean_tax_rate\n" and
+// "run,generation,group,size,altruists,seg_level,tax_rate,avg_payoff\n".
+std::string PopulationHeaderText();
+std::string PerGroupHeaderText();
+inline const std::string kPopulationHeader = PopulationHeaderText();
+inline const std::string kPerGroupHeader = PerGroupHeaderText();
 
-// The three series of a generation as the population rows report them.
+// The series of a generation as the population rows report them.
 struct PopulationPoint {
   double altruistShare = 0.0;  // altruists in all groups / all members
-  double meanSegLevel = 0.0;   // sum of segLevel over the groups / number of groups
-  double meanTaxRate = 0.0;
+  // Per institution: the sum of its level over the groups / the number of groups.
+  std::array<double, kInstitutionCount> meanLevel{};
 };
 
 PopulationPoint MeasurePopulation(const World& world);

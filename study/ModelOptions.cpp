@@ -20,7 +20,17 @@ std::string OptionForField(const std::string& field) {
 
 std::span<const ModelOption> ModelOptions() {
   using P = RunParameters;
-  static const std::array<ModelOption, 13> options{{
+  // The institutions' cost options are made from their table, after the initial share.
+  static const std::vector<std::string> costTexts = [] {
+    std::vector<std::string> texts;
+    for (const InstitutionInfo& institution : kInstitutionInfo) {
+      texts.push_back(std::string("--") + institution.name + "-cost");
+      texts.push_back(std::string("cost coefficient of ") + institution.noun);
+    }
+    return texts;
+  }();
+  static const std::vector<ModelOption> options = [] {
+    std::vector<ModelOption> list{
       {"--agents", "numAgents", "number of agents placed at the start", &P::numAgents, nullptr},
       {"--groups", "numGroups", "number of groups", &P::numGroups, nullptr},
       {"--generations", "rounds", "number of generations of a run", &P::rounds, nullptr},
@@ -32,11 +42,17 @@ std::span<const ModelOption> ModelOptions() {
       {"--war", "kappa", "probability that a group is drawn for war in a generation", nullptr, &P::kappa},
       {"--initial-altruists", "seedFreq", "probability that a placed agent starts as an altruist",
        nullptr, &P::seedFreq},
-      {"--segmentation-cost", "costSeg", "cost coefficient of segmentation", nullptr, &P::costSeg},
-      {"--tax-cost", "costTax", "cost coefficient of taxation", nullptr, &P::costTax},
       {"--baseline", "baseLine", "baseline payoff added before reproduction", nullptr, &P::baseLine},
       {"--omega", "omega", "the w value (stored, used by no stage)", nullptr, &P::omega},
-  }};
+    };
+    auto at = list.begin() + 9;  // after --initial-altruists
+    for (size_t i = 0; i < kInstitutionCount; ++i) {
+      const InstitutionParameters& fields = kInstitutionParameters[i];
+      at = list.insert(at, ModelOption{costTexts[2 * i].c_str(), fields.costField, costTexts[2 * i + 1].c_str(),
+                                       nullptr, fields.cost}) + 1;
+    }
+    return list;
+  }();
   return options;
 }
 

@@ -35,7 +35,7 @@ std::optional<std::string> SweepGrid::AddAxis(std::vector<double> axis, const st
 }
 
 std::optional<std::string> SweepGrid::Build(const std::vector<std::string>& modelTexts,
-                                            const std::string& segmentation, const std::string& tax,
+                                            const std::array<std::string, kInstitutionCount>& boxes,
                                             int64_t replicates, SweepGrid& grid) {
   grid = SweepGrid();
   if (replicates < 1) return "--replicates " + std::to_string(replicates) + ": must be 1 or more";
@@ -45,10 +45,10 @@ std::optional<std::string> SweepGrid::Build(const std::vector<std::string>& mode
     if (auto error = ModelAxis(ModelOptions()[i], modelTexts[i], axis)) return error;
     if (auto error = grid.AddAxis(std::move(axis), ModelOptions()[i].flag)) return error;
   }
-  for (const auto& [flag, text] : {std::pair<std::string, const std::string&>{"--segmentation", segmentation},
-                                   {"--tax", tax}}) {
+  for (const Institution i : kInstitutions) {
+    const std::string flag = std::string("--") + Info(i).name;
     std::vector<bool> onOff;
-    if (auto error = ExpandOnOff(flag, text, onOff)) return error;
+    if (auto error = ExpandOnOff(flag, boxes[Index(i)], onOff)) return error;
     if (auto error = grid.AddAxis(std::vector<double>(onOff.begin(), onOff.end()), flag)) return error;
   }
   return std::nullopt;
@@ -63,10 +63,8 @@ RunParameters SweepGrid::Point(int64_t index) const {
     index /= static_cast<int64_t>(axis.size());
     if (a < options.size()) {
       SetFieldValue(options[a], value, p);
-    } else if (a == options.size()) {
-      p.segOn = value != 0.0;
     } else {
-      p.taxOn = value != 0.0;
+      StartsOn(p, kInstitutions[a - options.size()]) = value != 0.0;
     }
   }
   return p;
@@ -81,8 +79,9 @@ SweepTask SweepGrid::Task(int64_t number) const {
 }
 
 std::optional<std::string> SweepGrid::FirstInvalidPoint() const {
-  // The switches are the two innermost axes and take no part in validation.
-  const int64_t switchPoints = static_cast<int64_t>(axes_[axes_.size() - 2].size() * axes_.back().size());
+  // The boxes are the innermost axes and take no part in validation.
+  int64_t switchPoints = 1;
+  for (size_t a = axes_.size() - kInstitutionCount; a < axes_.size(); ++a) switchPoints *= static_cast<int64_t>(axes_[a].size());
   for (int64_t index = 0; index < points_; index += switchPoints) {
     if (const auto problem = ValidateRunParameters(Point(index))) return DescribeProblem(*problem);
   }

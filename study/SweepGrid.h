@@ -6,6 +6,7 @@
 // order of ModelOptions() followed by segmentation and tax, the last option varying
 // fastest, times the replicates, which vary fastest of all. Tasks and replicates are
 // numbered from 1.
+#include <array>
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -20,7 +21,7 @@ inline constexpr int64_t kMaxTasks = 1000000000;
 struct SweepTask {
   int64_t number = 0;     // from 1
   int64_t replicate = 0;  // from 1
-  RunParameters params;   // segOn and taxOn hold the boxes at the start
+  RunParameters params;   // the institutions' switches hold the boxes at the start
 };
 
 class SweepGrid {
@@ -30,7 +31,7 @@ class SweepGrid {
   // grids of more than kMaxTasks tasks. The values are not yet validated as a run's
   // parameters: see FirstInvalidPoint.
   static std::optional<std::string> Build(const std::vector<std::string>& modelTexts,
-                                          const std::string& segmentation, const std::string& tax,
+                                          const std::array<std::string, kInstitutionCount>& boxes,
                                           int64_t replicates, SweepGrid& grid);
 
   int64_t TaskCount() const { return points_ * replicates_; }
@@ -40,7 +41,7 @@ class SweepGrid {
   std::optional<std::string> FirstInvalidPoint() const;
 
  private:
-  // One axis per model option, then segmentation and tax (as 0 or 1).
+  // One axis per model option, then one per institution box (as 0 or 1).
   std::vector<std::vector<double>> axes_;
   int64_t points_ = 1;
   int64_t replicates_ = 1;

@@ -20,8 +20,17 @@ bool ParseOnOff(std::string_view text, bool& value) {
 
 }  // namespace
 
+std::string SwitchChangeForm() {
+  std::string form = "GEN:";
+  for (const Institution i : kInstitutions) {
+    const std::string item = std::string(Info(i).shortName) + "=on|off";
+    form += i == kInstitutions.front() ? item : "[," + item + "]";
+  }
+  return form;
+}
+
 std::optional<std::string> ParseSwitchChange(const std::string& text, SwitchChange& change) {
-  const std::string expected = "--switch " + text + ": expected GEN:seg=on|off[,tax=on|off]";
+  const std::string expected = "--switch " + text + ": expected " + SwitchChangeForm();
   const size_t colon = text.find(':');
   if (colon == std::string::npos || colon == 0) return expected;
   const char* first = text.data();
@@ -36,14 +45,17 @@ std::optional<std::string> ParseSwitchChange(const std::string& text, SwitchChan
     const std::string_view item = rest.substr(0, comma);
     rest = comma == std::string_view::npos ? std::string_view() : rest.substr(comma + 1);
     if (comma != std::string_view::npos && rest.empty()) return expected;
-    bool value = false;
-    if (item.starts_with("seg=") && !change.segOn && ParseOnOff(item.substr(4), value)) {
-      change.segOn = value;
-    } else if (item.starts_with("tax=") && !change.taxOn && ParseOnOff(item.substr(4), value)) {
-      change.taxOn = value;
-    } else {
-      return expected;
+    bool understood = false;
+    for (const Institution i : kInstitutions) {
+      const std::string prefix = std::string(Info(i).shortName) + "=";
+      std::optional<bool>& set = change.set[Index(i)];
+      bool value = false;
+      if (item.starts_with(prefix) && !set && ParseOnOff(item.substr(prefix.size()), value)) {
+        set = value;
+        understood = true;
+      }
     }
+    if (!understood) return expected;
   }
   return std::nullopt;
 }
@@ -69,8 +81,9 @@ void SwitchSchedule::Apply(int32_t generation, Switches& boxes) {
   while (next_ < changes_.size() && changes_[next_].generation <= generation) {
     const SwitchChange& c = changes_[next_++];
     if (c.generation != generation) continue;
-    if (c.segOn) boxes[Institution::Segmentation] = *c.segOn;
-    if (c.taxOn) boxes[Institution::Tax] = *c.taxOn;
+    for (const Institution i : kInstitutions) {
+      if (c.set[Index(i)]) boxes[i] = *c.set[Index(i)];
+    }
   }
 }
 

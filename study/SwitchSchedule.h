@@ -1,6 +1,7 @@
 #pragma once
 // Institution boxes ticked or unticked at given generations, as a user would during a run.
 #include <cstdint>
+#include <array>
 #include <optional>
 #include <string>
 #include <vector>
@@ -9,14 +10,18 @@
 
 namespace vantorel::study {
 
+// The boxes set before one generation; an institution left unset keeps its box.
 struct SwitchChange {
   int32_t generation = 0;
-  std::optional<bool> segOn;
-  std::optional<bool> taxOn;
+  std::array<std::optional<bool>, kInstitutionCount> set;
 };
 
-// Parses "GEN:seg=on|off[,tax=on|off]" (either or both, in any order). Returns an error
-// message instead when the text does not have that form.
+// The form of a change: "GEN:seg=on|off[,tax=on|off]", one item per institution.
+std::string SwitchChangeForm();
+
+// Parses a change: the generation, then items "SHORT=on|off" by the institutions' short
+// names, any of them, in any order. Returns an error message instead when the text
+// does not have that form.
 std::optional<std::string> ParseSwitchChange(const std::string& text, SwitchChange& change);
 
 // Parses every text in turn; returns the first error message.

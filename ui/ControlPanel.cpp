@@ -94,8 +94,7 @@ void ControlPanel::OnDefaultValuesClicked() {
 
 Switches ControlPanel::InstitutionSwitches() const {
   Switches switches;
-  switches[Institution::Segmentation] = segregationBox->isChecked();
-  switches[Institution::Tax] = taxBox->isChecked();
+  for (const Institution i : kInstitutions) switches[i] = InstitutionBoxes()[Index(i)]->isChecked();
   return switches;
 }
 

@@ -87,6 +87,8 @@ class ControlPanel : public Form {
 
   // The institutions as the two check boxes stand now.
   Switches InstitutionSwitches() const;
+  // The institutions' check boxes, in the order of the institutions.
+  std::array<QCheckBox*, kInstitutionCount> InstitutionBoxes() const { return {segregationBox, taxBox}; }
 
  protected:
   // Closing the panel ends the application once control is back in its event loop. The

@@ -7,6 +7,8 @@
 #include <cstdint>
 #include <span>
 
+#include "Institution.h"
+
 namespace vantorel::ui {
 
 struct PanelList {
@@ -37,6 +39,8 @@ inline constexpr PanelList kCostSegList{"cbxCostSeg", kCostItems, 5,
                                         "Choose the value for cost of segmentation!!"};
 inline constexpr PanelList kCostTaxList{"cbxCostTax", kCostItems, 5,
                                         "Choose the value for the probability of taxation!!"};
+// The institutions' cost lists, in the order of the institutions.
+inline constexpr std::array<const PanelList*, kInstitutionCount> kCostLists = {&kCostSegList, &kCostTaxList};
 
 // The lists in the order in which a run checks them.
 inline constexpr std::array<const PanelList*, 7> kListsInCheckOrder{

@@ -61,17 +61,14 @@ std::optional<RunParameters> ReadPanel(ControlPanel& panel, MessagePresenter& pr
   if (!kappa) return std::nullopt;
   p.kappa = QuarterForIndex(*kappa);
 
-  const auto costSeg = Picked(panel, kCostSegList, presenter);
-  if (!costSeg) return std::nullopt;
-  p.costSeg = TenthForIndex(*costSeg);
-
-  const auto costTax = Picked(panel, kCostTaxList, presenter);
-  if (!costTax) return std::nullopt;
-  p.costTax = TenthForIndex(*costTax);
+  for (const Institution i : kInstitutions) {
+    const auto cost = Picked(panel, *kCostLists[Index(i)], presenter);
+    if (!cost) return std::nullopt;
+    CostOf(p, i) = TenthForIndex(*cost);
+  }
 
   p.baseLine = Decimal(panel.baseLineEdit);
-  p.segOn = panel.segregationBox->isChecked();
-  p.taxOn = panel.taxBox->isChecked();
+  for (const Institution i : kInstitutions) StartsOn(p, i) = panel.InstitutionBoxes()[Index(i)]->isChecked();
   return p;
 }
 

@@ -32,19 +32,20 @@ void DrawSegment(Canvas& canvas, Rgb colour, double unit, double lastX, double l
 SeriesHeights MeasureHeights(const World& world, int32_t numGroups, int32_t numAgents,
                              double unit) {
   double share = 0.0;
-  double segSum = 0.0;
-  double taxSum = 0.0;
+  std::array<double, kInstitutionCount> levelSums{};
   for (int32_t g = 0; g < numGroups; ++g) {
     const CGroup& group = world[static_cast<std::size_t>(g)];
     share = static_cast<double>(share + static_cast<Real>(group.size) / numAgents * group.altruistFreq);
-    segSum = static_cast<double>(static_cast<Real>(segSum) + group.segLevel);
-    taxSum = static_cast<double>(static_cast<Real>(taxSum) + group.taxRate);
+    for (const Institution i : kInstitutions) {
+      levelSums[Index(i)] = static_cast<double>(static_cast<Real>(levelSums[Index(i)]) + Level(group, i));
+    }
   }
   const Real u = unit;
   SeriesHeights heights;
   heights.altruist = static_cast<double>((100 - share * Real{100}) * u);
-  heights.segLevel = static_cast<double>((100 - segSum * Real{100} / numGroups) * u);
-  heights.taxRate = static_cast<double>((100 - taxSum * Real{100} / numGroups) * u);
+  for (size_t i = 0; i < kInstitutionCount; ++i) {
+    heights.level[i] = static_cast<double>((100 - levelSums[i] * Real{100} / numGroups) * u);
+  }
   return heights;
 }
 
@@ -64,8 +65,10 @@ void DrawGeneration(Canvas& canvas, int width, int height, Switches shown, const
   }
 
   DrawSegment(canvas, kAltruistColour, unit, last.x, last.heights.altruist, x, now.altruist);
-  if (shown[Institution::Segmentation]) DrawSegment(canvas, kSegLevelColour, unit, last.x, last.heights.segLevel, x, now.segLevel);
-  if (shown[Institution::Tax]) DrawSegment(canvas, kTaxRateColour, unit, last.x, last.heights.taxRate, x, now.taxRate);
+  for (const Institution i : kInstitutions) {
+    if (!shown[i]) continue;
+    DrawSegment(canvas, kLevelColours[Index(i)], unit, last.x, last.heights.level[Index(i)], x, now.level[Index(i)]);
+  }
 
   // Wipe the old trace just ahead of the pen, then mark where the pen is.
   canvas.SetPenColor(kBandColor);

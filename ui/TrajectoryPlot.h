@@ -6,6 +6,7 @@
 // lies at y = trunc(5 × unit + (100 − 100 v) × unit), so 1 is 5 units below the top and 0
 // is 105 units below it. A window of width W holds 10,000 generations, W × 0.0001 pixels
 // each; at every multiple of 10,000 the trace starts again at the left edge.
+#include <array>
 #include <cstdint>
 
 #include "GenerationStep.h"
@@ -17,11 +18,11 @@ class Canvas;
 
 inline constexpr int32_t kGenerationsPerSweep = 10000;
 
-// The height terms of the three series, (100 − 100 v) × unit for each series value v.
+// The height terms of the series, (100 − 100 v) × unit for each series value v: the
+// altruists' share and each institution's mean level.
 struct SeriesHeights {
   double altruist = 0.0;
-  double segLevel = 0.0;
-  double taxRate = 0.0;
+  std::array<double, kInstitutionCount> level{};
 };
 
 // The last point drawn, kept from one generation to the next and from one run to the

@@ -69,7 +69,7 @@ TEST(SweepGrid, TasksRunThroughTheOptionsInOrderWithReplicatesInnermost) {
   texts[0] = "100,200";       // --agents
   texts[6] = "0:0.2:0.1";     // --migration
   SweepGrid grid;
-  ASSERT_FALSE(SweepGrid::Build(texts, "off", "on,off", 2, grid));
+  ASSERT_FALSE(SweepGrid::Build(texts, {"off", "on,off"}, 2, grid));
   ASSERT_EQ(grid.TaskCount(), 2 * 3 * 2 * 2);
 
   int64_t number = 0;
@@ -97,13 +97,13 @@ TEST(SweepGrid, EveryCombinationIsValidatedNotOnlyEachValue) {
   texts[0] = "80,400";  // 80 agents are enough for 20 groups ...
   texts[1] = "20,25";   // ... but not for 25
   SweepGrid grid;
-  ASSERT_FALSE(SweepGrid::Build(texts, "off", "off", 1, grid));
+  ASSERT_FALSE(SweepGrid::Build(texts, {"off", "off"}, 1, grid));
   const auto problem = grid.FirstInvalidPoint();
   ASSERT_TRUE(problem);
   EXPECT_EQ(problem->rfind("--agents 80:", 0), 0u) << *problem;
 
   texts[0] = "100,400";
-  ASSERT_FALSE(SweepGrid::Build(texts, "off", "off", 1, grid));
+  ASSERT_FALSE(SweepGrid::Build(texts, {"off", "off"}, 1, grid));
   EXPECT_FALSE(grid.FirstInvalidPoint());
 }
 
@@ -126,7 +126,7 @@ TEST(SweepGrid, GridsOfTooManyTasksAreRefusedAtTheOptionThatPassesTheLimit) {
     texts[0] = c.agents;
     texts[7] = c.war;
     SweepGrid grid;
-    const auto error = SweepGrid::Build(texts, "off", "off", c.replicates, grid);
+    const auto error = SweepGrid::Build(texts, {"off", "off"}, c.replicates, grid);
     if (c.refusedAt.empty()) {
       EXPECT_FALSE(error) << *error;
       EXPECT_EQ(grid.TaskCount(), c.replicates * (c.war == "0,1" ? 2 : 1));

@@ -16,8 +16,8 @@ TEST(SwitchSchedule, ParsesEitherOrBothBoxes) {
     SwitchChange change;
     EXPECT_FALSE(ParseSwitchChange(c.text, change)) << c.text;
     EXPECT_EQ(change.generation, c.generation);
-    EXPECT_EQ(change.segOn, c.seg);
-    EXPECT_EQ(change.taxOn, c.tax);
+    EXPECT_EQ(change.set[Index(Institution::Segmentation)], c.seg);
+    EXPECT_EQ(change.set[Index(Institution::Tax)], c.tax);
   }
 }
 
