@@ -10,16 +10,7 @@ namespace {
 
 constexpr uint64_t kPrime = RandomStream::kModulus;
 
-uint64_t PowMod(uint64_t base, uint64_t exponent) {
-  uint64_t result = 1;
-  base %= kPrime;
-  while (exponent > 0) {
-    if (exponent & 1) result = result * base % kPrime;
-    base = base * base % kPrime;
-    exponent >>= 1;
-  }
-  return result;
-}
+uint64_t PowMod(uint64_t base, uint64_t exponent) { return ModularPower(base, exponent, kPrime); }
 
 // The exponent x with 48271^x = h (mod 2^31 - 1), 0 <= x < the period. The period
 // 2^31 - 2 = 2 * 3^2 * 7 * 11 * 31 * 151 * 331 has only small prime-power factors, so
@@ -27,7 +18,7 @@ uint64_t PowMod(uint64_t base, uint64_t exponent) {
 // residues are combined by the Chinese remainder theorem.
 uint64_t LogMinimalStandard(uint64_t h) {
   static constexpr std::array<uint64_t, 7> kFactors{2, 9, 7, 11, 31, 151, 331};
-  const uint64_t n = kMinimalStandardPeriod;
+  const uint64_t n = RandomStream::kPeriod;
   uint64_t x = 0;
   uint64_t modulus = 1;
   for (const uint64_t q : kFactors) {
@@ -49,7 +40,7 @@ uint64_t DefaultSpacing(RandomStream::Kind kind) {
 }
 
 uint64_t MaxSpacing(RandomStream::Kind kind) {
-  return kind == RandomStream::Kind::MinimalStandard ? kMinimalStandardPeriod : ~uint64_t{0};
+  return kind == RandomStream::Kind::MinimalStandard ? RandomStream::kPeriod : ~uint64_t{0};
 }
 
 std::optional<std::string> ReadSpacing(const std::string& text, RandomStream::Kind kind, uint64_t& spacing) {
@@ -66,7 +57,7 @@ RandomStream TaskStream(RandomStream::Kind kind, uint64_t seed, uint64_t spacing
   if (kind == RandomStream::Kind::SplitMix64) return RandomStream::SplitMix(JumpSplitMix64(seed, index * spacing));
   // Both factors below 2^31, so the product fits; 48271^period = 1, so the jump counts
   // modulo the period.
-  const uint64_t k = (index % kMinimalStandardPeriod) * (spacing % kMinimalStandardPeriod) % kMinimalStandardPeriod;
+  const uint64_t k = (index % RandomStream::kPeriod) * (spacing % RandomStream::kPeriod) % RandomStream::kPeriod;
   return RandomStream(JumpMinimalStandard(static_cast<int32_t>(seed), k));
 }
 
@@ -85,7 +76,7 @@ uint64_t DrawsBetween(RandomStream::Kind kind, uint64_t from, uint64_t to) {
 bool StreamsWrap(RandomStream::Kind kind, int64_t tasks, uint64_t spacing) {
   const unsigned __int128 needed = static_cast<unsigned __int128>(tasks) * spacing;
   const unsigned __int128 period =
-      kind == RandomStream::Kind::MinimalStandard ? kMinimalStandardPeriod : static_cast<unsigned __int128>(1) << 64;
+      kind == RandomStream::Kind::MinimalStandard ? RandomStream::kPeriod : static_cast<unsigned __int128>(1) << 64;
   return needed > period;
 }
 

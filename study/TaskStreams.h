@@ -10,9 +10,6 @@
 
 namespace vantorel::study {
 
-// The number of states the minimal standard generator passes through before repeating.
-inline constexpr uint64_t kMinimalStandardPeriod = 2147483646;
-
 // Draws between the starting states of consecutive tasks, unless --stream-spacing says
 // otherwise. For minstd 2^27 (a default run takes about 10^8 draws, so 16 tasks fill the
 // period); for splitmix64 2^40 (2^24 tasks of up to 10^12 draws each).

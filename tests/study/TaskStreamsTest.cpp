@@ -33,7 +33,7 @@ TEST(TaskStreams, JumpingAheadEqualsSteppingTheGenerator) {
 
 TEST(TaskStreams, DrawsBetweenFarApartStates) {
   using K = RandomStream::Kind;
-  for (const uint64_t k : {uint64_t{1} << 27, uint64_t{123456789}, kMinimalStandardPeriod - 1}) {
+  for (const uint64_t k : {uint64_t{1} << 27, uint64_t{123456789}, RandomStream::kPeriod - 1}) {
     const uint64_t from = 48271;
     const uint64_t to = static_cast<uint64_t>(JumpMinimalStandard(static_cast<int32_t>(from), k));
     EXPECT_EQ(DrawsBetween(K::MinimalStandard, from, to), k);
@@ -48,7 +48,7 @@ TEST(TaskStreams, WrapWhenTheTasksNeedMoreThanThePeriod) {
   using K = RandomStream::Kind;
   EXPECT_FALSE(StreamsWrap(K::MinimalStandard, 15, DefaultSpacing(K::MinimalStandard)));
   EXPECT_TRUE(StreamsWrap(K::MinimalStandard, 16, DefaultSpacing(K::MinimalStandard)));
-  EXPECT_FALSE(StreamsWrap(K::MinimalStandard, 2, kMinimalStandardPeriod / 2));
+  EXPECT_FALSE(StreamsWrap(K::MinimalStandard, 2, RandomStream::kPeriod / 2));
   EXPECT_FALSE(StreamsWrap(K::SplitMix64, 1 << 24, DefaultSpacing(K::SplitMix64)));
   EXPECT_TRUE(StreamsWrap(K::SplitMix64, (1 << 24) + 1, DefaultSpacing(K::SplitMix64)));
 }

@@ -1,0 +1,84 @@
+#include "AtomicFile.h"
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
+#include <fstream>
+
+namespace vantorel::study {
+
+mode_t CurrentUmask() {
+  std::ifstream status("/proc/self/status");
+  std::string line;
+  while (std::getline(status, line)) {
+    if (line.rfind("Umask:", 0) == 0) return static_cast<mode_t>(std::strtol(line.c_str() + 6, nullptr, 8));
+  }
+  // Without /proc: set and restore it (the only way the system offers).
+  const mode_t mask = umask(022);
+  umask(mask);
+  return mask;
+}
+
+bool AtomicFile::Create(std::string& error) {
+  Discard();
+  std::string pattern = finalPath_ + ".tmp-XXXXXX";
+  const int fd = mkstemp(pattern.data());
+  if (fd < 0) {
+    error = finalPath_ + ": cannot be written: " + std::strerror(errno);
+    return false;
+  }
+  temporaryPath_ = pattern;
+  // mkstemp makes the file private; a result gets the permissions any new file would.
+  if (fchmod(fd, 0666 & ~CurrentUmask()) != 0 || (file_ = fdopen(fd, "wb")) == nullptr) {
+    error = finalPath_ + ": cannot be written: " + std::strerror(errno);
+    close(fd);
+    unlink(temporaryPath_.c_str());
+    temporaryPath_.clear();
+    return false;
+  }
+  return true;
+}
+
+bool AtomicFile::Commit(std::string& error) {
+  if (file_ == nullptr) {
+    error = finalPath_ + ": nothing to write";
+    return false;
+  }
+  bool written = std::fflush(file_) == 0 && std::ferror(file_) == 0 && fsync(fileno(file_)) == 0;
+  int code = errno;
+  if (std::fclose(file_) != 0 && written) {
+    written = false;
+    code = errno;
+  }
+  file_ = nullptr;
+  if (written && std::rename(temporaryPath_.c_str(), finalPath_.c_str()) == 0) {
+    temporaryPath_.clear();
+    return true;
+  }
+  if (written) code = errno;
+  error = finalPath_ + ": cannot be written: " + std::strerror(code);
+  Discard();
+  return false;
+}
+
+void AtomicFile::Discard() {
+  if (file_ != nullptr) std::fclose(file_);
+  file_ = nullptr;
+  if (!temporaryPath_.empty()) unlink(temporaryPath_.c_str());
+  temporaryPath_.clear();
+}
+
+bool WriteFileAtomically(const std::string& path, std::string_view contents, std::string& error) {
+  AtomicFile file(path);
+  if (!file.Create(error)) return false;
+  if (std::fwrite(contents.data(), 1, contents.size(), file.stream()) != contents.size()) {
+    error = path + ": cannot be written: " + std::strerror(errno);
+    return false;
+  }
+  return file.Commit(error);
+}
+
+}  // namespace vantorel::study

@@ -1,0 +1,43 @@
+#pragma once
+// Result files that are either complete or absent: written under a temporary name in the
+// same folder and renamed over the final path only once every byte is written.
+#include <sys/types.h>
+
+#include <cstdio>
+#include <string>
+#include <string_view>
+
+namespace vantorel::study {
+
+class AtomicFile {
+ public:
+  explicit AtomicFile(std::string finalPath) : finalPath_(std::move(finalPath)) {}
+  // Removes the temporary file unless it was committed.
+  ~AtomicFile() { Discard(); }
+  AtomicFile(const AtomicFile&) = delete;
+  AtomicFile& operator=(const AtomicFile&) = delete;
+
+  // Creates the temporary file with the permissions the user's umask gives new files.
+  bool Create(std::string& error);
+  std::FILE* stream() const { return file_; }
+  const std::string& finalPath() const { return finalPath_; }
+  const std::string& temporaryPath() const { return temporaryPath_; }
+  // Flushes the stream to the disk, closes it and renames the file over the final path.
+  // On any failure the final path keeps what it held and the temporary file is removed.
+  bool Commit(std::string& error);
+  // Closes and removes the temporary file.
+  void Discard();
+
+ private:
+  std::string finalPath_;
+  std::string temporaryPath_;
+  std::FILE* file_ = nullptr;
+};
+
+// Writes `contents` to `path` as one atomic replacement.
+bool WriteFileAtomically(const std::string& path, std::string_view contents, std::string& error);
+
+// The process's umask, read without changing it (so that other threads are unaffected).
+mode_t CurrentUmask();
+
+}  // namespace vantorel::study
