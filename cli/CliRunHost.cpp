@@ -34,6 +34,7 @@ void CliRunHost::GenerationDone(const World& world, int32_t generation) {
     AppendPopulationRow(out_.buffer(), run_, generation, MeasurePopulation(world));
   }
   out_.RowsAdded();
+  if (out_.Failed()) writeFailed_ = stopping_ = true;
 }
 
 }  // namespace vantorel::cli

@@ -25,7 +25,9 @@ class CliRunHost : public RunHost {
       : rows_(rows), schedule_(schedule), boxes_(boxes), out_(out), progress_(progress) {}
 
   void StartRun(int32_t run);
-  bool interrupted() const { return stopping_; }
+  bool interrupted() const { return stopping_ && !writeFailed_; }
+  // True when a write failed: the run stopped at once.
+  bool writeFailed() const { return writeFailed_; }
   int32_t lastGeneration() const { return lastGeneration_; }
 
   void ShowProgress(int32_t generation) override;
@@ -42,6 +44,7 @@ class CliRunHost : public RunHost {
   int32_t run_ = 1;
   int32_t lastGeneration_ = -1;
   bool stopping_ = false;
+  bool writeFailed_ = false;
 };
 
 }  // namespace vantorel::cli

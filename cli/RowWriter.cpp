@@ -22,4 +22,11 @@ bool RowWriter::Close() {
   return !failed_;
 }
 
+bool RowWriter::Release() {
+  if (file_ == nullptr) return !failed_;
+  Flush();
+  file_ = nullptr;
+  return !failed_;
+}
+
 }  // namespace vantorel::cli

@@ -24,6 +24,10 @@ class RowWriter {
   bool Flush();
   // Flushes and closes; false if anything could not be written.
   bool Close();
+  // Flushes and hands the stream back open to its owner; false if anything could not be written.
+  bool Release();
+  // True once any write has failed.
+  bool Failed() const { return failed_; }
 
  private:
   static constexpr size_t kFlushAt = 1 << 16;

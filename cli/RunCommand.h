@@ -21,6 +21,10 @@ struct RunOptions {
   int32_t every = 1;
   bool perGroup = false;
   std::string output;
+  bool force = false;  // replace an existing output file
+
+  // True when the rows go to a named file rather than standard output.
+  bool ToFile() const { return !output.empty() && output != "-"; }
 };
 
 CLI::App* AddRunCommand(CLI::App& app, RunOptions& options);

@@ -47,7 +47,7 @@ std::string SwitchesColumn(const std::vector<study::SwitchChange>& changes) {
 }
 
 std::string TaskRowPrefix(const study::SweepTask& task, const std::string& switches, RandomStream::Kind kind,
-                          uint64_t startState) {
+                          const std::string& startState) {
   std::string row;
   AppendInt(row, task.number);
   row += ',';
@@ -55,7 +55,7 @@ std::string TaskRowPrefix(const study::SweepTask& task, const std::string& switc
   for (const bool on : StartingSwitches(task.params).on) row += on ? "on," : "off,";
   row += switches + ",";
   AppendInt(row, task.replicate);
-  row += std::string(",") + study::RngName(kind) + "," + std::to_string(startState) + ",";
+  row += std::string(",") + study::RngName(kind) + "," + startState + ",";
   return row;
 }
 

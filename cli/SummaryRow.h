@@ -20,6 +20,6 @@ std::string SwitchesColumn(const std::vector<study::SwitchChange>& changes);
 // The columns that identify a task, from the task number to its starting state, each
 // followed by a comma: what a row of the same sweep must start with.
 std::string TaskRowPrefix(const study::SweepTask& task, const std::string& switches, RandomStream::Kind kind,
-                          uint64_t startState);
+                          const std::string& startState);
 
 }  // namespace vantorel::cli

@@ -5,6 +5,7 @@
 
 #include <CLI/CLI.hpp>
 
+#include "ConfigExpansion.h"
 #include "ModelFlags.h"
 
 namespace vantorel::cli {
@@ -23,12 +24,12 @@ CLI::App* AddSweepCommand(CLI::App& app, SweepOptions& options) {
   sweep->add_option("--seed", options.seed, "stream state from which the tasks' streams are cut")
       ->type_name("S")
       ->capture_default_str();
-  sweep->add_option("--rng", options.rng, "random generator: minstd or splitmix64")
-      ->check(CLI::IsMember({"minstd", "splitmix64"}))
+  sweep->add_option("--rng", options.rng, "random generator: minstd, splitmix64 or philox")
+      ->check(CLI::IsMember({"minstd", "splitmix64", "philox"}))
       ->capture_default_str();
   sweep->add_option("--stream-spacing", options.spacing,
                     "draws between the starting states of consecutive tasks (default: 134217728 for minstd, "
-                    "1099511627776 for splitmix64)")
+                    "1099511627776 for splitmix64; philox needs none)")
       ->type_name("K");
   options.jobs = static_cast<int32_t>(std::max(1u, std::thread::hardware_concurrency()));
   sweep->add_option("--jobs", options.jobs, "tasks run at the same time (default: all cores)")
@@ -44,6 +45,7 @@ CLI::App* AddSweepCommand(CLI::App& app, SweepOptions& options) {
   sweep->add_option("--every", options.every, "trajectory rows: generations that are multiples of K, and the last")
       ->type_name("K")
       ->capture_default_str();
+  AddConfigOption(*sweep);
   sweep->add_flag("--dry-run", options.dryRun, "check everything and print the number of tasks to run, then stop");
   return sweep;
 }

@@ -19,7 +19,7 @@ struct SweepOptions {
   std::vector<std::string> switches;
   int64_t replicates = 10;
   std::string seed = "1";
-  std::string rng = "minstd";
+  std::string rng = "philox";
   std::string spacing;  // empty: the generator's default
   int32_t jobs = 1;     // set to the number of cores when the command is added
   std::string shard = "1/1";

@@ -1,5 +1,7 @@
 #include "SweepResume.h"
 
+#include "StreamChoice.h"
+
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
@@ -30,7 +32,7 @@ std::optional<std::string> TakeRow(const std::string& line, const std::string& w
   const auto slot = static_cast<size_t>(setup.shard.Slot(number));
   if (existing.done[slot]) return where + ": task " + std::to_string(number) + " appears twice";
   const TaskSettings& settings = setup.settings;
-  const uint64_t start = study::TaskStream(settings.kind, settings.seed, settings.spacing, number).State();
+  const std::string start = study::StateText(study::TaskStream(settings.kind, settings.seed, settings.spacing, number));
   static const auto columns = std::ranges::count(SummaryHeader(), ',');
   if (!line.starts_with(TaskRowPrefix(setup.grid.Task(number), settings.switchesColumn, settings.kind, start)) ||
       std::ranges::count(line, ',') != columns) {

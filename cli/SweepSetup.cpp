@@ -20,7 +20,7 @@ std::optional<std::string> PrepareStreams(const SweepOptions& options, TaskSetti
   const std::optional<RandomStream> seed = study::MakeStream(options.rng, options.seed, "--seed", error);
   if (!seed) return error;
   settings.kind = seed->kind();
-  settings.seed = seed->State();
+  settings.seed = settings.kind == RandomStream::Kind::Philox ? seed->Key() : seed->State();
   return study::ReadSpacing(options.spacing, settings.kind, settings.spacing);
 }
 

@@ -5,6 +5,7 @@
 #include <optional>
 
 #include "Interrupt.h"
+#include "StreamChoice.h"
 #include "NumberFormat.h"
 #include "PopulationSetup.h"
 #include "Precision.h"
@@ -128,6 +129,7 @@ TaskOutcome RunTask(const study::SweepTask& task, const TaskSettings& settings) 
   }
   RandomStream rng = study::TaskStream(settings.kind, settings.seed, settings.spacing, task.number);
   const uint64_t start = rng.State();
+  const std::string startText = study::StateText(rng);
   SummaryHost host(task, settings, trajectory ? &trajectory->rows() : nullptr);
   World world = SetUpPopulation(task.params, rng);
   RunGenerations(world, task.params, rng, host);
@@ -142,9 +144,9 @@ TaskOutcome RunTask(const study::SweepTask& task, const TaskSettings& settings) 
     return outcome;
   }
   outcome.draws = study::DrawsBetween(settings.kind, start, rng.State());
-  outcome.row = TaskRowPrefix(task, settings.switchesColumn, settings.kind, start);
+  outcome.row = TaskRowPrefix(task, settings.switchesColumn, settings.kind, startText);
   host.AppendStatistics(outcome.row, MeasurePopulation(world));
-  outcome.row += std::to_string(rng.State()) + "," + std::to_string(outcome.draws) + "\n";
+  outcome.row += study::StateText(rng) + "," + std::to_string(outcome.draws) + "\n";
   return outcome;
 }
 

@@ -1,5 +1,10 @@
 // vantorel-cli: the model from the command line, for studies too long or too many for a window.
+#include <algorithm>
+
 #include <CLI/CLI.hpp>
+
+#include "ConfigExpansion.h"
+#include "Provenance.h"
 
 #include "Messages.h"
 #include "RunCommand.h"
@@ -20,8 +25,13 @@ int main(int argc, char** argv) {
   vantorel::cli::PlotOptions plotOptions;
   const CLI::App* plot = vantorel::cli::AddPlotCommand(app, plotOptions);
 #endif
+  vantorel::cli::RememberCommandLine(argc, argv);
+  std::string error;
+  auto args = vantorel::cli::ExpandConfig(app, argc, argv, error);
+  if (!args) return vantorel::cli::Refuse(error);
+  std::reverse(args->begin(), args->end());  // the order CLI11 takes a vector in
   try {
-    app.parse(argc, argv);
+    app.parse(*args);
   } catch (const CLI::ParseError& e) {
     if (e.get_exit_code() == 0) return app.exit(e);
     return vantorel::cli::Refuse(e.what());

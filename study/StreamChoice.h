@@ -8,7 +8,7 @@
 
 namespace vantorel::study {
 
-inline constexpr const char* kRngChoices = "minstd (the model's own generator) or splitmix64";
+inline constexpr const char* kRngChoices = "minstd (the model's own generator), splitmix64 or philox";
 
 // Builds the stream named by `rng` at `state`; on bad input returns nothing and sets
 // `error` to a one-line message naming `stateOption` (or --rng).
@@ -16,5 +16,8 @@ std::optional<RandomStream> MakeStream(const std::string& rng, const std::string
                                        const std::string& stateOption, std::string& error);
 
 const char* RngName(RandomStream::Kind kind);
+
+// The stream's state as --stream-state takes it: a number, or KEY:STREAM:POSITION for philox.
+std::string StateText(const RandomStream& stream);
 
 }  // namespace vantorel::study

@@ -36,7 +36,12 @@ uint64_t LogMinimalStandard(uint64_t h) {
 }  // namespace
 
 uint64_t DefaultSpacing(RandomStream::Kind kind) {
-  return kind == RandomStream::Kind::MinimalStandard ? uint64_t{1} << 27 : uint64_t{1} << 40;
+  switch (kind) {
+    case RandomStream::Kind::MinimalStandard: return uint64_t{1} << 27;
+    case RandomStream::Kind::SplitMix64: return uint64_t{1} << 40;
+    case RandomStream::Kind::Philox: return ~uint64_t{0};  // every task has a stream of its own
+  }
+  return 0;
 }
 
 uint64_t MaxSpacing(RandomStream::Kind kind) {
@@ -45,6 +50,9 @@ uint64_t MaxSpacing(RandomStream::Kind kind) {
 
 std::optional<std::string> ReadSpacing(const std::string& text, RandomStream::Kind kind, uint64_t& spacing) {
   spacing = DefaultSpacing(kind);
+  if (kind == RandomStream::Kind::Philox && !text.empty()) {
+    return "--stream-spacing " + text + ": philox gives every task a stream of its own, so there is no spacing to set";
+  }
   if (!text.empty() && (!ParseWhole(text, spacing) || spacing < 1 || spacing > MaxSpacing(kind))) {
     return "--stream-spacing " + text + ": must be a whole number from 1 to " + std::to_string(MaxSpacing(kind)) +
            " for " + RngName(kind);
@@ -53,6 +61,7 @@ std::optional<std::string> ReadSpacing(const std::string& text, RandomStream::Ki
 }
 
 RandomStream TaskStream(RandomStream::Kind kind, uint64_t seed, uint64_t spacing, int64_t number) {
+  if (kind == RandomStream::Kind::Philox) return RandomStream::Philox(seed, static_cast<uint64_t>(number), 0);
   const uint64_t index = static_cast<uint64_t>(number - 1);
   if (kind == RandomStream::Kind::SplitMix64) return RandomStream::SplitMix(JumpSplitMix64(seed, index * spacing));
   // Both factors below 2^31, so the product fits; 48271^period = 1, so the jump counts
@@ -62,6 +71,7 @@ RandomStream TaskStream(RandomStream::Kind kind, uint64_t seed, uint64_t spacing
 }
 
 uint64_t DrawsBetween(RandomStream::Kind kind, uint64_t from, uint64_t to) {
+  if (kind == RandomStream::Kind::Philox) return to - from;  // positions in the stream
   if (kind == RandomStream::Kind::SplitMix64) {
     // Multiply the difference by the inverse of the odd increment modulo 2^64
     // (Newton's iteration doubles the correct low bits each round: 3, 6, ..., 96).
@@ -74,6 +84,7 @@ uint64_t DrawsBetween(RandomStream::Kind kind, uint64_t from, uint64_t to) {
 }
 
 bool StreamsWrap(RandomStream::Kind kind, int64_t tasks, uint64_t spacing) {
+  if (kind == RandomStream::Kind::Philox) return false;
   const unsigned __int128 needed = static_cast<unsigned __int128>(tasks) * spacing;
   const unsigned __int128 period =
       kind == RandomStream::Kind::MinimalStandard ? RandomStream::kPeriod : static_cast<unsigned __int128>(1) << 64;

@@ -23,7 +23,8 @@ uint64_t MaxSpacing(RandomStream::Kind kind);
 std::optional<std::string> ReadSpacing(const std::string& text, RandomStream::Kind kind, uint64_t& spacing);
 
 // The stream of task `number` (from 1): the seed's stream jumped ahead by
-// (number - 1) * spacing draws (modulo the period).
+// (number - 1) * spacing draws (modulo the period); for philox, the stream numbered
+// `number` under the key `seed`, which no other task's stream can overlap.
 RandomStream TaskStream(RandomStream::Kind kind, uint64_t seed, uint64_t spacing, int64_t number);
 
 // The number of draws that take the generator from state `from` to state `to`, the

@@ -226,10 +226,21 @@ TEST(RunCommand, InterruptWritesCompleteRowsAndReportsWhereItStopped) {
   const std::string out = ScratchPath("interrupted.csv");
   const std::string err = ScratchPath("interrupted.err");
   ChildGuard child(StartCli({"run", "--generations", "100000000", "--output", out}, ScratchPath("stdout"), err));
-  // Wait for the first buffered rows to reach the file, then interrupt.
-  std::error_code missing;
-  for (int tries = 0; std::filesystem::file_size(out, missing) < 100000 || missing; ++tries) {
+  // Wait for the first buffered rows to reach the file, which carries a temporary name
+  // until the run ends, then interrupt.
+  const auto written = [&] {
+    for (const auto& entry : std::filesystem::directory_iterator(std::filesystem::path(out).parent_path())) {
+      std::error_code missing;
+      if (entry.path().filename().string().starts_with("interrupted.csv.tmp-") &&
+          std::filesystem::file_size(entry.path(), missing) >= 100000 && !missing) {
+        return true;
+      }
+    }
+    return false;
+  };
+  for (int tries = 0; !written(); ++tries) {
     ASSERT_LT(tries, 6000) << "no rows were written";
+    ASSERT_FALSE(std::filesystem::exists(out)) << "the final name appeared before the run ended";
     std::this_thread::sleep_for(std::chrono::milliseconds(20));
   }
   ASSERT_GT(child.pid(), 0);
@@ -243,6 +254,9 @@ TEST(RunCommand, InterruptWritesCompleteRowsAndReportsWhereItStopped) {
   const std::string message = ReadFile(err);
   EXPECT_NE(message.find("interrupted after generation " + last + " of run 1"), std::string::npos) << message;
   EXPECT_FALSE(ReportedStreamState(message).empty());
+  const std::string record = ReadFile(out + ".toml");
+  EXPECT_NE(record.find("status = \"interrupted after generation " + last + " of run 1\""), std::string::npos)
+      << record;
 }
 
 }  // namespace

@@ -81,9 +81,10 @@ TEST(SweepCommand, WritesOneRowPerTaskInTaskOrderWithOneJob) {
     EXPECT_EQ(row["replicate"], i % 2 == 1 ? "1" : "2");
     EXPECT_EQ(row["migration"], i <= 4 ? "0" : "0.2");
     EXPECT_EQ(row["tax"], (i - 1) % 4 < 2 ? "on" : "off");
-    EXPECT_EQ(row["rng"], "minstd");
+    EXPECT_EQ(row["rng"], "philox");
+    // Task N has the stream numbered N under the seed, from its start.
+    EXPECT_EQ(row["start_state"], "1:" + std::to_string(i) + ":0");
   }
-  EXPECT_EQ(Named(lines[0], lines[1])["start_state"], "1");  // task 1 starts from the seed
   EXPECT_TRUE(r.err.empty()) << r.err;
 }
 
@@ -266,7 +267,8 @@ TEST(SweepCommand, BadGridsAreRefusedBeforeAnythingRuns) {
       {{"--replicates", "0"}, "--replicates"},
       {{"--mutation", "0:1:1e-9"}, "--mutation"},
       {{"--switch", "x:seg=on"}, "--switch"},
-      {{"--seed", "0"}, "--seed"},
+      {{"--rng", "minstd", "--seed", "0"}, "--seed"},
+      {{"--rng", "philox", "--stream-spacing", "100"}, "--stream-spacing"},
       {{"--rng", "splitmix64", "--seed", "-1"}, "--seed"},
       {{"--stream-spacing", "0"}, "--stream-spacing"},
       {{"--stream-spacing", "2147483647"}, "--stream-spacing"},
@@ -309,10 +311,13 @@ TEST(SweepCommand, WarnsWhenStreamsOverlap) {
     std::string warning;  // empty: none
   };
   const std::vector<Case> cases = {
-      {{"--replicates", "15"}, ""},
-      {{"--replicates", "16"}, "16 tasks spaced 134217728 draws apart need more than the period of minstd"},
+      {{"--replicates", "1000"}, ""},  // philox, the default: no stream can overlap another
+      {{"--replicates", "15", "--rng", "minstd"}, ""},
+      {{"--replicates", "16", "--rng", "minstd"},
+       "16 tasks spaced 134217728 draws apart need more than the period of minstd"},
       {{"--replicates", "16", "--rng", "splitmix64"}, ""},
-      {{"--replicates", "2", "--stream-spacing", "100"}, "2 tasks took more draws than the stream spacing"},
+      {{"--replicates", "2", "--stream-spacing", "100", "--rng", "minstd"},
+       "2 tasks took more draws than the stream spacing"},
       {{"--replicates", "2", "--stream-spacing", "100", "--rng", "splitmix64"},
        "2 tasks took more draws than the stream spacing"},
   };

@@ -33,7 +33,11 @@ TEST(StreamChoice, MakesTheNamedGeneratorAtItsStateOrRefuses) {
        "--seed -1: must be a whole number from 0 to 18446744073709551615"},
       {"splitmix64", "18446744073709551616", K::SplitMix64, 0,
        "--seed 18446744073709551616: must be a whole number from 0 to 18446744073709551615"},
-      {"mt", "1", K::MinimalStandard, 0, "--rng mt: must be minstd (the model's own generator) or splitmix64"},
+      {"philox", "7", K::Philox, 0, ""},             // a key alone: the start of stream 0
+      {"philox", "7:42:1000", K::Philox, 1000, ""},  // the state is the position in the stream
+      {"philox", "7:42", K::Philox, 0, "--seed 7:42: must be KEY:STREAM:POSITION or KEY, whole numbers below 2^64"},
+      {"philox", "7:x:0", K::Philox, 0, "--seed 7:x:0: must be KEY:STREAM:POSITION or KEY, whole numbers below 2^64"},
+      {"mt", "1", K::MinimalStandard, 0, "--rng mt: must be minstd (the model's own generator), splitmix64 or philox"},
   };
   for (const Case& c : cases) {
     std::string error;
@@ -43,6 +47,12 @@ TEST(StreamChoice, MakesTheNamedGeneratorAtItsStateOrRefuses) {
       EXPECT_EQ(stream->kind(), c.kind);
       EXPECT_EQ(stream->State(), c.expected);
       EXPECT_EQ(RngName(stream->kind()), c.rng);
+      // The state reads back as the same stream.
+      std::string again;
+      const auto copy = MakeStream(c.rng, StateText(*stream), "--seed", again);
+      ASSERT_TRUE(copy) << again;
+      EXPECT_EQ(StateText(*copy), StateText(*stream));
+      EXPECT_EQ(RandomStream(*copy).NextRandom(), RandomStream(*stream).NextRandom());
     } else {
       EXPECT_EQ(error, c.refusal);
     }
