@@ -4,11 +4,15 @@
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
+#include <utility>
 
 #include "Interrupt.h"
 #include "Messages.h"
 #include "StreamChoice.h"
 #include "SummaryRow.h"
+#include "AtomicFile.h"
+#include "Provenance.h"
+#include "SweepRecord.h"
 #include "SweepResume.h"
 #include "SweepSetup.h"
 #include "SweepWorkers.h"
@@ -25,17 +29,6 @@ void WarnIfStreamsWrap(const study::SweepGrid& grid, const TaskSettings& setting
                "their streams overlap; use --rng splitmix64 (or a smaller --stream-spacing if runs are short)\n",
                static_cast<long long>(tasks), static_cast<unsigned long long>(settings.spacing),
                study::RngName(settings.kind));
-}
-
-std::optional<std::string> MakeTrajectoryDir(const std::string& dir) {
-  if (dir.empty()) return std::nullopt;
-  std::error_code error;
-  std::filesystem::create_directories(dir, error);
-  if (error || !std::filesystem::is_directory(dir)) {
-    return "--trajectories " + dir + ": cannot be created (" +
-           (error ? error.message() : std::string("not a directory")) + ")";
-  }
-  return std::nullopt;
 }
 
 // Standard output, or the file: appended to after its complete rows when resuming,
@@ -92,11 +85,55 @@ int Report(const SweepOptions& options, const SweepSetup& setup, const ExistingR
   return 0;
 }
 
+// The record beside the summary (and in the trajectory folder), written when the sweep
+// starts and again when it ends, with how it ended.
+class SweepRecordKeeper {
+ public:
+  SweepRecordKeeper(const SweepOptions& options, study::Experiment experiment, int64_t shardTasks)
+      : options_(options), experiment_(std::move(experiment)), provenance_(StartProvenance(shardTasks)) {
+    if (options.shard != "1/1") provenance_.shard = options.shard;
+  }
+
+  bool Write(int64_t done, const std::string& status, bool ended) {
+    provenance_.tasksDone = done;
+    provenance_.status = status;
+    if (ended) provenance_.ended = study::UtcNow();
+    const std::string text = study::RecordText(experiment_, provenance_);
+    std::string error;
+    bool written = true;
+    if (options_.ToFile()) written = study::WriteFileAtomically(study::RecordPathFor(options_.output), text, error);
+    if (written && !options_.trajectories.empty()) {
+      written = study::WriteFileAtomically(TrajectoryRecordPath(options_.trajectories), text, error);
+    }
+    if (!written) Tell("the record could not be written: " + error);
+    return written;
+  }
+
+ private:
+  const SweepOptions& options_;
+  study::Experiment experiment_;
+  study::Provenance provenance_;
+};
+
+std::string EndStatus(const WorkOutcome& outcome, int64_t toRun, int64_t done, int64_t shardTasks) {
+  if (outcome.outputFailed) return "failed: the output could not be written";
+  if (outcome.failedTrajectory != 0) {
+    return "failed: the trajectory of task " + std::to_string(outcome.failedTrajectory) + " could not be written";
+  }
+  if (outcome.written < toRun) {
+    return "interrupted with " + std::to_string(done) + " of " + std::to_string(shardTasks) + " tasks written";
+  }
+  return "complete";
+}
+
 }  // namespace
 
 int ExecuteSweep(const SweepOptions& options) {
   SweepSetup setup;
   if (auto error = PrepareSweep(options, setup)) return Refuse(*error);
+  study::Experiment experiment = SweepExperiment(options, setup);
+  SweepLocks locks;
+  if (auto error = ClaimOutputs(options, experiment, locks)) return Refuse(*error);
   ExistingRows existing;
   if (options.resume) {
     if (auto error = ReadExistingRows(options.output, setup, existing)) return Refuse(*error);
@@ -109,16 +146,20 @@ int ExecuteSweep(const SweepOptions& options) {
     return 0;
   }
 
-  if (auto error = MakeTrajectoryDir(setup.settings.trajectoryDir)) return Refuse(*error);
   std::FILE* file = nullptr;
   if (auto error = OpenOutput(options, existing, file)) return Refuse(*error);
+  SweepRecordKeeper record(options, std::move(experiment), shardTasks);
+  if (!record.Write(existing.doneCount, "running", false)) return 1;
   if (options.resume) {
     Tell("resuming: " + std::to_string(existing.doneCount) + " of " + std::to_string(shardTasks) +
          " tasks are already in " + options.output);
   }
   InstallInterruptHandler();
   const WorkOutcome outcome = WriteRows(options, setup, existing, file, toRun);
-  return Report(options, setup, existing, outcome, toRun);
+  const int64_t done = existing.doneCount + outcome.written;
+  const bool recorded = record.Write(done, EndStatus(outcome, toRun, done, shardTasks), true);
+  const int status = Report(options, setup, existing, outcome, toRun);
+  return status == 0 && !recorded ? 1 : status;
 }
 
 }  // namespace vantorel::cli

@@ -40,6 +40,7 @@ CLI::App* AddSweepCommand(CLI::App& app, SweepOptions& options) {
       ->capture_default_str();
   sweep->add_option("--output", options.output, "CSV file to write (default: standard output)")->type_name("FILE");
   sweep->add_flag("--resume", options.resume, "keep the rows already in --output and run only the missing tasks");
+  sweep->add_flag("--force", options.force, "replace an existing --output and the files in --trajectories");
   sweep->add_option("--trajectories", options.trajectories, "also write each task's population rows to DIR/task-N.csv")
       ->type_name("DIR");
   sweep->add_option("--every", options.every, "trajectory rows: generations that are multiples of K, and the last")

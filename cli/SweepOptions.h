@@ -25,6 +25,7 @@ struct SweepOptions {
   std::string shard = "1/1";
   std::string output;
   bool resume = false;
+  bool force = false;  // replace an existing summary and trajectories
   std::string trajectories;
   int32_t every = 1;
   bool dryRun = false;

@@ -35,6 +35,10 @@ class SweepGrid {
                                           int64_t replicates, SweepGrid& grid);
 
   int64_t TaskCount() const { return points_ * replicates_; }
+  int64_t Replicates() const { return replicates_; }
+  // The values of each axis, in task order: one per model option, then one per
+  // institution box (0 or 1).
+  const std::vector<std::vector<double>>& Axes() const { return axes_; }
   SweepTask Task(int64_t number) const;
 
   // The first combination of values that a run refuses, phrased for the command line.

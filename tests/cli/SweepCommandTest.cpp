@@ -196,7 +196,11 @@ TEST(SweepCommand, ResumeCompletesACutOutputToTheUninterruptedResult) {
   for (const size_t keep : {complete.size() / 2, complete.find('\n', complete.size() / 3) + 1, size_t{10},
                             std::string::npos}) {
     std::filesystem::remove(cut);
-    if (keep != std::string::npos) WriteFile(cut, complete.substr(0, keep));
+    std::filesystem::remove(cut + ".toml");
+    if (keep != std::string::npos) {
+      WriteFile(cut, complete.substr(0, keep));
+      WriteFile(cut + ".toml", ReadFile(full + ".toml"));  // the record of the same experiment
+    }
     const CliResult resumed = RunCli(args);
     ASSERT_EQ(resumed.exitCode, 0) << resumed.err;
     const std::string text = ReadFile(cut);
@@ -222,12 +226,14 @@ TEST(SweepCommand, ResumeRefusesAFileOfAnotherSweep) {
     Args changes;  // to the sweep's arguments
     std::string mentions;
   };
+  const std::string another = "holds the results of another experiment";
   const std::vector<Case> cases = {
-      {"other parameters", text, {"--war", "0.1,0.6"}, "task 3 does not match"},
-      {"other seed", text, {"--seed", "2"}, "task 1 does not match"},
-      {"other generator", text, {"--rng", "splitmix64"}, "task 1 does not match"},
-      {"a switch added", text, {"--switch", "5:tax=on"}, "task 1 does not match"},
-      {"fewer tasks", text, {"--war", "0.1"}, "line 4: not a task of this sweep of 2 tasks"},
+      {"other parameters", text, {"--war", "0.1,0.6"}, another},
+      {"other seed", text, {"--seed", "2"}, another},
+      {"other generator", text, {"--rng", "splitmix64"}, another},
+      {"a switch added", text, {"--switch", "5:tax=on"}, another},
+      {"fewer tasks", text, {"--war", "0.1"}, another},
+      {"no record", text, {}, "has no readable record"},
       {"another shard", text, {"--shard", "1/2"}, "task 2 belongs to another shard than 1/2"},
       {"a run's output", "run,generation,altruist_share,mean_seg_level,mean_tax_rate\n1,0,0,0,0\n", {},
        "line 1: not the header"},
@@ -238,6 +244,11 @@ TEST(SweepCommand, ResumeRefusesAFileOfAnotherSweep) {
   const std::string path = ScratchPath("resume-other.csv");
   for (const Case& c : cases) {
     WriteFile(path, c.contents);
+    if (c.name == "no record") {
+      std::filesystem::remove(path + ".toml");
+    } else {
+      WriteFile(path + ".toml", ReadFile(base + ".toml"));
+    }
     const CliResult r = RunCli(With(Sweep({"--war", "0.1,0.5", "--jobs", "1", "--output", path, "--resume"}), c.changes));
     EXPECT_EQ(r.exitCode, 2) << c.name;
     EXPECT_EQ(Lines(r.err).size(), 1u) << r.err;
@@ -363,12 +374,13 @@ TEST(SweepCommand, InterruptLeavesCompleteRowsAndTrajectoriesThatResumeCompletes
   // A trajectory file exists exactly for each task with a row; none is left half written.
   std::set<std::string> files;
   for (const auto& entry : std::filesystem::directory_iterator(dir)) files.insert(entry.path().filename().string());
+  EXPECT_EQ(files.erase("experiment.toml"), 1u);  // the folder's record
   EXPECT_EQ(files, withRows);
 
   args.push_back("--resume");
   ASSERT_EQ(RunCli(args).exitCode, 0);
   EXPECT_EQ(SortedRows(ReadFile(out)), SortedRows(expected));
-  EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir), std::filesystem::directory_iterator()), 40);
+  EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir), std::filesystem::directory_iterator()), 41);
 }
 
 }  // namespace
