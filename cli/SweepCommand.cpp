@@ -89,9 +89,10 @@ int Report(const SweepOptions& options, const SweepSetup& setup, const ExistingR
 // starts and again when it ends, with how it ended.
 class SweepRecordKeeper {
  public:
-  SweepRecordKeeper(const SweepOptions& options, study::Experiment experiment, int64_t shardTasks)
+  SweepRecordKeeper(const SweepOptions& options, study::Experiment experiment, int64_t shardTasks, int64_t sweepTasks)
       : options_(options), experiment_(std::move(experiment)), provenance_(StartProvenance(shardTasks)) {
     if (options.shard != "1/1") provenance_.shard = options.shard;
+    provenance_.sweepTasks = sweepTasks;
   }
 
   bool Write(int64_t done, const std::string& status, bool ended) {
@@ -148,7 +149,7 @@ int ExecuteSweep(const SweepOptions& options) {
 
   std::FILE* file = nullptr;
   if (auto error = OpenOutput(options, existing, file)) return Refuse(*error);
-  SweepRecordKeeper record(options, std::move(experiment), shardTasks);
+  SweepRecordKeeper record(options, std::move(experiment), shardTasks, setup.grid.TaskCount());
   if (!record.Write(existing.doneCount, "running", false)) return 1;
   if (options.resume) {
     Tell("resuming: " + std::to_string(existing.doneCount) + " of " + std::to_string(shardTasks) +

@@ -87,6 +87,7 @@ std::string RecordText(const Experiment& experiment, const Provenance& p) {
   text += "tasks_done = " + TomlInteger(p.tasksDone) + "\n";
   text += "tasks_total = " + TomlInteger(p.tasksTotal) + "\n";
   if (!p.shard.empty()) text += "shard = " + TomlText(p.shard) + "\n";
+  if (p.sweepTasks > 0) text += "sweep_tasks = " + TomlInteger(p.sweepTasks) + "\n";
   text += "version = " + TomlText(p.version) + "\n";
   std::vector<std::string> words;
   for (const std::string& word : p.commandLine) words.push_back(TomlText(word));

@@ -40,6 +40,7 @@ struct Provenance {
   int64_t tasksTotal = 0;
   std::string status;    // "running", "complete", "interrupted at ...", "failed: ..."
   std::string shard;     // "K/N" for one shard of a sweep, else empty
+  int64_t sweepTasks = 0;  // the whole sweep's tasks (all shards), for sweeps
 };
 
 // The record's text: the experiment's keys, its identity, then [provenance].
