@@ -9,32 +9,14 @@
 #include "Interrupt.h"
 #include "Messages.h"
 #include "ModelFlags.h"
-#include "ModelOptions.h"
-#include "StreamChoice.h"
+#include "RunSetup.h"
 #include "TrajectoryCsv.h"
 
 namespace vantorel::cli {
 namespace {
 
-// A run command's options once checked.
-struct RunSetup {
-  RunParameters params;
-  study::SwitchSchedule schedule;
-  RandomStream rng;
-};
-
-std::optional<std::string> PrepareRun(const RunOptions& options, RunSetup& setup) {
-  if (auto error = study::ReadModelValues(options.modelValues, setup.params)) return error;
-  if (options.runs < 1) return "--runs " + std::to_string(options.runs) + ": must be 1 or more";
-  if (options.every < 1) return "--every " + std::to_string(options.every) + ": must be 1 or more";
-  std::vector<study::SwitchChange> changes;
-  if (auto error = study::ParseSwitchChanges(options.switches, changes)) return error;
-  setup.schedule = study::SwitchSchedule(changes);
-  std::string error;
-  const std::optional<RandomStream> stream = study::MakeStream(options.rng, options.streamState, "--stream-state", error);
-  if (!stream) return error;
-  setup.rng = *stream;
-  return std::nullopt;
+study::RunRequest Request(const RunOptions& options) {
+  return {options.modelValues, options.switches, options.streamState, options.rng, options.runs, options.every};
 }
 
 std::optional<std::string> OpenOutput(const std::string& path, std::FILE*& file) {
@@ -43,21 +25,6 @@ std::optional<std::string> OpenOutput(const std::string& path, std::FILE*& file)
   file = std::fopen(path.c_str(), "wb");
   if (file == nullptr) return "--output " + path + ": cannot be written (" + std::strerror(errno) + ")";
   return std::nullopt;
-}
-
-// Runs the runs one after another in one stream; returns the run that was interrupted,
-// or one past the last.
-int32_t RunAll(const RunOptions& options, RunSetup& setup, CliRunHost& host, Switches& boxes) {
-  int32_t run = 1;
-  for (; run <= options.runs; ++run) {
-    host.StartRun(run);
-    RunParameters params = setup.params;
-    // Each run starts with the boxes as the previous one left them.
-    for (const Institution i : kInstitutions) StartsOn(params, i) = boxes[i];
-    RunSimulation(params, setup.rng, host);
-    if (host.interrupted()) break;
-  }
-  return run;
 }
 
 }  // namespace
@@ -92,8 +59,8 @@ CLI::App* AddRunCommand(CLI::App& app, RunOptions& options) {
 }
 
 int ExecuteRun(const RunOptions& options) {
-  RunSetup setup;
-  if (auto error = PrepareRun(options, setup)) return Refuse(*error);
+  study::RunSetup setup;
+  if (auto error = study::PrepareRun(Request(options), setup)) return Refuse(*error);
   std::FILE* file = nullptr;
   if (auto error = OpenOutput(options.output, file)) return Refuse(*error);
 
@@ -104,7 +71,7 @@ int ExecuteRun(const RunOptions& options) {
   Switches boxes{options.segmentation == "on", options.tax == "on"};
   CliRunHost host({setup.params.rounds, options.runs, options.every, options.perGroup}, setup.schedule, boxes, out,
                   progress);
-  const int32_t run = RunAll(options, setup, host, boxes);
+  const int32_t run = study::RunConsecutively(setup, options.runs, boxes, host);
   progress.Finish();
   const bool written = out.Close();
 

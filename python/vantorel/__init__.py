@@ -1,0 +1,21 @@
+"""Vantorel from Python: the altruism and institutions model's runs, sweeps and worlds.
+
+    import vantorel
+    rows = vantorel.run(generations=20000, segmentation="on")     # as `vantorel-cli run`
+    summary = vantorel.sweep({"migration": [0, 0.1], "tax": ["on", "off"]}, replicates=5)
+    world = vantorel.World(tax="on").run(100)                      # step by step
+    rows = vantorel.read("run.csv")                                # any CSV the runner wrote
+
+Every option of the runner is a keyword of the same name (underscores for dashes) and
+default; values are read and refused as the runner reads and refuses them, and the rows
+are the runner's, number for number.
+"""
+from . import _core
+from ._read import read
+from ._record import version as _version
+from ._run import run
+from ._sweep import sweep
+from ._world import World
+
+__version__ = _core.version
+__all__ = ["run", "sweep", "World", "read"]
