@@ -10,8 +10,12 @@
 
 namespace vantorel::python {
 
-// Reads one "on"/"off" per institution; returns the message for the first that is neither.
+// Reads one "on"/"off" per institution; returns the runner's parser's message for the
+// first that is neither.
 std::optional<std::string> ReadBoxes(const std::vector<std::string>& texts, Switches& boxes);
+
+// The generators the runner's parser lets through, refused in its words otherwise.
+std::optional<std::string> CheckRngName(const std::string& rng);
 
 // A run's request and its boxes, checked in the runner's order; raises ValueError with
 // the runner's message.

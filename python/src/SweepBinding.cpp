@@ -5,6 +5,7 @@
 #include <thread>
 
 #include "Bindings.h"
+#include "RunArguments.h"
 #include "SignalCheck.h"
 #include "StreamChoice.h"
 #include "SummaryRow.h"
@@ -32,6 +33,7 @@ py::dict Sweep(const std::vector<std::string>& modelGrid, const std::vector<std:
   options.spacing = spacing;
   options.jobs = jobs;
   options.shard = shard;
+  if (auto error = CheckRngName(rng)) throw py::value_error(*error);
   cli::SweepSetup setup;
   if (auto error = cli::PrepareSweep(options, setup)) throw py::value_error(*error);
 

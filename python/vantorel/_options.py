@@ -41,6 +41,17 @@ def number_text(value):
     return str(value)
 
 
+def whole_number(value, flag):
+    """A count given as a number or as the runner's text."""
+    try:
+        number = int(value)
+    except (TypeError, ValueError):
+        number = None
+    if number is None or isinstance(value, bool) or (not isinstance(value, str) and number != value):
+        raise ValueError(f"{flag} {value}: must be a whole number")
+    return number
+
+
 def box_text(value):
     """A box: True or False, or the runner's on and off."""
     if isinstance(value, bool):

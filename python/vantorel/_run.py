@@ -15,19 +15,14 @@ def run(**options):
     output = values["output"]
     columns, final_state = _core.run(
         _options.model_texts(values), _options.box_texts(values), _options.switch_texts(values["switches"]),
-        _options.number_text(values["stream_state"]), str(values["rng"]), _whole(values["runs"], "--runs"),
-        _whole(values["every"], "--every"), bool(values["per_group"]),
+        _options.number_text(values["stream_state"]), str(values["rng"]),
+        _options.whole_number(values["runs"], "--runs"), _options.whole_number(values["every"], "--every"),
+        bool(values["per_group"]),
         "" if output is None else os.fspath(output))
     frame = pd.DataFrame(columns, copy=False)
     frame.attrs["stream_state"] = final_state
     frame.attrs["record"] = _record.make("run", values)
     return frame
-
-
-def _whole(value, flag):
-    if isinstance(value, bool) or int(value) != value:
-        raise ValueError(f"{flag} {value}: must be a whole number")
-    return int(value)
 
 
 run.__signature__ = _SIGNATURE

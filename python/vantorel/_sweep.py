@@ -31,10 +31,11 @@ def sweep(grid=None, **options):
     model = [_options.list_text(texts[name], _options.number_text)
              for name, _flag, _default, _whole in _options.MODEL_OPTIONS]
     boxes = [_options.list_text(texts[name], _options.box_text) for name in _options.BOX_NAMES]
-    jobs = _core.cores() if values["jobs"] is None else values["jobs"]
+    jobs = _core.cores() if values["jobs"] is None else _options.whole_number(values["jobs"], "--jobs")
     spacing = values["stream_spacing"]
     with _Progress(values["progress"]) as progress:
-        result = _core.sweep(model, boxes, _options.switch_texts(values["switches"]), values["replicates"],
+        result = _core.sweep(model, boxes, _options.switch_texts(values["switches"]),
+                             _options.whole_number(values["replicates"], "--replicates"),
                              _options.number_text(values["seed"]), str(values["rng"]),
                              "" if spacing is None else _options.number_text(spacing), jobs,
                              str(values["shard"]), progress.callback)
