@@ -1,6 +1,8 @@
 """vantorel.sweep gives the runner's summary rows, in task order, and leaves the GIL free."""
 import shlex
+import sys
 import threading
+import time
 
 import numpy as np
 import pandas as pd
@@ -73,8 +75,9 @@ def test_progress_reaches_every_task():
 
 
 def test_a_python_thread_runs_beside_the_sweep():
-    # The counting thread needs the GIL: it gets on only while the sweep's tasks run
-    # without it, between the sweep's calls back into Python.
+    # The counting thread needs the GIL and hands it back at every count. With a switch
+    # interval longer than the test, the interpreter never takes it from a thread that
+    # holds it: the thread counts during the sweep only if the sweep lets the GIL go.
     counted = 0
     done = threading.Event()
 
@@ -82,8 +85,11 @@ def test_a_python_thread_runs_beside_the_sweep():
         nonlocal counted
         while not done.is_set():
             counted += 1
+            time.sleep(0)
 
     seen = []
+    interval = sys.getswitchinterval()
+    sys.setswitchinterval(600)
     thread = threading.Thread(target=count)
     thread.start()
     try:
@@ -92,6 +98,7 @@ def test_a_python_thread_runs_beside_the_sweep():
     finally:
         done.set()
         thread.join()
+        sys.setswitchinterval(interval)
     assert len(seen) >= 3
     assert seen[-1] > seen[0]
 
