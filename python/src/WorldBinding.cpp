@@ -1,5 +1,7 @@
 // vantorel.World: a run's world stepped one generation at a time by the run loop's own
 // generation (run/RunLoop's RunGeneration), so that its rows are those of vantorel.run.
+#include <stdexcept>
+
 #include "Bindings.h"
 #include "PopulationSetup.h"
 #include "RowColumns.h"
@@ -25,6 +27,7 @@ class SteppedWorld : public RunHost {
   // Runs `count` generations without the GIL, taking Ctrl-C between generations.
   void Run(int64_t count) {
     if (count < 0) throw py::value_error("the number of generations must be 0 or more");
+    Busy busy(*this);
     SignalCheck signals;
     {
       py::gil_scoped_release release;
@@ -37,6 +40,22 @@ class SteppedWorld : public RunHost {
     signals.Rethrow();
   }
 
+  // While one thread runs the world without the GIL, no other may look at it or run it.
+  class Busy {
+   public:
+    explicit Busy(SteppedWorld& world) : world_(world) {
+      world.CheckIdle();
+      world_.busy_ = true;
+    }
+    ~Busy() { world_.busy_ = false; }
+
+   private:
+    SteppedWorld& world_;
+  };
+  void CheckIdle() const {
+    if (busy_) throw std::runtime_error("the world is running in another thread");
+  }
+
   int32_t generation() const { return generation_; }
   int32_t generations() const { return setup_.params.rounds; }
   uint64_t streamState() const { return setup_.rng.State(); }
@@ -45,10 +64,14 @@ class SteppedWorld : public RunHost {
     for (const Institution i : kInstitutions) result[Info(i).name] = boxes_[i];
     return result;
   }
-  py::dict population() { return series_.Columns(false); }
+  py::dict population() {
+    CheckIdle();
+    return series_.Columns(false);
+  }
 
   // The groups as they stand, with the outcome of the last generation's war.
   py::dict groups() const {
+    CheckIdle();
     std::vector<int32_t> size, altruists;
     std::array<std::vector<double>, kInstitutionCount> levels;
     std::vector<double> payoff;
@@ -87,6 +110,7 @@ class SteppedWorld : public RunHost {
   Switches boxes_;
   World world_;
   int32_t generation_ = 0;
+  bool busy_ = false;  // read and written with the GIL held
   RowColumns series_;
   std::vector<bool_> won_;
   std::vector<bool_> survived_;
