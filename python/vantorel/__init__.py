@@ -10,6 +10,16 @@ Every option of the runner is a keyword of the same name (underscores for dashes
 default; values are read and refused as the runner reads and refuses them, and the rows
 are the runner's, number for number.
 """
+try:
+    import numpy  # noqa: F401
+    import pandas  # noqa: F401
+except ImportError as missing:
+    import sys
+    raise ImportError(
+        f"vantorel needs numpy and pandas, which {sys.executable} lacks ({missing}); use the Python it was "
+        "built for, Debian's /usr/bin/python3 with python3-numpy and python3-pandas (scripts/setup installs "
+        "them), or install them for this one") from missing
+
 from . import _core
 from ._read import read
 from ._record import version as _version
