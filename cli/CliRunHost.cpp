@@ -7,11 +7,6 @@
 
 namespace vantorel::cli {
 
-void CliRunHost::StartRun(int32_t run) {
-  run_ = run;
-  schedule_.Rewind();
-}
-
 void CliRunHost::ShowProgress(int32_t generation) {
   progress_.Update(static_cast<int64_t>(run_ - 1) * rows_.rounds + generation,
                    "(run " + std::to_string(run_) + "/" + std::to_string(rows_.runs) + ")");

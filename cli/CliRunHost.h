@@ -5,8 +5,7 @@
 
 #include "Progress.h"
 #include "RowWriter.h"
-#include "RunLoop.h"
-#include "SwitchSchedule.h"
+#include "RunSetup.h"
 
 namespace vantorel::cli {
 
@@ -18,13 +17,14 @@ struct RowChoice {
   bool perGroup = false;
 };
 
-class CliRunHost : public RunHost {
+class CliRunHost : public study::RunsHost {
  public:
   CliRunHost(const RowChoice& rows, study::SwitchSchedule& schedule, Switches& boxes, RowWriter& out,
              Progress& progress)
       : rows_(rows), schedule_(schedule), boxes_(boxes), out_(out), progress_(progress) {}
 
-  void StartRun(int32_t run);
+  void StartRun(int32_t run) override { run_ = run; }
+  bool Stopped() const override { return stopping_; }
   bool interrupted() const { return stopping_ && !writeFailed_; }
   // True when a write failed: the run stopped at once.
   bool writeFailed() const { return writeFailed_; }

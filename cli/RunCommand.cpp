@@ -1,51 +1,32 @@
 #include "RunCommand.h"
 
-#include <cerrno>
 #include <cstdio>
-#include <cstring>
-#include <optional>
-
 #include <filesystem>
+#include <optional>
 
 #include "AtomicFile.h"
 #include "CliRunHost.h"
 #include "ConfigExpansion.h"
 #include "ExperimentRecord.h"
-#include "OutputLock.h"
-#include "Provenance.h"
 #include "Interrupt.h"
 #include "Messages.h"
 #include "ModelFlags.h"
 #include "ModelOptions.h"
+#include "OutputLock.h"
+#include "Provenance.h"
+#include "RunSetup.h"
 #include "StreamChoice.h"
 #include "TrajectoryCsv.h"
 
 namespace vantorel::cli {
 namespace {
 
-// A run command's options once checked.
-struct RunSetup {
-  RunParameters params;
-  study::SwitchSchedule schedule;
-  RandomStream rng;
-};
-
-std::optional<std::string> PrepareRun(const RunOptions& options, RunSetup& setup) {
-  if (auto error = study::ReadModelValues(options.modelValues, setup.params)) return error;
-  if (options.runs < 1) return "--runs " + std::to_string(options.runs) + ": must be 1 or more";
-  if (options.every < 1) return "--every " + std::to_string(options.every) + ": must be 1 or more";
-  std::vector<study::SwitchChange> changes;
-  if (auto error = study::ParseSwitchChanges(options.switches, changes)) return error;
-  setup.schedule = study::SwitchSchedule(changes);
-  std::string error;
-  const std::optional<RandomStream> stream = study::MakeStream(options.rng, options.streamState, "--stream-state", error);
-  if (!stream) return error;
-  setup.rng = *stream;
-  return std::nullopt;
+study::RunRequest Request(const RunOptions& options) {
+  return {options.modelValues, options.switches, options.streamState, options.rng, options.runs, options.every};
 }
 
 // Everything that decides the rows, as the record and --config write it.
-study::Experiment RunExperiment(const RunOptions& options, const RunSetup& setup) {
+study::Experiment RunExperiment(const RunOptions& options, const study::RunSetup& setup) {
   study::Experiment e;
   e.command = "run";
   for (const study::ModelOption& option : study::ModelOptions()) {
@@ -87,21 +68,6 @@ std::optional<std::string> OpenOutput(const RunOptions& options, OutputFile& out
   return std::nullopt;
 }
 
-// Runs the runs one after another in one stream; returns the run that was interrupted,
-// or one past the last.
-int32_t RunAll(const RunOptions& options, RunSetup& setup, CliRunHost& host, Switches& boxes) {
-  int32_t run = 1;
-  for (; run <= options.runs; ++run) {
-    host.StartRun(run);
-    RunParameters params = setup.params;
-    // Each run starts with the boxes as the previous one left them.
-    for (const Institution i : kInstitutions) StartsOn(params, i) = boxes[i];
-    RunSimulation(params, setup.rng, host);
-    if (host.interrupted() || host.writeFailed()) break;
-  }
-  return run;
-}
-
 }  // namespace
 
 CLI::App* AddRunCommand(CLI::App& app, RunOptions& options) {
@@ -127,8 +93,8 @@ CLI::App* AddRunCommand(CLI::App& app, RunOptions& options) {
 }
 
 int ExecuteRun(const RunOptions& options) {
-  RunSetup setup;
-  if (auto error = PrepareRun(options, setup)) return Refuse(*error);
+  study::RunSetup setup;
+  if (auto error = study::PrepareRun(Request(options), setup)) return Refuse(*error);
   OutputFile output;
   std::FILE* stream = nullptr;
   if (auto error = OpenOutput(options, output, stream)) return Refuse(*error);
@@ -142,7 +108,7 @@ int ExecuteRun(const RunOptions& options) {
   for (const Institution i : kInstitutions) boxes[i] = options.boxes[Index(i)] == "on";
   CliRunHost host({setup.params.rounds, options.runs, options.every, options.perGroup}, setup.schedule, boxes, out,
                   progress);
-  const int32_t run = RunAll(options, setup, host, boxes);
+  const int32_t run = study::RunConsecutively(setup, options.runs, boxes, host);
   progress.Finish();
   const bool written = (options.ToFile() ? out.Release() : out.Close()) && !host.writeFailed();
   const std::string where = options.ToFile() ? options.output : std::string("standard output");

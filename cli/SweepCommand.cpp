@@ -46,7 +46,7 @@ std::optional<std::string> OpenOutput(const SweepOptions& options, const Existin
 WorkOutcome WriteRows(const SweepOptions& options, const SweepSetup& setup, const ExistingRows& existing,
                       std::FILE* file, int64_t toRun) {
   RowWriter out(file);
-  if (!existing.hasHeader) out.buffer() += SummaryHeader();
+  if (!existing.hasHeader) out.buffer() += study::SummaryHeader();
   const bool headerWritten = out.Flush();
   WorkOutcome outcome;
   if (headerWritten && toRun > 0) outcome = RunWorkers(setup, existing, out, options.jobs, toRun);

@@ -33,8 +33,8 @@ std::optional<std::string> TakeRow(const std::string& line, const std::string& w
   if (existing.done[slot]) return where + ": task " + std::to_string(number) + " appears twice";
   const TaskSettings& settings = setup.settings;
   const std::string start = study::StateText(study::TaskStream(settings.kind, settings.seed, settings.spacing, number));
-  static const auto columns = std::ranges::count(SummaryHeader(), ',');
-  if (!line.starts_with(TaskRowPrefix(setup.grid.Task(number), settings.switchesColumn, settings.kind, start)) ||
+  static const auto columns = std::ranges::count(study::SummaryHeader(), ',');
+  if (!line.starts_with(study::TaskRowPrefix(setup.grid.Task(number), settings.switchesColumn, settings.kind, start)) ||
       std::ranges::count(line, ',') != columns) {
     return where + ": task " + std::to_string(number) +
            " does not match this sweep (its parameters, switches, seed, generator or spacing differ)";
@@ -48,7 +48,7 @@ std::optional<std::string> TakeRow(const std::string& line, const std::string& w
 }  // namespace
 
 std::optional<std::string> ReadExistingRows(const std::string& path, const SweepSetup& setup, ExistingRows& existing) {
-  const std::string header = SummaryHeader();
+  const std::string header = study::SummaryHeader();
   existing.done.assign(static_cast<size_t>(setup.shard.Size(setup.grid.TaskCount())), false);
   std::error_code error;
   if (!std::filesystem::exists(path, error)) return std::nullopt;

@@ -32,7 +32,7 @@ std::optional<std::string> PrepareSweep(const SweepOptions& options, SweepSetup&
   if (auto error = PrepareStreams(options, setup.settings)) return error;
   TaskSettings& settings = setup.settings;
   settings.switches = &setup.switches;
-  settings.switchesColumn = SwitchesColumn(setup.switches);
+  settings.switchesColumn = study::SwitchesColumn(setup.switches);
   settings.trajectoryDir = options.trajectories;
   settings.every = options.every;
   if (options.every < 1) return "--every " + std::to_string(options.every) + ": must be 1 or more";

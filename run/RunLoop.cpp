@@ -4,17 +4,22 @@
 
 namespace vantorel {
 
+bool RunGeneration(World& world, const RunParameters& p, RandomStream& rng, RunHost& host, int32_t generation) {
+  host.HandlePendingEvents();
+  host.ShowProgress(generation);
+  if (host.StopRequested()) return false;
+  host.PaceGeneration();
+  const Switches switches = host.CurrentSwitches(generation);
+  for (CGroup& group : world) group.SetSwitches(switches);
+  GenerationStep(world, p.kappa, p.migRate, switches, rng);
+  host.GenerationDone(world, generation);
+  for (CGroup& group : world) group.EndGeneration();
+  return true;
+}
+
 void RunGenerations(World& world, const RunParameters& p, RandomStream& rng, RunHost& host) {
   for (int32_t g = 0; g < p.rounds; ++g) {
-    host.HandlePendingEvents();
-    host.ShowProgress(g);
-    if (host.StopRequested()) break;
-    host.PaceGeneration();
-    const Switches switches = host.CurrentSwitches(g);
-    for (CGroup& group : world) group.SetSwitches(switches);
-    GenerationStep(world, p.kappa, p.migRate, switches, rng);
-    host.GenerationDone(world, g);
-    for (CGroup& group : world) group.EndGeneration();
+    if (!RunGeneration(world, p, rng, host, g)) break;
   }
 }
 

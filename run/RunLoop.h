@@ -27,6 +27,11 @@ class RunHost {
   virtual void GenerationDone(const World& world, int32_t generation) = 0;
 };
 
+// Runs generation `generation` of the world against the host, unless the host stops the
+// run first: then nothing runs and the result is false. A front end that steps a world
+// one generation at a time calls this as RunGenerations does.
+bool RunGeneration(World& world, const RunParameters& p, RandomStream& rng, RunHost& host, int32_t generation);
+
 // Runs the generations of an already built world.
 void RunGenerations(World& world, const RunParameters& p, RandomStream& rng, RunHost& host);
 

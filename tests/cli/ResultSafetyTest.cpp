@@ -54,7 +54,9 @@ TEST(ResultSafety, ARecordReproducesItsResultByteForByte) {
     const std::string first = ScratchPath(command[0] + "-first.csv");
     const std::string again = ScratchPath(command[0] + "-again.csv");
     ASSERT_EQ(RunCli(With(command, {"--output", first})).exitCode, 0);
-    const CliResult rerun = RunCli({command[0], "--config", first + ".toml", "--output", again});
+    // Rows go out as tasks finish: one job on both sides keeps them in the same order.
+    const CliResult rerun = RunCli(With({command[0], "--config", first + ".toml", "--output", again},
+                                        command[0] == "sweep" ? Args{"--jobs", "1"} : Args{}));
     ASSERT_EQ(rerun.exitCode, 0) << rerun.err;
     EXPECT_EQ(ReadFile(again), ReadFile(first));
     // The identity is the experiment's, not the run's: the same in both records.

@@ -79,6 +79,27 @@ TEST(RunGenerations, StopsBeforeTheGenerationAtWhichStopIsRequested) {
   EXPECT_EQ(host.progress.back(), 3);
 }
 
+TEST(RunGeneration, OneAtATimeIsTheLoopAndAStoppedOneRunsNothing) {
+  RandomStream loopRng(7);
+  World loopWorld = SetUpPopulation(Params(5), loopRng);
+  RecordingHost loopHost;
+  RunGenerations(loopWorld, Params(5), loopRng, loopHost);
+
+  RandomStream rng(7);
+  World world = SetUpPopulation(Params(5), rng);
+  RecordingHost host;
+  for (int32_t g = 0; g < 5; ++g) EXPECT_TRUE(RunGeneration(world, Params(5), rng, host, g));
+  EXPECT_EQ(host.done, loopHost.done);
+  EXPECT_EQ(host.victorsSeen, loopHost.victorsSeen);
+  EXPECT_EQ(rng.State(), loopRng.State());
+
+  host.stopAt = 5;
+  const uint64_t state = rng.State();
+  EXPECT_FALSE(RunGeneration(world, Params(5), rng, host, 5));
+  EXPECT_EQ(host.done.size(), 5u);
+  EXPECT_EQ(rng.State(), state);
+}
+
 TEST(RunSimulation, NoGenerationWhenRoundsIsZeroOrLessButTheWorldIsStillBuilt) {
   for (int32_t rounds : {0, -5}) {
     RandomStream rng(1);

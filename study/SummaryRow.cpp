@@ -4,7 +4,7 @@
 #include "NumberFormat.h"
 #include "StreamChoice.h"
 
-namespace vantorel::cli {
+namespace vantorel::study {
 namespace {
 
 // "--initial-altruists" heads the column "initial_altruists".
@@ -59,4 +59,4 @@ std::string TaskRowPrefix(const study::SweepTask& task, const std::string& switc
   return row;
 }
 
-}  // namespace vantorel::cli
+}  // namespace vantorel::study

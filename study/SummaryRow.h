@@ -8,7 +8,7 @@
 #include "SweepGrid.h"
 #include "SwitchSchedule.h"
 
-namespace vantorel::cli {
+namespace vantorel::study {
 
 // The header of the summary CSV, with its newline.
 std::string SummaryHeader();
@@ -22,4 +22,4 @@ std::string SwitchesColumn(const std::vector<study::SwitchChange>& changes);
 std::string TaskRowPrefix(const study::SweepTask& task, const std::string& switches, RandomStream::Kind kind,
                           const std::string& startState);
 
-}  // namespace vantorel::cli
+}  // namespace vantorel::study

@@ -1,0 +1,129 @@
+// vantorel.run: the runs of `vantorel-cli run`, their rows as columns.
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+
+#include "Bindings.h"
+#include "NumberFormat.h"
+#include "RowColumns.h"
+#include "RunArguments.h"
+#include "SignalCheck.h"
+#include "StreamChoice.h"
+#include "TrajectoryCsv.h"
+
+namespace vantorel::python {
+namespace {
+
+// The CSV text of the rows as well, for `output=`: written as the runner writes it.
+class TextOutput {
+ public:
+  explicit TextOutput(std::FILE* file) : file_(file) {}
+  ~TextOutput() { Close(); }
+  std::string& buffer() { return buffer_; }
+  void RowsAdded() {
+    if (buffer_.size() >= (1 << 16)) Flush();
+  }
+  bool Close() {
+    if (file_ == nullptr) return !failed_;
+    Flush();
+    if (std::fclose(file_) != 0) failed_ = true;
+    file_ = nullptr;
+    return !failed_;
+  }
+
+ private:
+  void Flush() {
+    if (std::fwrite(buffer_.data(), 1, buffer_.size(), file_) != buffer_.size()) failed_ = true;
+    buffer_.clear();
+  }
+  std::FILE* file_;
+  std::string buffer_;
+  bool failed_ = false;
+};
+
+// The runner's host with columns in place of the CSV, and Python's signal check in place
+// of its Ctrl-C handler.
+class ColumnsHost : public study::RunsHost {
+ public:
+  ColumnsHost(const study::RunRequest& request, bool perGroup, study::RunSetup& setup, Switches& boxes,
+              RowColumns& columns, TextOutput* text, SignalCheck& signals)
+      : rounds_(setup.params.rounds), every_(request.every), perGroup_(perGroup), schedule_(setup.schedule),
+        boxes_(boxes), columns_(columns), text_(text), signals_(signals) {}
+
+  void StartRun(int32_t run) override { run_ = run; }
+  bool Stopped() const override { return stopping_; }
+  bool StopRequested() override {
+    // About every 25 ms at the default size: a Ctrl-C is taken well within a second.
+    if ((++generations_ & 1023) == 0 && !signals_.Check()) stopping_ = true;
+    return stopping_;
+  }
+  Switches CurrentSwitches(int32_t generation) override {
+    schedule_.Apply(generation, boxes_);
+    return boxes_;
+  }
+  void GenerationDone(const World& world, int32_t generation) override {
+    if (generation % every_ != 0 && generation != rounds_ - 1) return;
+    columns_.Add(run_, generation, world);
+    if (text_ == nullptr) return;
+    if (perGroup_) {
+      AppendPerGroupRows(text_->buffer(), run_, generation, world);
+    } else {
+      AppendPopulationRow(text_->buffer(), run_, generation, MeasurePopulation(world));
+    }
+    text_->RowsAdded();
+  }
+
+ private:
+  int32_t rounds_;
+  int32_t every_;
+  bool perGroup_;
+  study::SwitchSchedule& schedule_;
+  Switches& boxes_;
+  RowColumns& columns_;
+  TextOutput* text_;
+  SignalCheck& signals_;
+  int32_t run_ = 1;
+  int64_t generations_ = 0;
+  bool stopping_ = false;
+};
+
+py::tuple Run(const std::vector<std::string>& modelValues, const std::vector<std::string>& boxTexts,
+              const std::vector<std::string>& switches, const std::string& streamState, const std::string& rng,
+              int32_t runs, int32_t every, bool perGroup, const std::string& output) {
+  const study::RunRequest request{modelValues, switches, streamState, rng, runs, every};
+  study::RunSetup setup;
+  Switches boxes;
+  PrepareRunOrRaise(request, boxTexts, setup, boxes);
+  std::optional<TextOutput> text;
+  if (!output.empty()) {
+    std::FILE* file = std::fopen(output.c_str(), "wb");
+    if (file == nullptr) throw py::value_error("--output " + output + ": cannot be written (" + std::strerror(errno) + ")");
+    text.emplace(file);
+    text->buffer() += perGroup ? kPerGroupHeader : kPopulationHeader;
+  }
+
+  RowColumns columns(perGroup);
+  const int64_t rowsPerRun = setup.params.rounds / every + 1;
+  columns.Reserve(static_cast<size_t>(runs * rowsPerRun * (perGroup ? setup.params.numGroups : 1)));
+  SignalCheck signals;
+  ColumnsHost host(request, perGroup, setup, boxes, columns, text ? &*text : nullptr, signals);
+  bool written = true;
+  {
+    py::gil_scoped_release release;
+    study::RunConsecutively(setup, runs, boxes, host);
+    if (text) written = text->Close();
+  }
+  signals.Rethrow();
+  if (!written) throw py::value_error("the output could not be written completely (" + output + ")");
+  return py::make_tuple(columns.Columns(true), StreamStateObject(setup.rng));
+}
+
+}  // namespace
+
+void BindRun(py::module_& module) {
+  module.def("run", &Run, py::arg("model_values"), py::arg("boxes"), py::arg("switches"), py::arg("stream_state"),
+             py::arg("rng"), py::arg("runs"), py::arg("every"), py::arg("per_group"), py::arg("output"),
+             "The runs of `vantorel-cli run` from the texts of its options: (columns, final stream state).");
+}
+
+}  // namespace vantorel::python

@@ -1,0 +1,95 @@
+// vantorel.sweep: the tasks of `vantorel-cli sweep` on the study's worker pool, checked by
+// the runner's own sweep set-up, their summary rows in task order.
+#include <algorithm>
+#include <atomic>
+#include <thread>
+
+#include "Bindings.h"
+#include "RunArguments.h"
+#include "SignalCheck.h"
+#include "StreamChoice.h"
+#include "SummaryRow.h"
+#include "SweepOptions.h"
+#include "SweepPool.h"
+#include "SweepSetup.h"
+#include "TaskStreams.h"
+
+namespace vantorel::python {
+namespace {
+
+py::dict Sweep(const std::vector<std::string>& modelGrid, const std::vector<std::string>& boxes,
+               const std::vector<std::string>& switches, int64_t replicates, const std::string& seed,
+               const std::string& rng, const std::string& spacing, int32_t jobs, const std::string& shard,
+               const py::object& progress) {
+  cli::SweepOptions options;
+  options.modelValues = modelGrid;
+  if (boxes.size() != kInstitutionCount) throw py::value_error("one box list per institution expected");
+  for (const Institution i : kInstitutions) options.boxes[Index(i)] = boxes[Index(i)];
+  options.switches = switches;
+  options.replicates = replicates;
+  options.seed = seed;
+  options.rng = rng;
+  options.spacing = spacing;
+  options.jobs = jobs;
+  options.shard = shard;
+  if (auto error = CheckRngName(rng)) throw py::value_error(*error);
+  cli::SweepSetup setup;
+  if (auto error = cli::PrepareSweep(options, setup)) throw py::value_error(*error);
+
+  const int64_t tasks = setup.shard.Size(setup.grid.TaskCount());
+  std::vector<std::string> rows(static_cast<size_t>(tasks));
+  std::atomic<bool> stop{false};
+  study::TaskSettings settings = setup.settings;
+  settings.stop = &stop;
+  int64_t overruns = 0;
+  uint64_t mostDraws = 0;
+
+  study::PoolWork work;
+  work.slots = tasks;
+  work.taskAt = [&](int64_t slot) { return setup.shard.Task(slot); };
+  work.jobs = jobs;
+  work.stop = &stop;
+  work.tick = std::chrono::milliseconds(100);
+  SignalCheck signals;
+  study::PoolHandlers handlers;
+  handlers.run = [&](const study::SweepTask& task) { return study::RunTask(task, settings); };
+  handlers.finished = [&](const study::SweepTask& task, const study::TaskOutcome& outcome) {
+    rows[static_cast<size_t>(setup.shard.Slot(task.number))] = outcome.row;
+    if (outcome.draws > settings.spacing) ++overruns;
+    mostDraws = std::max(mostDraws, outcome.draws);
+    return true;
+  };
+  handlers.waiting = [&](int64_t finished) {
+    if (!signals.Check()) return false;
+    return progress.is_none() || signals.Call([&] { progress(finished, tasks); });
+  };
+  {
+    py::gil_scoped_release release;
+    study::RunPool(setup.grid, work, handlers);
+  }
+  signals.Rethrow();
+
+  py::dict result;
+  result["header"] = study::SummaryHeader();
+  result["rows"] = rows;
+  result["tasks"] = setup.grid.TaskCount();
+  result["spacing"] = settings.spacing;
+  result["rng"] = std::string(study::RngName(settings.kind));
+  result["streams_wrap"] = study::StreamsWrap(settings.kind, setup.grid.TaskCount(), settings.spacing);
+  result["overruns"] = overruns;
+  result["most_draws"] = mostDraws;
+  return result;
+}
+
+}  // namespace
+
+void BindSweep(py::module_& module) {
+  module.def("sweep", &Sweep, py::arg("model_grid"), py::arg("boxes"), py::arg("switches"), py::arg("replicates"),
+             py::arg("seed"), py::arg("rng"), py::arg("spacing"), py::arg("jobs"), py::arg("shard"),
+             py::arg("progress"),
+             "The tasks of `vantorel-cli sweep` from the texts of its options: the header and the rows in task "
+             "order, with what the runner warns about.");
+  module.def("cores", [] { return std::max(1u, std::thread::hardware_concurrency()); });
+}
+
+}  // namespace vantorel::python

@@ -1,0 +1,136 @@
+// vantorel.World: a run's world stepped one generation at a time by the run loop's own
+// generation (run/RunLoop's RunGeneration), so that its rows are those of vantorel.run.
+#include <stdexcept>
+
+#include "Bindings.h"
+#include "StreamChoice.h"
+#include "PopulationSetup.h"
+#include "RowColumns.h"
+#include "RunArguments.h"
+#include "SignalCheck.h"
+
+namespace vantorel::python {
+namespace {
+
+class SteppedWorld : public RunHost {
+ public:
+  SteppedWorld(const std::vector<std::string>& modelValues, const std::vector<std::string>& boxTexts,
+               const std::vector<std::string>& switches, const std::string& streamState, const std::string& rng)
+      : series_(false) {
+    PrepareRunOrRaise({modelValues, switches, streamState, rng, 1, 1}, boxTexts, setup_, boxes_);
+    RunParameters params = setup_.params;
+    for (const Institution i : kInstitutions) StartsOn(params, i) = boxes_[i];
+    world_ = SetUpPopulation(params, setup_.rng);
+    won_.assign(world_.size(), 0);
+    survived_.assign(world_.size(), 1);
+  }
+
+  // Runs `count` generations without the GIL, taking Ctrl-C between generations.
+  void Run(int64_t count) {
+    if (count < 0) throw py::value_error("the number of generations must be 0 or more");
+    Busy busy(*this);
+    SignalCheck signals;
+    {
+      py::gil_scoped_release release;
+      for (int64_t n = 0; n < count; ++n) {
+        if ((n & 1023) == 1023 && !signals.Check()) break;
+        RunGeneration(world_, setup_.params, setup_.rng, *this, generation_);
+        ++generation_;
+      }
+    }
+    signals.Rethrow();
+  }
+
+  // While one thread runs the world without the GIL, no other may look at it or run it.
+  class Busy {
+   public:
+    explicit Busy(SteppedWorld& world) : world_(world) {
+      world.CheckIdle();
+      world_.busy_ = true;
+    }
+    ~Busy() { world_.busy_ = false; }
+
+   private:
+    SteppedWorld& world_;
+  };
+  void CheckIdle() const {
+    if (busy_) throw std::runtime_error("the world is running in another thread");
+  }
+
+  int32_t generation() const { return generation_; }
+  int32_t generations() const { return setup_.params.rounds; }
+  py::object streamState() const { return StreamStateObject(setup_.rng); }
+  py::dict switches() const {
+    py::dict result;
+    for (const Institution i : kInstitutions) result[Info(i).name] = boxes_[i];
+    return result;
+  }
+  py::dict population() {
+    CheckIdle();
+    return series_.Columns(false);
+  }
+
+  // The groups as they stand, with the outcome of the last generation's war.
+  py::dict groups() const {
+    CheckIdle();
+    std::vector<int32_t> size, altruists;
+    std::array<std::vector<double>, kInstitutionCount> levels;
+    std::vector<double> payoff;
+    for (const CGroup& group : world_) {
+      size.push_back(group.size);
+      altruists.push_back(group.CountAltruists());
+      for (const Institution i : kInstitutions) levels[Index(i)].push_back(Level(group, i));
+      payoff.push_back(group.avgPayoff);
+    }
+    py::dict result;
+    result["size"] = ToArray(std::move(size));
+    result["altruists"] = ToArray(std::move(altruists));
+    for (const Institution i : kInstitutions) result[Info(i).levelName] = ToArray(std::move(levels[Index(i)]));
+    result["avg_payoff"] = ToArray(std::move(payoff));
+    result["won"] = ToArray(std::vector<bool_>(won_));
+    result["survived"] = ToArray(std::vector<bool_>(survived_));
+    return result;
+  }
+
+  Switches CurrentSwitches(int32_t generation) override {
+    setup_.schedule.Apply(generation, boxes_);
+    return boxes_;
+  }
+  void GenerationDone(const World& world, int32_t generation) override {
+    series_.Add(1, generation, world);
+    // Kept here: the loop clears the war's fields once this returns.
+    for (size_t g = 0; g < world.size(); ++g) {
+      won_[g] = world[g].won == 1;
+      survived_[g] = world[g].survived == 1;
+    }
+  }
+
+ private:
+  using bool_ = uint8_t;
+  study::RunSetup setup_;
+  Switches boxes_;
+  World world_;
+  int32_t generation_ = 0;
+  bool busy_ = false;  // read and written with the GIL held
+  RowColumns series_;
+  std::vector<bool_> won_;
+  std::vector<bool_> survived_;
+};
+
+}  // namespace
+
+void BindWorld(py::module_& module) {
+  py::class_<SteppedWorld>(module, "World")
+      .def(py::init<const std::vector<std::string>&, const std::vector<std::string>&,
+                    const std::vector<std::string>&, const std::string&, const std::string&>(),
+           py::arg("model_values"), py::arg("boxes"), py::arg("switches"), py::arg("stream_state"), py::arg("rng"))
+      .def("run", &SteppedWorld::Run, py::arg("count"))
+      .def_property_readonly("generation", &SteppedWorld::generation)
+      .def_property_readonly("generations", &SteppedWorld::generations)
+      .def_property_readonly("stream_state", &SteppedWorld::streamState)
+      .def_property_readonly("switches", &SteppedWorld::switches)
+      .def_property_readonly("population", &SteppedWorld::population)
+      .def_property_readonly("groups", &SteppedWorld::groups);
+}
+
+}  // namespace vantorel::python

@@ -1,0 +1,126 @@
+"""The runner's options under Python names, and their values as the texts the runner reads.
+
+Every value goes down to the model as the text the runner would be given on its command
+line, so that it is read, and refused, exactly as the runner reads and refuses it.
+"""
+import inspect
+import numbers
+
+from . import _core
+
+
+def python_name(flag):
+    """'--initial-altruists' is the keyword initial_altruists."""
+    return flag.lstrip("-").replace("-", "_")
+
+
+def _default(text, whole):
+    return int(text) if whole else float(text)
+
+
+# (keyword, flag, default, whole number) of each model option, in the runner's order.
+MODEL_OPTIONS = [(python_name(flag), flag, _default(text, whole), whole)
+                 for flag, text, whole, _help in _core.model_options()]
+MODEL_HELP = {python_name(flag): help_text for flag, _text, _whole, help_text in _core.model_options()}
+# (name, name in switch schedules, level column) of each institution.
+INSTITUTIONS = list(_core.institutions())
+BOX_NAMES = [name for name, _short, _level in INSTITUTIONS]
+
+
+def number_text(value):
+    """A number as the runner's option would be given it: the shortest text of a real that
+    reads back as the same double, a whole number in decimal; text passes unchanged."""
+    if isinstance(value, str):
+        return value
+    if isinstance(value, bool):
+        return str(value)  # refused by the runner's reading, as the word would be
+    if isinstance(value, numbers.Integral):
+        return str(int(value))
+    if isinstance(value, numbers.Real):
+        return repr(float(value))
+    return str(value)
+
+
+def whole_number(value, flag):
+    """A count given as a number or as the runner's text."""
+    try:
+        number = int(value)
+    except (TypeError, ValueError):
+        number = None
+    if number is None or isinstance(value, bool) or (not isinstance(value, str) and number != value):
+        raise ValueError(f"{flag} {value}: must be a whole number")
+    return number
+
+
+def box_text(value):
+    """A box: True or False, or the runner's on and off."""
+    if isinstance(value, bool):
+        return "on" if value else "off"
+    return str(value)
+
+
+def list_text(values, item_text):
+    """A sweep's list of values as the runner's comma list; a text (a range such as
+    '0:0.3:0.05') passes unchanged."""
+    if isinstance(values, str):
+        return values
+    if not isinstance(values, (list, tuple, range)) and not hasattr(values, "tolist"):
+        values = [values]
+    elif hasattr(values, "tolist"):
+        values = values.tolist()
+    return ",".join(item_text(v) for v in values)
+
+
+def switch_text(change):
+    """A switch: (generation, {"segmentation": True, "tax": False}) or the runner's text
+    'GEN:seg=on,tax=off'."""
+    if isinstance(change, str):
+        return change
+    try:
+        generation, boxes = change
+    except (TypeError, ValueError):
+        raise ValueError(f"switch {change!r}: expected (generation, {{institution: True or False}})") from None
+    short = {name: short_name for name, short_name, _level in INSTITUTIONS}
+    items = [f"{short.get(name, name)}={box_text(on)}" for name, on in dict(boxes).items()]
+    return f"{number_text(generation)}:{','.join(items)}"
+
+
+def keyword_signature(defaults):
+    """A signature of keyword-only parameters, so that help() shows them and binding
+    refuses unknown names with TypeError."""
+    return inspect.Signature([inspect.Parameter(name, inspect.Parameter.KEYWORD_ONLY, default=default)
+                              for name, default in defaults])
+
+
+def bind(signature, function_name, kwargs):
+    """The keywords with every default filled in; TypeError for a name not offered."""
+    for name in kwargs:
+        if name not in signature.parameters:
+            raise TypeError(f"{function_name}() got an unexpected keyword argument '{name}'")
+    bound = signature.bind(**kwargs)
+    bound.apply_defaults()
+    return bound.arguments
+
+
+def model_texts(values):
+    return [number_text(values[name]) for name, _flag, _default, _whole in MODEL_OPTIONS]
+
+
+def box_texts(values):
+    return [box_text(values[name]) for name in BOX_NAMES]
+
+
+def switch_texts(switches):
+    """The schedule as the runner's --switch texts; one change alone may be given as is."""
+    if switches is None:
+        return []
+    if isinstance(switches, str) or (isinstance(switches, tuple) and len(switches) == 2
+                                     and isinstance(switches[1], dict)):
+        switches = [switches]
+    return [switch_text(change) for change in switches]
+
+
+# The options shared by vantorel.run and vantorel.World, with the runner's defaults.
+MODEL_DEFAULTS = [(name, default) for name, _flag, default, _whole in MODEL_OPTIONS]
+STREAM_DEFAULTS = [("switches", ()), ("stream_state", 1), ("rng", "minstd")]
+BOX_DEFAULTS = [(name, "off") for name in BOX_NAMES]

@@ -1,0 +1,50 @@
+"""vantorel.run: the runs of `vantorel-cli run` as a DataFrame."""
+import os
+
+import pandas as pd
+
+from . import _core, _options, _record
+
+_SIGNATURE = _options.keyword_signature(
+    _options.MODEL_DEFAULTS + _options.BOX_DEFAULTS + _options.STREAM_DEFAULTS
+    + [("runs", 1), ("per_group", False), ("every", 1), ("output", None)])
+
+
+def run(**options):
+    values = _options.bind(_SIGNATURE, "run", options)
+    output = values["output"]
+    columns, final_state = _core.run(
+        _options.model_texts(values), _options.box_texts(values), _options.switch_texts(values["switches"]),
+        _options.number_text(values["stream_state"]), str(values["rng"]),
+        _options.whole_number(values["runs"], "--runs"), _options.whole_number(values["every"], "--every"),
+        bool(values["per_group"]),
+        "" if output is None else os.fspath(output))
+    frame = pd.DataFrame(columns, copy=False)
+    frame.attrs["stream_state"] = final_state
+    frame.attrs["record"] = _record.make("run", values)
+    return frame
+
+
+run.__signature__ = _SIGNATURE
+run.__doc__ = """Runs the model as `vantorel-cli run` does and returns its rows as a DataFrame.
+
+Every option of the runner is a keyword of the same name (underscores for dashes) and
+default. The columns and values are those of the runner's CSV: population rows
+(run, generation, altruist_share, mean_seg_level, mean_tax_rate) or, with per_group=True,
+one row per group (run, generation, group, size, altruists, seg_level, tax_rate,
+avg_payoff). Rows are taken after each generation's step; every=K keeps the generations
+that are multiples of K, and the last.
+
+switches: a list of (generation, {"segmentation": True, "tax": False}), setting the
+boxes before that generation of every run (or the runner's texts "GEN:seg=on,tax=off").
+runs: consecutive runs in one stream, each starting with the boxes the last one left.
+stream_state, rng: the stream's state when the first run starts and its generator.
+output: also write the runner's CSV to this file.
+
+attrs["stream_state"] is the stream's state after the last run (continue the stream
+with stream_state=...), attrs["record"] what made the rows. A bad value raises
+ValueError with the runner's message; Ctrl-C raises KeyboardInterrupt.
+
+Model options:
+""" + "\n".join(f"  {name} (default {default}): {_options.MODEL_HELP[name]}"
+                for name, default in _options.MODEL_DEFAULTS)

@@ -1,0 +1,140 @@
+"""vantorel.sweep: the tasks of `vantorel-cli sweep` as a DataFrame of summary rows."""
+import inspect
+import warnings
+
+import numpy as np
+import pandas as pd
+
+from . import _core, _options, _record
+
+_GRID_NAMES = [name for name, _flag, _default, _whole in _options.MODEL_OPTIONS] + _options.BOX_NAMES
+_SIGNATURE = _options.keyword_signature(
+    [("replicates", 10), ("seed", 1), ("rng", "philox"), ("stream_spacing", None), ("jobs", None),
+     ("shard", "1/1"), ("switches", ()), ("progress", True)]
+    + _options.MODEL_DEFAULTS + _options.BOX_DEFAULTS)
+
+_WHOLE = {name for name, _flag, _default, whole in _options.MODEL_OPTIONS if whole}
+_TEXT_COLUMNS = set(_options.BOX_NAMES) | {"switches", "rng"}
+_WHOLE_COLUMNS = _WHOLE | {"task", "replicate", "wars", "start_state", "final_state", "draws"}
+
+
+def sweep(grid=None, **options):
+    values = _options.bind(_SIGNATURE, "sweep", options)
+    grid = dict(grid or {})
+    for name in grid:
+        if name not in _GRID_NAMES:
+            raise TypeError(f"sweep() grid has no option '{name}'")
+        if name in options:
+            raise TypeError(f"sweep() got '{name}' both in the grid and as a keyword")
+    # An option outside the grid takes its single value (a list or a range as text works too).
+    texts = {name: grid.get(name, values[name]) for name in _GRID_NAMES}
+    model = [_options.list_text(texts[name], _options.number_text)
+             for name, _flag, _default, _whole in _options.MODEL_OPTIONS]
+    boxes = [_options.list_text(texts[name], _options.box_text) for name in _options.BOX_NAMES]
+    jobs = _core.cores() if values["jobs"] is None else _options.whole_number(values["jobs"], "--jobs")
+    spacing = values["stream_spacing"]
+    with _Progress(values["progress"]) as progress:
+        result = _core.sweep(model, boxes, _options.switch_texts(values["switches"]),
+                             _options.whole_number(values["replicates"], "--replicates"),
+                             _options.number_text(values["seed"]), str(values["rng"]),
+                             "" if spacing is None else _options.number_text(spacing), jobs,
+                             str(values["shard"]), progress.callback)
+    _warn(result)
+    frame = _frame(result["header"], result["rows"])
+    settings = {name: value for name, value in values.items() if name not in grid and name != "progress"}
+    settings["jobs"] = jobs
+    settings["grid"] = {name: texts[name] for name in grid}
+    frame.attrs["record"] = _record.make("sweep", settings)
+    return frame
+
+
+def _frame(header, rows):
+    """The summary rows as typed columns: reals as the doubles their shortest text reads
+    back as, whole numbers as integers, an empty mean as NaN."""
+    names = header.rstrip("\n").split(",")
+    fields = [row.rstrip("\n").split(",") for row in rows]
+    columns = {}
+    for i, name in enumerate(names):
+        texts = [row[i] for row in fields]
+        # philox states are KEY:STREAM:POSITION texts; the other generators' are numbers.
+        if name in _TEXT_COLUMNS or any(":" in text for text in texts):
+            columns[name] = np.array(texts, dtype=object)
+        elif name in _WHOLE_COLUMNS:
+            numbers = [int(text) for text in texts]
+            big = any(n > np.iinfo(np.int64).max for n in numbers)
+            columns[name] = np.array(numbers, dtype=np.uint64 if big else np.int64)
+        else:
+            columns[name] = np.array([float(text) if text else np.nan for text in texts], dtype=np.float64)
+    return pd.DataFrame(columns, columns=names)
+
+
+def _warn(result):
+    if result["streams_wrap"]:
+        warnings.warn(f"{result['tasks']} tasks spaced {result['spacing']} draws apart need more than the period "
+                      f"of {result['rng']}, so their streams overlap; use rng='philox' (or a smaller "
+                      "stream_spacing if runs are short)", RuntimeWarning, stacklevel=3)
+    if result["overruns"]:
+        warnings.warn(f"{result['overruns']} tasks took more draws than the stream spacing (up to "
+                      f"{result['most_draws']} > {result['spacing']}), so their streams ran into those of the "
+                      "following tasks; use a larger stream_spacing or rng='philox'", RuntimeWarning,
+                      stacklevel=3)
+
+
+class _Progress:
+    """The tasks done so far: a tqdm bar where tqdm can be imported, or the caller's
+    callable(done, total)."""
+
+    def __init__(self, choice):
+        self._bar = None
+        self._choice = choice
+        self._tqdm = None
+        if choice is True:
+            try:
+                from tqdm.auto import tqdm
+                self._tqdm = tqdm
+            except ImportError:
+                pass
+
+    def __enter__(self):
+        return self
+
+    @property
+    def callback(self):
+        if callable(self._choice):
+            return self._choice
+        return self._show if self._tqdm is not None else None
+
+    def _show(self, done, total):
+        if self._bar is None:
+            self._bar = self._tqdm(total=total, unit="task", desc="sweep")
+        self._bar.update(done - self._bar.n)
+
+    def __exit__(self, *exc):
+        if self._bar is not None:
+            self._bar.close()
+        return False
+
+
+sweep.__signature__ = inspect.Signature(
+    [inspect.Parameter("grid", inspect.Parameter.POSITIONAL_OR_KEYWORD, default=None)]
+    + list(_SIGNATURE.parameters.values()))
+sweep.__doc__ = """Runs a sweep as `vantorel-cli sweep` does and returns its summary rows, in task order.
+
+grid: the options that vary, as {name: list of values}, names as keywords take them
+(underscores for dashes), e.g. {"migration": [0, 0.1], "tax": ["on", "off"]}; a value
+may also be the runner's text, such as "0:0.3:0.05" for a range. Options outside the grid
+are keywords with the runner's defaults. The tasks are the product of the options in the
+runner's order, the last varying fastest, times the replicates; each runs from its own
+stream, fixed by seed, rng, stream_spacing and the task's number, so that the rows are
+those of `vantorel-cli sweep` with the same options, whatever `jobs`.
+
+jobs: tasks run at the same time (default: all cores), without the GIL.
+shard: "K/N" runs the K-th of N slices of the tasks, as the runner's --shard does.
+switches: as for vantorel.run, applied to every task.
+progress: a tqdm bar when tqdm can be imported (True), none (False), or a
+callable(done, total) called from time to time.
+
+Ctrl-C raises KeyboardInterrupt once the tasks in progress have been abandoned, within a
+generation; no thread is left running. A bad value raises ValueError with the runner's
+message.
+"""

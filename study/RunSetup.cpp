@@ -1,0 +1,35 @@
+#include "RunSetup.h"
+
+#include "ModelOptions.h"
+#include "StreamChoice.h"
+
+namespace vantorel::study {
+
+std::optional<std::string> PrepareRun(const RunRequest& request, RunSetup& setup) {
+  if (auto error = ReadModelValues(request.modelValues, setup.params)) return error;
+  if (request.runs < 1) return "--runs " + std::to_string(request.runs) + ": must be 1 or more";
+  if (request.every < 1) return "--every " + std::to_string(request.every) + ": must be 1 or more";
+  std::vector<SwitchChange> changes;
+  if (auto error = ParseSwitchChanges(request.switches, changes)) return error;
+  setup.schedule = SwitchSchedule(changes);
+  std::string error;
+  const std::optional<RandomStream> stream = MakeStream(request.rng, request.streamState, "--stream-state", error);
+  if (!stream) return error;
+  setup.rng = *stream;
+  return std::nullopt;
+}
+
+int32_t RunConsecutively(RunSetup& setup, int32_t runs, Switches& boxes, RunsHost& host) {
+  int32_t run = 1;
+  for (; run <= runs; ++run) {
+    setup.schedule.Rewind();
+    host.StartRun(run);
+    RunParameters params = setup.params;
+    for (const Institution i : kInstitutions) StartsOn(params, i) = boxes[i];
+    RunSimulation(params, setup.rng, host);
+    if (host.Stopped()) break;
+  }
+  return run;
+}
+
+}  // namespace vantorel::study

@@ -1,0 +1,101 @@
+#include "SweepTaskRun.h"
+
+#include <array>
+
+#include "NumberFormat.h"
+#include "PopulationSetup.h"
+#include "Precision.h"
+#include "RunLoop.h"
+#include "StreamChoice.h"
+#include "SummaryRow.h"
+#include "TaskStreams.h"
+
+namespace vantorel::study {
+namespace {
+
+// Gathers the summary statistics as the generations pass; nothing per generation is kept.
+class SummaryHost : public RunHost {
+ public:
+  SummaryHost(const SweepTask& task, const TaskSettings& settings, TrajectoryRows* trajectory)
+      : rounds_(task.params.rounds), settings_(settings), trajectory_(trajectory),
+        boxes_(StartingSwitches(task.params)) {
+    if (settings.switches != nullptr) schedule_ = SwitchSchedule(*settings.switches);
+  }
+
+  bool StopRequested() override {
+    stopped_ = (settings_.interrupted != nullptr && settings_.interrupted()) ||
+               (settings_.stop != nullptr && settings_.stop->load());
+    return stopped_;
+  }
+  Switches CurrentSwitches(int32_t generation) override {
+    schedule_.Apply(generation, boxes_);
+    return boxes_;
+  }
+  void GenerationDone(const World& world, int32_t generation) override {
+    const PopulationPoint point = MeasurePopulation(world);
+    altruistSum_ += point.altruistShare;
+    for (size_t i = 0; i < kInstitutionCount; ++i) levelSums_[i] += point.meanLevel[i];
+    if (point.altruistShare > 0.5) ++majority_;
+    for (const CGroup& group : world) wars_ += group.won == 1 ? 1 : 0;
+    if (trajectory_ != nullptr) trajectory_->Add(generation, point);
+  }
+
+  bool stopped() const { return stopped_; }
+
+  // The statistics columns up to the number of wars, each followed by a comma.
+  void AppendStatistics(std::string& row, const PopulationPoint& final) const {
+    const auto mean = [&](Real sum) {
+      // Over no generations there is no mean: the field is left empty.
+      if (rounds_ > 0) AppendDouble(row, static_cast<double>(sum / rounds_));
+      row += ',';
+    };
+    const auto value = [&](double v) {
+      AppendDouble(row, v);
+      row += ',';
+    };
+    mean(altruistSum_);
+    mean(static_cast<Real>(majority_));
+    value(final.altruistShare);
+    for (size_t i = 0; i < kInstitutionCount; ++i) {
+      mean(levelSums_[i]);
+      value(final.meanLevel[i]);
+    }
+    AppendInt(row, wars_);
+    row += ',';
+  }
+
+ private:
+  int32_t rounds_;
+  const TaskSettings& settings_;
+  TrajectoryRows* trajectory_;
+  SwitchSchedule schedule_;
+  Switches boxes_;
+  Real altruistSum_ = 0;
+  std::array<Real, kInstitutionCount> levelSums_{};
+  int64_t majority_ = 0;
+  int64_t wars_ = 0;
+  bool stopped_ = false;
+};
+
+}  // namespace
+
+TaskOutcome RunTask(const SweepTask& task, const TaskSettings& settings, TrajectoryRows* trajectory) {
+  TaskOutcome outcome;
+  RandomStream rng = TaskStream(settings.kind, settings.seed, settings.spacing, task.number);
+  const uint64_t start = rng.State();
+  const std::string startText = StateText(rng);
+  SummaryHost host(task, settings, trajectory);
+  World world = SetUpPopulation(task.params, rng);
+  RunGenerations(world, task.params, rng, host);
+  if (host.stopped()) {
+    outcome.interrupted = true;
+    return outcome;
+  }
+  outcome.draws = DrawsBetween(settings.kind, start, rng.State());
+  outcome.row = TaskRowPrefix(task, settings.switchesColumn, settings.kind, startText);
+  host.AppendStatistics(outcome.row, MeasurePopulation(world));
+  outcome.row += StateText(rng) + "," + std::to_string(outcome.draws) + "\n";
+  return outcome;
+}
+
+}  // namespace vantorel::study

@@ -1,0 +1,52 @@
+"""What the Python module's tests share: the runner to compare with and its outputs read
+independently of the module."""
+import os
+import shlex
+import subprocess
+from pathlib import Path
+
+import pandas as pd
+import pytest
+
+CLI = os.environ.get("VANTOREL_CLI", "")
+GOLDEN_DIR = Path(__file__).resolve().parents[1] / "golden"
+
+
+def run_cli(*args, check=True):
+    """Runs vantorel-cli; returns (stdout, stderr, exit status)."""
+    if not CLI:
+        pytest.skip("VANTOREL_CLI does not name the runner")
+    done = subprocess.run([CLI, *args], capture_output=True, text=True)
+    if check and done.returncode != 0:
+        raise AssertionError(f"vantorel-cli {shlex.join(args)} failed: {done.stderr}")
+    return done.stdout, done.stderr, done.returncode
+
+
+def read_csv_text(text):
+    """The runner's CSV as pandas reads it with exact reals."""
+    from io import StringIO
+    return pd.read_csv(StringIO(text), float_precision="round_trip", keep_default_na=False,
+                       na_values={"mean_altruist_share": [""], "altruist_majority_share": [""],
+                                  "mean_seg_level": [""], "mean_tax_rate": [""]})
+
+
+def keywords(args):
+    """A runner's command line (`--name VALUE`, `--per-group`, repeated `--switch`) as the
+    keywords of vantorel.run and vantorel.sweep, the values as the runner's texts."""
+    kwargs = {}
+    args = list(args)
+    while args:
+        flag = args.pop(0)
+        name = flag.lstrip("-").replace("-", "_")
+        if name == "per_group":
+            kwargs[name] = True
+        elif name == "switch":
+            kwargs.setdefault("switches", []).append(args.pop(0))
+        else:
+            kwargs[name] = args.pop(0)
+    return kwargs
+
+
+def stream_state(stderr):
+    """The `stream-state N` the runner reports."""
+    return int(next(line for line in stderr.splitlines() if line.startswith("stream-state ")).split()[1])

@@ -1,0 +1,78 @@
+"""Bad values are refused as the runner refuses them, in its words; unknown names are not
+options at all."""
+import shlex
+
+import pytest
+
+import vantorel
+from conftest import run_cli
+
+RUN_CASES = [
+    ({"agents": 10}, "--agents 10"),
+    ({"mutation": 1.5}, "--mutation 1.5"),
+    ({"migration": "abc"}, "--migration abc"),
+    ({"generations": 2.5}, "--generations 2.5"),
+    ({"runs": 0}, "--runs 0"),
+    ({"every": 0}, "--every 0"),
+    ({"switches": ["10:seg=maybe"]}, "--switch 10:seg=maybe"),
+    ({"switches": [(-1, {"tax": True})]}, "--switch=-1:tax=on"),
+    ({"switches": [(5, {"taxes": True})]}, "--switch 5:taxes=on"),
+    ({"stream_state": 0}, "--stream-state 0"),
+    ({"rng": "splitmix64", "stream_state": -1}, "--rng splitmix64 --stream-state=-1"),
+    ({"rng": "foo"}, "--rng foo"),
+    ({"tax": "maybe"}, "--tax maybe"),
+]
+
+SWEEP_CASES = [
+    ({"grid": {"migration": "0,,1"}}, "--migration 0,,1"),
+    ({"grid": {"war": "0.5:0.1:0.1"}}, "--war 0.5:0.1:0.1"),
+    ({"grid": {"agents": [400, 10]}}, "--agents 400,10"),
+    ({"grid": {"tax": ["on", "maybe"]}}, "--tax on,maybe"),
+    ({"replicates": 0}, "--replicates 0"),
+    ({"jobs": 0}, "--jobs 0"),
+    ({"seed": 0, "rng": "minstd"}, "--seed 0 --rng minstd"),
+    ({"shard": "4/3"}, "--shard 4/3"),
+    ({"stream_spacing": 0, "rng": "minstd"}, "--stream-spacing 0 --rng minstd"),
+    ({"switches": ["5:tax=x"]}, "--switch 5:tax=x"),
+    ({"rng": "foo"}, "--rng foo"),
+]
+
+
+def runner_message(command, args):
+    _, stderr, status = run_cli(command, *shlex.split(args), *(["--dry-run"] if command == "sweep" else []),
+                                check=False)
+    assert status == 2
+    return stderr.strip().removeprefix("vantorel-cli: ")
+
+
+@pytest.mark.parametrize("kwargs, args", RUN_CASES, ids=[args for _, args in RUN_CASES])
+@pytest.mark.parametrize("front", ["run", "World"])
+def test_run_options_are_refused_in_the_runners_words(front, kwargs, args):
+    if front == "World" and ("runs" in kwargs or "every" in kwargs):
+        pytest.skip("a world has one run and keeps every generation")
+    with pytest.raises(ValueError) as refused:
+        getattr(vantorel, front)(**kwargs)
+    assert str(refused.value) == runner_message("run", args)
+
+
+@pytest.mark.parametrize("kwargs, args", SWEEP_CASES, ids=[args for _, args in SWEEP_CASES])
+def test_sweep_options_are_refused_in_the_runners_words(kwargs, args):
+    kwargs = dict(kwargs)
+    with pytest.raises(ValueError) as refused:
+        vantorel.sweep(kwargs.pop("grid", None), progress=False, **kwargs)
+    assert str(refused.value) == runner_message("sweep", args)
+
+
+@pytest.mark.parametrize("call", [
+    lambda: vantorel.run(generation=10),
+    lambda: vantorel.run(switch=["1:tax=on"]),
+    lambda: vantorel.World(runs=2),
+    lambda: vantorel.sweep(replicate=2),
+    lambda: vantorel.sweep({"migrations": [0.1]}),
+    lambda: vantorel.sweep({"tax": ["on"]}, tax="off"),
+    lambda: vantorel.run(10),
+], ids=["run-misspelt", "run-switch", "world-runs", "sweep-misspelt", "sweep-grid-misspelt",
+        "sweep-grid-and-keyword", "run-positional"])
+def test_names_that_are_no_option_raise_type_error(call):
+    with pytest.raises(TypeError):
+        call()

@@ -1,0 +1,56 @@
+"""vantorel.read loads what the runner writes, exactly, with its record."""
+import shlex
+
+import numpy as np
+import pandas as pd
+import pytest
+
+import vantorel
+from conftest import run_cli
+
+
+@pytest.mark.parametrize("command, args", [
+    ("run", "--generations 200 --runs 2 --every 3"),
+    ("run", "--generations 50 --per-group --segmentation on"),
+    ("sweep", "--migration 0,0.1 --tax on,off --replicates 2 --generations 100 --switch 20:tax=on --jobs 1"),
+    ("sweep", "--generations 0 --replicates 2 --jobs 1"),
+], ids=["population", "per-group", "sweep", "sweep-no-generations"])
+def test_read_gives_the_frame_the_module_returns(tmp_path, command, args):
+    path = tmp_path / "out.csv"
+    run_cli(command, *shlex.split(args), "--output", str(path))
+    from conftest import keywords
+    from test_sweep import as_python_grid
+    if command == "run":
+        expected = vantorel.run(**keywords(shlex.split(args)))
+    else:
+        grid, kwargs = as_python_grid(keywords(shlex.split(args)))
+        expected = vantorel.sweep(grid, progress=False, **kwargs)
+    pd.testing.assert_frame_equal(vantorel.read(path), expected, check_exact=True, check_dtype=False)
+
+
+def test_text_columns_stay_text(tmp_path):
+    path = tmp_path / "sweep.csv"
+    run_cli("sweep", "--replicates", "1", "--generations", "3", "--tax", "on,off", "--output", str(path))
+    frame = vantorel.read(path)
+    assert frame.switches.tolist() == ["", ""] and frame.tax.tolist() == ["on", "off"]
+    assert frame.wars.dtype == np.int64
+
+
+@pytest.mark.parametrize("status, warns", [("complete", False), ("interrupted at task 3", True),
+                                            ("running", True)])
+def test_the_record_is_read_and_an_unfinished_one_warned_of(tmp_path, recwarn, status, warns):
+    path = tmp_path / "run.csv"
+    run_cli("run", "--generations", "5", "--output", str(path))
+    (tmp_path / "run.csv.toml").write_text(
+        f'command = "run"\ngenerations = 5\nidentity = "abc123"\n\n[provenance]\nstatus = "{status}"\n')
+    frame = vantorel.read(path)
+    assert frame.attrs["record"]["identity"] == "abc123"
+    assert frame.attrs["record"]["provenance"]["status"] == status
+    assert any("not complete" in str(w.message) for w in recwarn) == warns
+
+
+def test_no_record_no_attrs(tmp_path):
+    path = tmp_path / "run.csv"
+    run_cli("run", "--generations", "5", "--output", str(path))
+    (tmp_path / "run.csv.toml").unlink()
+    assert "record" not in vantorel.read(path).attrs

@@ -1,0 +1,109 @@
+// A run request checked as the runner checks it, and consecutive runs in one stream.
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "ModelOptions.h"
+#include "RunSetup.h"
+
+namespace vantorel::study {
+namespace {
+
+RunRequest Request(const std::string& generations) {
+  RunRequest request;
+  request.modelValues = DefaultModelTexts();
+  request.modelValues[2] = generations;  // --generations
+  return request;
+}
+
+TEST(PrepareRun, RefusesInTheRunnersOrderAndWords) {
+  struct Case {
+    RunRequest request;
+    std::string message;
+  };
+  RunRequest badModelAndRuns = Request("x");
+  badModelAndRuns.runs = 0;
+  RunRequest badRuns = Request("10");
+  badRuns.runs = 0;
+  badRuns.every = 0;
+  RunRequest badEvery = Request("10");
+  badEvery.every = 0;
+  badEvery.switches = {"x"};
+  RunRequest badSwitch = Request("10");
+  badSwitch.switches = {"5:seg=on", "7:tax=maybe"};
+  badSwitch.streamState = "0";
+  RunRequest badState = Request("10");
+  badState.streamState = "0";
+  RunRequest badRng = Request("10");
+  badRng.rng = "other";
+  const std::vector<Case> cases = {
+      {badModelAndRuns, "--generations x: must be a whole number"},
+      {badRuns, "--runs 0: must be 1 or more"},
+      {badEvery, "--every 0: must be 1 or more"},
+      {badSwitch, "--switch 7:tax=maybe: expected GEN:seg=on|off[,tax=on|off]"},
+      {badState, "--stream-state 0: must be a whole number from 1 to 2147483646"},
+      {badRng, "--rng other: must be minstd (the model's own generator), splitmix64 or philox"},
+  };
+  for (const Case& c : cases) {
+    RunSetup setup;
+    EXPECT_EQ(PrepareRun(c.request, setup).value_or("accepted"), c.message);
+  }
+}
+
+// Records the boxes each generation runs with, per run; stops when told.
+class BoxesHost : public RunsHost {
+ public:
+  int32_t stopInRun = 0;
+  std::vector<std::vector<Switches>> runs;
+
+  void StartRun(int32_t run) override {
+    runs.emplace_back();
+    stopped_ = run == stopInRun;
+  }
+  bool Stopped() const override { return stopped_; }
+  bool StopRequested() override { return stopped_ && runs.back().size() == 2; }
+  Switches CurrentSwitches(int32_t generation) override {
+    schedule->Apply(generation, *boxes);
+    runs.back().push_back(*boxes);
+    return *boxes;
+  }
+  void GenerationDone(const World&, int32_t) override {}
+
+  SwitchSchedule* schedule = nullptr;
+  Switches* boxes = nullptr;
+
+ private:
+  bool stopped_ = false;
+};
+
+TEST(RunConsecutively, EachRunRewindsTheScheduleAndStartsWithTheBoxesLeft) {
+  RunRequest request = Request("4");
+  request.switches = {"1:tax=on", "3:seg=on,tax=off"};
+  RunSetup setup;
+  ASSERT_FALSE(PrepareRun(request, setup));
+  Switches boxes;
+  BoxesHost host;
+  host.schedule = &setup.schedule;
+  host.boxes = &boxes;
+  EXPECT_EQ(RunConsecutively(setup, 2, boxes, host), 3);
+  const Switches off{}, tax{{false, true}}, seg{{true, false}}, both{{true, true}};
+  ASSERT_EQ(host.runs.size(), 2u);
+  EXPECT_EQ(host.runs[0], (std::vector<Switches>{off, tax, tax, seg}));
+  EXPECT_EQ(host.runs[1], (std::vector<Switches>{seg, both, both, seg})) << "the schedule starts again";
+}
+
+TEST(RunConsecutively, AStoppedRunIsTheLast) {
+  RunSetup setup;
+  ASSERT_FALSE(PrepareRun(Request("4"), setup));
+  Switches boxes;
+  BoxesHost host;
+  host.stopInRun = 2;
+  host.schedule = &setup.schedule;
+  host.boxes = &boxes;
+  EXPECT_EQ(RunConsecutively(setup, 3, boxes, host), 2);
+  EXPECT_EQ(host.runs.size(), 2u);
+}
+
+}  // namespace
+}  // namespace vantorel::study
