@@ -5,6 +5,7 @@
 #include <cstring>
 #include <optional>
 
+#include "Arguments.h"
 #include "CliRunHost.h"
 #include "Interrupt.h"
 #include "Messages.h"
@@ -29,6 +30,10 @@ std::optional<std::string> PrepareRun(const RunOptions& options, RunSetup& setup
   if (options.every < 1) return "--every " + std::to_string(options.every) + ": must be 1 or more";
   std::vector<study::SwitchChange> changes;
   if (auto error = study::ParseSwitchChanges(options.switches, changes)) return error;
+  if (auto error = study::CheckSwitchesReached(options.switches, changes, setup.params.rounds,
+                                               "--generations " + std::to_string(setup.params.rounds))) {
+    return error;
+  }
   setup.schedule = study::SwitchSchedule(changes);
   std::string error;
   const std::optional<RandomStream> stream = study::MakeStream(options.rng, options.streamState, "--stream-state", error);
@@ -73,10 +78,14 @@ CLI::App* AddRunCommand(CLI::App& app, RunOptions& options) {
   run->add_option("--rng", options.rng, "random generator: minstd or splitmix64")
       ->check(CLI::IsMember({"minstd", "splitmix64"}))
       ->capture_default_str();
-  run->add_option("--runs", options.runs, "consecutive runs in one stream")->type_name("N")->capture_default_str();
+  run->add_option("--runs", options.runs, "consecutive runs in one stream")
+      ->type_name("N")
+      ->transform(WholeNumber("--runs", 1, INT32_MAX))
+      ->capture_default_str();
   run->add_flag("--per-group", options.perGroup, "one row per group instead of population rows");
   run->add_option("--every", options.every, "write generations that are multiples of K (and the last)")
       ->type_name("K")
+      ->transform(WholeNumber("--every", 1, INT32_MAX))
       ->capture_default_str();
   run->add_option("--output", options.output, "CSV file to write (default: standard output)")->type_name("FILE");
   return run;

@@ -29,6 +29,11 @@ std::optional<std::string> PrepareStreams(const SweepOptions& options, TaskSetti
 std::optional<std::string> PrepareSweep(const SweepOptions& options, SweepSetup& setup) {
   if (auto error = PrepareGrid(options, setup.grid)) return error;
   if (auto error = study::ParseSwitchChanges(options.switches, setup.switches)) return error;
+  if (auto error = study::CheckSwitchesReached(
+          options.switches, setup.switches, setup.grid.MostGenerations(),
+          "the largest --generations of the grid, " + std::to_string(setup.grid.MostGenerations()))) {
+    return error;
+  }
   if (auto error = PrepareStreams(options, setup.settings)) return error;
   TaskSettings& settings = setup.settings;
   settings.switches = &setup.switches;
