@@ -1,6 +1,7 @@
 # Writes the source of the build's record (see BuildInfo.h): run with cmake -P at every
 # build, it rewrites OUTPUT only when its text changes, so that an unchanged tree rebuilds
 # nothing. Takes -DOUTPUT=, -DSOURCE_DIR=, -DVERSION=, -DCOMPILER= and -DGIT= (may be empty).
+cmake_policy(VERSION 3.25)
 set(commit "")
 set(modified false)
 if(GIT)

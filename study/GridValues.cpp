@@ -98,17 +98,30 @@ std::vector<std::pair<size_t, std::string>> Split(const std::string& text, char 
 
 bool IsDigit(char ch) { return ch >= '0' && ch <= '9'; }
 
-// True when `text` has a comma at `at` between two digits, as a decimal comma would stand.
+// The digits before and after the comma at `at` in `text`, as [first, at) and (at, last).
+void DigitsAround(const std::string& text, size_t at, size_t& first, size_t& last) {
+  first = at;
+  while (first > 0 && IsDigit(text[first - 1])) --first;
+  last = at + 1;
+  while (last < text.size() && IsDigit(text[last])) ++last;
+}
+
+// True when `text` has a comma at `at` that may have been meant as a decimal point: between
+// two runs of digits, neither of which belongs to a number that already has a point.
 bool DecimalLikeComma(const std::string& text, size_t at) {
-  return at > 0 && at + 1 < text.size() && text[at] == ',' && IsDigit(text[at - 1]) && IsDigit(text[at + 1]);
+  if (at >= text.size() || text[at] != ',') return false;
+  size_t first = 0;
+  size_t last = 0;
+  DigitsAround(text, at, first, last);
+  return first < at && last > at + 1 && (first == 0 || text[first - 1] != '.') &&
+         (last == text.size() || text[last] != '.');
 }
 
 // The hint for the decimal-like comma at `at`.
 std::string HintAt(const std::string& text, size_t at) {
-  size_t first = at;
-  while (first > 0 && IsDigit(text[first - 1])) --first;
-  size_t last = at + 1;
-  while (last < text.size() && IsDigit(text[last])) ++last;
+  size_t first = 0;
+  size_t last = 0;
+  DigitsAround(text, at, first, last);
   const std::string before = text.substr(first, at - first);
   const std::string after = text.substr(at + 1, last - at - 1);
   return " (the comma in " + before + "," + after + " separates two list items; a decimal takes a point: " + before +
