@@ -9,9 +9,9 @@
 
 namespace vantorel::cli {
 
-// The transform (->transform(...)) for an option that takes a whole number from `least` to `most`: decimal digits
-// only, leading zeros read as decimal (CLI11 alone reads 010 as 8 and 0x2 as 2). Anything
-// else is refused as "FLAG TEXT: must be ...".
+// The transform (option->transform(...)) of an option that takes a whole number from
+// `least` to `most`: decimal digits only, leading zeros read as decimal (CLI11 alone reads
+// 010 as 8 and 0x2 as 2). Anything else is refused as "FLAG TEXT: must be ...".
 CLI::Validator WholeNumber(const std::string& flag, uint64_t least, uint64_t most);
 
 // The message for arguments that `command` did not take (CLI11's remaining()), naming the

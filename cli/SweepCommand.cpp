@@ -23,8 +23,8 @@ constexpr const char* kRoomiestRng = "splitmix64";
 // The end of an overlap warning: the roomiest generator, unless the sweep has it already,
 // then what the sweep itself can change.
 std::string OverlapAdvice(RandomStream::Kind kind, const std::string& ownRemedy) {
-  if (std::string(study::RngName(kind)) != kRoomiestRng) return std::string("use --rng ") + kRoomiestRng + " or " + ownRemedy;
-  return "use " + ownRemedy;
+  if (std::string(study::RngName(kind)) == kRoomiestRng) return "use " + ownRemedy;
+  return std::string("use --rng ") + kRoomiestRng + " or " + ownRemedy;
 }
 
 void WarnIfStreamsWrap(const study::SweepGrid& grid, const TaskSettings& settings) {
@@ -81,7 +81,8 @@ int Report(const SweepOptions& options, const SweepSetup& setup, const ExistingR
                  "so their streams ran into those of the following tasks; %s\n",
                  static_cast<long long>(outcome.overruns), static_cast<unsigned long long>(outcome.mostDraws),
                  static_cast<unsigned long long>(setup.settings.spacing),
-                 OverlapAdvice(setup.settings.kind, "a larger --stream-spacing (or fewer tasks if they then no longer fit)")
+                 OverlapAdvice(setup.settings.kind,
+                               "a larger --stream-spacing (or fewer tasks if they then no longer fit)")
                      .c_str());
   }
   if (outcome.outputFailed) {

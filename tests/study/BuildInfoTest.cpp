@@ -15,10 +15,11 @@ TEST(BuildInfo, TheVersionLineHoldsTheRecordedValues) {
   const std::string commit = SourceCommit();
   EXPECT_TRUE(commit.empty() || std::regex_match(commit, std::regex("[0-9a-f]{12}"))) << commit;
   EXPECT_NE(std::string(CompilerName()), "");
-  const std::string source = commit.empty()          ? "unknown commit"
+  const std::string source = commit.empty()     ? "unknown commit"
                              : SourceModified() ? "commit " + commit + " with uncommitted changes"
                                                 : "commit " + commit;
-  EXPECT_EQ(VersionLine(), std::string("vantorel ") + VANTOREL_PROJECT_VERSION + " (" + source + ", " + CompilerName() + ")");
+  EXPECT_EQ(VersionLine(),
+            std::string("vantorel ") + VANTOREL_PROJECT_VERSION + " (" + source + ", " + CompilerName() + ")");
 }
 
 }  // namespace

@@ -39,8 +39,10 @@ TEST(SwitchSchedule, AChangeNoRunReachesIsRefused) {
   };
   const std::vector<Case> cases = {
       {{"0:seg=on", "9:tax=on"}, 10, ""},
-      {{"0:seg=on", "10:tax=on"}, 10, "--switch 10:tax=on: generation 10 is never reached with W (generations count from 0)"},
-      {{"11:seg=on", "10:tax=on"}, 10, "--switch 11:seg=on: generation 11 is never reached with W (generations count from 0)"},
+      {{"0:seg=on", "10:tax=on"}, 10,
+       "--switch 10:tax=on: generation 10 is never reached with W (generations count from 0)"},
+      {{"11:seg=on", "10:tax=on"}, 10,
+       "--switch 11:seg=on: generation 11 is never reached with W (generations count from 0)"},
       {{"0:seg=on"}, 0, "--switch 0:seg=on: generation 0 is never reached with W (generations count from 0)"},
       {{}, 0, ""},
   };
