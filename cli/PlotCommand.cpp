@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <map>
 
+#include "Arguments.h"
 #include "Messages.h"
 #include "NumberFormat.h"
 #include "RowWriter.h"
@@ -85,8 +86,12 @@ CLI::App* AddPlotCommand(CLI::App& app, PlotOptions& o) {
   CLI::App* plot = app.add_subcommand("plot", "Draw a run's trajectories or a sweep summary as PNG or SVG");
   plot->add_option("input", o.input, "CSV written by `run` (population rows) or by `sweep`")->required();
   plot->add_option("--output", o.output, "picture to write; .png or .svg")->required()->type_name("FILE");
-  plot->add_option("--width", o.width, "width in pixels")->capture_default_str();
-  plot->add_option("--height", o.height, "height in pixels")->capture_default_str();
+  plot->add_option("--width", o.width, "width in pixels")
+      ->transform(WholeNumber("--width", 100, 20000))
+      ->capture_default_str();
+  plot->add_option("--height", o.height, "height in pixels")
+      ->transform(WholeNumber("--height", 100, 20000))
+      ->capture_default_str();
   plot->add_option("--layout", o.layout, "several runs: one panel per run, or overlaid")
       ->check(CLI::IsMember({"panels", "overlay"}))
       ->capture_default_str();

@@ -4,6 +4,7 @@
 #include <filesystem>
 #include <optional>
 
+#include "Arguments.h"
 #include "AtomicFile.h"
 #include "CliRunHost.h"
 #include "ConfigExpansion.h"
@@ -81,10 +82,14 @@ CLI::App* AddRunCommand(CLI::App& app, RunOptions& options) {
   run->add_option("--rng", options.rng, "random generator: minstd, splitmix64 or philox")
       ->check(CLI::IsMember({"minstd", "splitmix64", "philox"}))
       ->capture_default_str();
-  run->add_option("--runs", options.runs, "consecutive runs in one stream")->type_name("N")->capture_default_str();
+  run->add_option("--runs", options.runs, "consecutive runs in one stream")
+      ->type_name("N")
+      ->transform(WholeNumber("--runs", 1, INT32_MAX))
+      ->capture_default_str();
   run->add_flag("--per-group", options.perGroup, "one row per group instead of population rows");
   run->add_option("--every", options.every, "write generations that are multiples of K (and the last)")
       ->type_name("K")
+      ->transform(WholeNumber("--every", 1, INT32_MAX))
       ->capture_default_str();
   run->add_option("--output", options.output, "CSV file to write (default: standard output)")->type_name("FILE");
   run->add_flag("--force", options.force, "replace --output if it exists");

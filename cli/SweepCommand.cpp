@@ -21,14 +21,25 @@
 namespace vantorel::cli {
 namespace {
 
+// The generator whose streams never overlap, advised when a sweep's streams do.
+constexpr const char* kRoomiestRng = "philox";
+
+// The end of an overlap warning: the roomiest generator, unless the sweep has it already,
+// then what the sweep itself can change.
+std::string OverlapAdvice(RandomStream::Kind kind, const std::string& ownRemedy) {
+  if (std::string(study::RngName(kind)) == kRoomiestRng) return "use " + ownRemedy;
+  return std::string("use --rng ") + kRoomiestRng + " or " + ownRemedy;
+}
+
 void WarnIfStreamsWrap(const study::SweepGrid& grid, const TaskSettings& settings) {
   const int64_t tasks = grid.TaskCount();
   if (!study::StreamsWrap(settings.kind, tasks, settings.spacing)) return;
   std::fprintf(stderr,
                "vantorel-cli: warning: %lld tasks spaced %llu draws apart need more than the period of %s, so "
-               "their streams overlap; use --rng splitmix64 (or a smaller --stream-spacing if runs are short)\n",
+               "their streams overlap; %s\n",
                static_cast<long long>(tasks), static_cast<unsigned long long>(settings.spacing),
-               study::RngName(settings.kind));
+               study::RngName(settings.kind),
+               OverlapAdvice(settings.kind, "fewer tasks (or a smaller --stream-spacing if runs are short)").c_str());
 }
 
 // Standard output, or the file: appended to after its complete rows when resuming,
@@ -60,10 +71,12 @@ int Report(const SweepOptions& options, const SweepSetup& setup, const ExistingR
   if (outcome.overruns > 0) {
     std::fprintf(stderr,
                  "vantorel-cli: warning: %lld tasks took more draws than the stream spacing (up to %llu > %llu), "
-                 "so their streams ran into those of the following tasks; use a larger --stream-spacing or "
-                 "--rng splitmix64\n",
+                 "so their streams ran into those of the following tasks; %s\n",
                  static_cast<long long>(outcome.overruns), static_cast<unsigned long long>(outcome.mostDraws),
-                 static_cast<unsigned long long>(setup.settings.spacing));
+                 static_cast<unsigned long long>(setup.settings.spacing),
+                 OverlapAdvice(setup.settings.kind,
+                               "a larger --stream-spacing (or fewer tasks if they then no longer fit)")
+                     .c_str());
   }
   if (outcome.outputFailed) {
     Tell("the output could not be written completely (" +

@@ -6,7 +6,9 @@
 #include <CLI/CLI.hpp>
 
 #include "ConfigExpansion.h"
+#include "Arguments.h"
 #include "ModelFlags.h"
+#include "SweepGrid.h"
 
 namespace vantorel::cli {
 
@@ -20,7 +22,10 @@ CLI::App* AddSweepCommand(CLI::App& app, SweepOptions& options) {
       "last varying fastest, then the replicates.");
   AddModelOptions(*sweep, ModelValues::Grid, options.modelValues);
   AddInstitutionOptions(*sweep, ModelValues::Grid, options.boxes, options.switches);
-  sweep->add_option("--replicates", options.replicates, "runs per grid point")->type_name("N")->capture_default_str();
+  sweep->add_option("--replicates", options.replicates, "runs per grid point")
+      ->type_name("N")
+      ->transform(WholeNumber("--replicates", 1, study::kMaxTasks))
+      ->capture_default_str();
   sweep->add_option("--seed", options.seed, "stream state from which the tasks' streams are cut")
       ->type_name("S")
       ->capture_default_str();
@@ -34,6 +39,7 @@ CLI::App* AddSweepCommand(CLI::App& app, SweepOptions& options) {
   options.jobs = static_cast<int32_t>(std::max(1u, std::thread::hardware_concurrency()));
   sweep->add_option("--jobs", options.jobs, "tasks run at the same time (default: all cores)")
       ->type_name("N")
+      ->transform(WholeNumber("--jobs", 1, INT32_MAX))
       ->capture_default_str();
   sweep->add_option("--shard", options.shard, "run only the K-th of N slices of the tasks")
       ->type_name("K/N")
@@ -45,6 +51,7 @@ CLI::App* AddSweepCommand(CLI::App& app, SweepOptions& options) {
       ->type_name("DIR");
   sweep->add_option("--every", options.every, "trajectory rows: generations that are multiples of K, and the last")
       ->type_name("K")
+      ->transform(WholeNumber("--every", 1, INT32_MAX))
       ->capture_default_str();
   AddConfigOption(*sweep);
   sweep->add_flag("--dry-run", options.dryRun, "check everything and print the number of tasks to run, then stop");

@@ -29,14 +29,21 @@ std::optional<std::string> PrepareStreams(const SweepOptions& options, TaskSetti
 std::optional<std::string> PrepareSweep(const SweepOptions& options, SweepSetup& setup) {
   if (auto error = PrepareGrid(options, setup.grid)) return error;
   if (auto error = study::ParseSwitchChanges(options.switches, setup.switches)) return error;
+  if (auto error = study::CheckSwitchesReached(
+          options.switches, setup.switches, setup.grid.MostGenerations(),
+          "the largest --generations of the grid, " + std::to_string(setup.grid.MostGenerations()))) {
+    return error;
+  }
   if (auto error = PrepareStreams(options, setup.settings)) return error;
   TaskSettings& settings = setup.settings;
   settings.switches = &setup.switches;
   settings.switchesColumn = study::SwitchesColumn(setup.switches);
   settings.trajectoryDir = options.trajectories;
   settings.every = options.every;
-  if (options.every < 1) return "--every " + std::to_string(options.every) + ": must be 1 or more";
-  if (options.jobs < 1) return "--jobs " + std::to_string(options.jobs) + ": must be 1 or more";
+  // In the words the runner's own reading of these options uses.
+  for (const auto& [flag, value] : {std::pair{"--every", options.every}, std::pair{"--jobs", options.jobs}}) {
+    if (value < 1) return std::string(flag) + " " + std::to_string(value) + ": must be a whole number from 1 to 2147483647";
+  }
   if (auto error = ParseShard(options.shard, setup.shard)) return error;
   if (options.resume && !options.ToFile()) return "--resume needs the --output FILE of the sweep to continue";
   return std::nullopt;

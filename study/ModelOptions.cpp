@@ -2,8 +2,11 @@
 
 #include <array>
 #include <charconv>
+#include <cstdint>
 
+#include "GridValues.h"
 #include "NumberFormat.h"
+#include "WholeNumber.h"
 
 namespace vantorel::study {
 namespace {
@@ -81,25 +84,25 @@ void SetFieldValue(const ModelOption& option, double value, RunParameters& p) {
 
 bool ParseModelValue(const ModelOption& option, const std::string& text, RunParameters& p,
                      std::string& error) {
-  const char* first = text.data();
-  const char* last = first + text.size();
   if (option.Whole()) {
-    int64_t value = 0;
-    const auto [end, ec] = std::from_chars(first, last, value);
-    if (ec != std::errc() || end != last || text.empty() || value < INT32_MIN || value > INT32_MAX) {
-      error = std::string(option.flag) + " " + text + ": must be a whole number";
+    uint64_t value = 0;
+    if (const auto why = ReadWhole(text, 0, INT32_MAX, value)) {
+      error = std::string(option.flag) + " " + Shown(text) + ": " + *why;
       return false;
     }
     p.*option.intField = static_cast<int32_t>(value);
     return true;
   }
   double value = 0.0;
+  const char* first = text.data();
+  const char* last = first + text.size();
   const auto [end, ec] = std::from_chars(first, last, value);
   if (ec != std::errc() || end != last || text.empty()) {
-    error = std::string(option.flag) + " " + text + ": must be a number";
+    error = std::string(option.flag) + " " + Shown(text) + ": must be a number" + CommaHint(text);
     return false;
   }
-  p.*option.realField = value;
+  // -0 is 0: the same run, and written as 0 wherever the value is written.
+  p.*option.realField = value == 0.0 ? 0.0 : value;
   return true;
 }
 

@@ -35,8 +35,9 @@ std::vector<std::string> DefaultModelTexts();
 double FieldValue(const ModelOption& option, const RunParameters& p);
 void SetFieldValue(const ModelOption& option, double value, RunParameters& p);
 
-// Reads `text` into the option's field of `p`. On failure returns false and sets `error`
-// to a one-line message naming the option and what it takes.
+// Reads `text` into the option's field of `p`: a whole number as WholeNumber.h reads it,
+// or a real as std::from_chars does, -0 as 0. On failure returns false and sets `error` to
+// a one-line message naming the option and what it takes.
 bool ParseModelValue(const ModelOption& option, const std::string& text, RunParameters& p,
                      std::string& error);
 

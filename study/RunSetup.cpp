@@ -7,10 +7,17 @@ namespace vantorel::study {
 
 std::optional<std::string> PrepareRun(const RunRequest& request, RunSetup& setup) {
   if (auto error = ReadModelValues(request.modelValues, setup.params)) return error;
-  if (request.runs < 1) return "--runs " + std::to_string(request.runs) + ": must be 1 or more";
-  if (request.every < 1) return "--every " + std::to_string(request.every) + ": must be 1 or more";
+  // In the words the runner's own reading of these options uses.
+  if (request.runs < 1) return "--runs " + std::to_string(request.runs) + ": must be a whole number from 1 to 2147483647";
+  if (request.every < 1) {
+    return "--every " + std::to_string(request.every) + ": must be a whole number from 1 to 2147483647";
+  }
   std::vector<SwitchChange> changes;
   if (auto error = ParseSwitchChanges(request.switches, changes)) return error;
+  if (auto error = CheckSwitchesReached(request.switches, changes, setup.params.rounds,
+                                        "--generations " + std::to_string(setup.params.rounds))) {
+    return error;
+  }
   setup.schedule = SwitchSchedule(changes);
   std::string error;
   const std::optional<RandomStream> stream = MakeStream(request.rng, request.streamState, "--stream-state", error);

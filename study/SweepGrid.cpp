@@ -1,5 +1,6 @@
 #include "SweepGrid.h"
 
+#include <algorithm>
 #include <utility>
 
 #include "GridValues.h"
@@ -8,17 +9,43 @@
 namespace vantorel::study {
 namespace {
 
-// The values of a model option's grid text, read as the option reads a single value.
+// The first value listed twice in `axis`, in the order of the list, as a message; `from`
+// holds the list item of each value.
+std::optional<std::string> Repeated(const ModelOption& option, const std::string& text, const std::vector<double>& axis,
+                                    const std::vector<std::string>& from) {
+  std::vector<size_t> order;
+  for (size_t i = 0; i < axis.size(); ++i) {
+    if (axis[i] == axis[i]) order.push_back(i);  // NaN equals nothing; validation refuses it
+  }
+  std::stable_sort(order.begin(), order.end(), [&axis](size_t a, size_t b) { return axis[a] < axis[b]; });
+  std::optional<std::pair<size_t, size_t>> first;  // the earliest second listing, and its first
+  for (size_t k = 1; k < order.size(); ++k) {
+    if (axis[order[k]] == axis[order[k - 1]] && (!first || order[k] < first->second)) {
+      first = {order[k - 1], order[k]};
+    }
+  }
+  if (!first) return std::nullopt;
+  RunParameters scratch;
+  SetFieldValue(option, axis[first->first], scratch);
+  const std::string& a = from[first->first];
+  const std::string& b = from[first->second];
+  return std::string(option.flag) + " " + text + ": " + FormatField(option, scratch) + " appears twice" +
+         (a == b ? std::string() : " (" + a + " and " + b + ")");
+}
+
+// The values of a model option's grid text, read as the option reads a single value, each
+// once.
 std::optional<std::string> ModelAxis(const ModelOption& option, const std::string& text, std::vector<double>& axis) {
   std::vector<std::string> texts;
-  if (auto error = ExpandNumbers(option.flag, option.Whole(), text, texts)) return error;
+  std::vector<std::string> from;
+  if (auto error = ExpandNumbers(option.flag, option.Whole(), text, texts, &from)) return error;
   RunParameters scratch;
   std::string error;
   for (const std::string& value : texts) {
     if (!ParseModelValue(option, value, scratch, error)) return error;
     axis.push_back(FieldValue(option, scratch));
   }
-  return std::nullopt;
+  return Repeated(option, text, axis, from);
 }
 
 }  // namespace
@@ -38,8 +65,12 @@ std::optional<std::string> SweepGrid::Build(const std::vector<std::string>& mode
                                             const std::array<std::string, kInstitutionCount>& boxes,
                                             int64_t replicates, SweepGrid& grid) {
   grid = SweepGrid();
-  if (replicates < 1) return "--replicates " + std::to_string(replicates) + ": must be 1 or more";
+  if (replicates < 1 || replicates > kMaxTasks) {
+    return "--replicates " + std::to_string(replicates) + ": must be a whole number from 1 to " +
+           std::to_string(kMaxTasks);
+  }
   grid.replicates_ = replicates;
+  grid.texts_ = modelTexts;
   for (size_t i = 0; i < ModelOptions().size(); ++i) {
     std::vector<double> axis;
     if (auto error = ModelAxis(ModelOptions()[i], modelTexts[i], axis)) return error;
@@ -83,9 +114,26 @@ std::optional<std::string> SweepGrid::FirstInvalidPoint() const {
   int64_t switchPoints = 1;
   for (size_t a = axes_.size() - kInstitutionCount; a < axes_.size(); ++a) switchPoints *= static_cast<int64_t>(axes_[a].size());
   for (int64_t index = 0; index < points_; index += switchPoints) {
-    if (const auto problem = ValidateRunParameters(Point(index))) return DescribeProblem(*problem);
+    if (const auto problem = ValidateRunParameters(Point(index))) {
+      // A value out of range may come from a comma meant as a decimal point: 0,25 is 0 and 25.
+      std::string hint;
+      for (size_t i = 0; i < ModelOptions().size(); ++i) {
+        if (problem->field == ModelOptions()[i].field) hint = CommaHint(texts_[i]);
+      }
+      return DescribeProblem(*problem) + hint;
+    }
   }
   return std::nullopt;
+}
+
+int32_t SweepGrid::MostGenerations() const {
+  const auto options = ModelOptions();
+  for (size_t a = 0; a < options.size(); ++a) {
+    if (options[a].intField == &RunParameters::rounds) {
+      return static_cast<int32_t>(*std::max_element(axes_[a].begin(), axes_[a].end()));
+    }
+  }
+  return RunParameters().rounds;
 }
 
 }  // namespace vantorel::study

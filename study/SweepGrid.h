@@ -27,9 +27,9 @@ struct SweepTask {
 class SweepGrid {
  public:
   // `modelTexts` holds one grid text per model option, in ModelOptions() order. Refuses
-  // (with a message naming the option) malformed lists, values the option cannot take and
-  // grids of more than kMaxTasks tasks. The values are not yet validated as a run's
-  // parameters: see FirstInvalidPoint.
+  // (with a message naming the option) malformed lists, values the option cannot take, a
+  // value listed twice in one option and grids of more than kMaxTasks tasks. The values are
+  // not yet validated as a run's parameters: see FirstInvalidPoint.
   static std::optional<std::string> Build(const std::vector<std::string>& modelTexts,
                                           const std::array<std::string, kInstitutionCount>& boxes,
                                           int64_t replicates, SweepGrid& grid);
@@ -44,9 +44,13 @@ class SweepGrid {
   // The first combination of values that a run refuses, phrased for the command line.
   std::optional<std::string> FirstInvalidPoint() const;
 
+  // The generations of the longest task.
+  int32_t MostGenerations() const;
+
  private:
   // One axis per model option, then one per institution box (as 0 or 1).
   std::vector<std::vector<double>> axes_;
+  std::vector<std::string> texts_;  // the model options' grid texts, for messages
   int64_t points_ = 1;
   int64_t replicates_ = 1;
 

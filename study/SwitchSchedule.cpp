@@ -1,8 +1,10 @@
 #include "SwitchSchedule.h"
 
 #include <algorithm>
-#include <charconv>
+#include <cstdint>
 #include <string_view>
+
+#include "WholeNumber.h"
 
 namespace vantorel::study {
 namespace {
@@ -33,11 +35,11 @@ std::optional<std::string> ParseSwitchChange(const std::string& text, SwitchChan
   const std::string expected = "--switch " + text + ": expected " + SwitchChangeForm();
   const size_t colon = text.find(':');
   if (colon == std::string::npos || colon == 0) return expected;
-  const char* first = text.data();
-  const auto [end, error] = std::from_chars(first, first + colon, change.generation);
-  if (error != std::errc() || end != first + colon || change.generation < 0) {
-    return "--switch " + text + ": the generation must be a whole number, 0 or more";
+  uint64_t generation = 0;
+  if (const auto why = ReadWhole(std::string_view(text).substr(0, colon), 0, INT32_MAX, generation)) {
+    return "--switch " + text + ": the generation " + *why;
   }
+  change.generation = static_cast<int32_t>(generation);
   std::string_view rest(text.data() + colon + 1, text.size() - colon - 1);
   if (rest.empty()) return expected;
   while (!rest.empty()) {
@@ -66,6 +68,18 @@ std::optional<std::string> ParseSwitchChanges(const std::vector<std::string>& te
     SwitchChange change;
     if (auto error = ParseSwitchChange(text, change)) return error;
     changes.push_back(change);
+  }
+  return std::nullopt;
+}
+
+std::optional<std::string> CheckSwitchesReached(const std::vector<std::string>& texts,
+                                                const std::vector<SwitchChange>& changes, int32_t generations,
+                                                const std::string& which) {
+  for (size_t i = 0; i < changes.size() && i < texts.size(); ++i) {
+    if (changes[i].generation >= generations) {
+      return "--switch " + texts[i] + ": generation " + std::to_string(changes[i].generation) +
+             " is never reached with " + which + " (generations count from 0)";
+    }
   }
   return std::nullopt;
 }

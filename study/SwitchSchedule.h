@@ -28,6 +28,13 @@ std::optional<std::string> ParseSwitchChange(const std::string& text, SwitchChan
 std::optional<std::string> ParseSwitchChanges(const std::vector<std::string>& texts,
                                               std::vector<SwitchChange>& changes);
 
+// Refuses a change that no run reaches: one at or after `generations`, the generations of
+// the longest run, which `which` names for the message ("--generations 50", ...).
+// `changes` are `texts` parsed.
+std::optional<std::string> CheckSwitchesReached(const std::vector<std::string>& texts,
+                                                const std::vector<SwitchChange>& changes, int32_t generations,
+                                                const std::string& which);
+
 class SwitchSchedule {
  public:
   SwitchSchedule() = default;

@@ -1,14 +1,46 @@
 #pragma once
-// Reading a whole number that must fill the text: "12" is one, "12x", "1.5" and "" are not.
+// Whole numbers as every option reads them: decimal digits and nothing else. Leading zeros
+// are read as decimal ("010" is 10); a sign, a space, a point, an exponent or a base prefix
+// make the text no whole number ("+2", "-2", " 2", "2.0", "1e3" and "0x2" are all refused).
 #include <charconv>
+#include <cstdint>
+#include <optional>
+#include <string>
 #include <string_view>
 
 namespace vantorel::study {
 
+// True when `text` is one or more decimal digits and nothing else.
+constexpr bool AllDigits(std::string_view text) {
+  if (text.empty()) return false;
+  for (const char ch : text) {
+    if (ch < '0' || ch > '9') return false;
+  }
+  return true;
+}
+
+// Reads `text` into `value`: false unless it is all digits and the number fits in T.
 template <typename T>
 bool ParseWhole(std::string_view text, T& value) {
+  if (!AllDigits(text)) return false;
   const auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), value);
-  return ec == std::errc() && end == text.data() + text.size() && !text.empty();
+  return ec == std::errc() && end == text.data() + text.size();
+}
+
+// `text` as a message shows a value: in quotes when it is empty or has a space, which the
+// message would hide.
+inline std::string Shown(std::string_view text) {
+  const bool hidden = text.empty() || text.find_first_of(" \t\n") != std::string_view::npos;
+  return hidden ? "'" + std::string(text) + "'" : std::string(text);
+}
+
+// Reads `text` as a whole number from `least` to `most`. On failure returns what the value
+// must be, to follow "FLAG TEXT: " in a message.
+inline std::optional<std::string> ReadWhole(std::string_view text, uint64_t least, uint64_t most, uint64_t& value) {
+  const std::string range = "a whole number from " + std::to_string(least) + " to " + std::to_string(most);
+  if (!AllDigits(text)) return "must be " + range + ", in decimal digits only";
+  if (!ParseWhole(text, value) || value < least || value > most) return "must be " + range;
+  return std::nullopt;
 }
 
 }  // namespace vantorel::study

@@ -3,6 +3,7 @@
 #include <QContextMenuEvent>
 #include <QMenu>
 
+#include "BuildInfo.h"
 #include "ChartExport.h"
 #include "ChartWindow.h"
 #include "FileChooser.h"
@@ -18,8 +19,12 @@ void ChartWindow::CreateMenu() {
   saveImageItem->setObjectName(QStringLiteral("SaveImageItem"));
   exportDataItem = menu->addAction(QStringLiteral("Export Data…"));
   exportDataItem->setObjectName(QStringLiteral("ExportDataItem"));
+  menu->addSeparator();
+  aboutItem = menu->addAction(QStringLiteral("About Vantorel…"));
+  aboutItem->setObjectName(QStringLiteral("AboutItem"));
   connect(saveImageItem, &QAction::triggered, this, [this] { OnSaveImageClicked(); });
   connect(exportDataItem, &QAction::triggered, this, [this] { OnExportDataClicked(); });
+  connect(aboutItem, &QAction::triggered, this, [this] { OnAboutClicked(); });
 }
 
 void ChartWindow::contextMenuEvent(QContextMenuEvent* event) {
@@ -55,6 +60,10 @@ void ChartWindow::OnExportDataClicked() {
   // The chooser's dialog is modal: no run can start or end while it is open.
   if (path.isEmpty()) return;
   if (const auto problem = ExportSeries(*series, path)) Presenter().ShowError(*problem);
+}
+
+void ChartWindow::OnAboutClicked() {
+  Presenter().ShowMessage(this, QString::fromStdString(study::VersionLine()));
 }
 
 }  // namespace vantorel::ui

@@ -13,7 +13,8 @@
 // second, and once more when the run ends.
 //
 // A right click on the window opens its context menu: Save Image… and Export Data… (see
-// ChartExport.h). The menu is not modal, so a run goes on while it is open.
+// ChartExport.h), then About Vantorel…, which shows the version line of the build. The
+// menu is not modal, so a run goes on while it is open.
 #include <QElapsedTimer>
 #include <QImage>
 #include <QRect>
@@ -57,15 +58,18 @@ class ChartWindow : public Form {
   // was, at the window's size.
   QImage Picture() const;
 
-  // The context menu and its two items, owned by the window.
+  // The context menu and its items, owned by the window.
   QMenu* menu;
   QAction* saveImageItem;
   QAction* exportDataItem;
+  QAction* aboutItem;
 
   // The items' handlers. Each asks the chooser in use for a file and writes it; a failure
   // is shown as an error through the presenter in use, and nothing is written on cancel.
   void OnSaveImageClicked();   // the chart's picture as PNG
   void OnExportDataClicked();  // the current or last run's series as population CSV
+  // Shows the version, the commit and the compiler of the build, as vantorel-cli --version.
+  void OnAboutClicked();
 
  protected:
   void paintEvent(QPaintEvent* event) override;

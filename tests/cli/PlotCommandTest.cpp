@@ -104,6 +104,10 @@ TEST(PlotCommand, BadInputGetsOneLineAndLeavesNoPicture) {
       {{"plot", summary, "--output", picture, "--stat", "wars", "--param", "migration"}, "--stat wars"},
       {{"plot", summary, "--output", picture, "--stat", "final_altruist_share", "--param", "kappa"}, "--param kappa"},
       {{"plot", population, "--output", picture, "--stat", "x"}, "sweep summaries"},
+      {{"plot", population, "--output", picture, "--width", "0x400"},
+       "--width 0x400: must be a whole number from 100 to 20000, in decimal digits only"},
+      {{"plot", population, "--output", picture, "--height", "99"}, "--height 99: must be a whole number from 100"},
+      {{"plot", population, "--output", picture, "--outptu", "x.png"}, "--outptu: unknown option; did you mean --output?"},
   };
   for (const Case& c : cases) {
     const CliResult r = RunCli(c.args);

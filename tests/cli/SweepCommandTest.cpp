@@ -320,17 +320,23 @@ TEST(SweepCommand, WarnsWhenStreamsOverlap) {
   struct Case {
     Args args;
     std::string warning;  // empty: none
+    std::string advice;   // how the warning line ends: what to change
   };
   const std::vector<Case> cases = {
-      {{"--replicates", "1000"}, ""},  // philox, the default: no stream can overlap another
-      {{"--replicates", "15", "--rng", "minstd"}, ""},
-      {{"--replicates", "16", "--rng", "minstd"},
-       "16 tasks spaced 134217728 draws apart need more than the period of minstd"},
-      {{"--replicates", "16", "--rng", "splitmix64"}, ""},
-      {{"--replicates", "2", "--stream-spacing", "100", "--rng", "minstd"},
-       "2 tasks took more draws than the stream spacing"},
+      {{"--replicates", "1000"}, "", ""},  // philox, the default: no stream can overlap another
+      {{"--replicates", "15", "--rng", "minstd"}, "", ""},
+      {{"--replicates", "16", "--rng", "minstd"}, "16 tasks spaced 134217728 draws apart need more than the period of minstd",
+       "use --rng philox or fewer tasks (or a smaller --stream-spacing if runs are short)"},
+      {{"--replicates", "16", "--rng", "splitmix64"}, "", ""},
+      // Already the roomiest spaced generator: only what the sweep itself can change.
+      {{"--replicates", "3", "--rng", "splitmix64", "--stream-spacing", "9223372036854775808"},
+       "3 tasks spaced 9223372036854775808 draws apart need more than the period of splitmix64",
+       "use --rng philox or fewer tasks (or a smaller --stream-spacing if runs are short)"},
+      {{"--replicates", "2", "--stream-spacing", "100", "--rng", "minstd"}, "2 tasks took more draws than the stream spacing",
+       "use --rng philox or a larger --stream-spacing (or fewer tasks if they then no longer fit)"},
       {{"--replicates", "2", "--stream-spacing", "100", "--rng", "splitmix64"},
-       "2 tasks took more draws than the stream spacing"},
+       "2 tasks took more draws than the stream spacing",
+       "use --rng philox or a larger --stream-spacing (or fewer tasks if they then no longer fit)"},
   };
   for (const Case& c : cases) {
     const CliResult r = RunCli(With(Sweep(c.args), {"--generations", "2"}));
@@ -339,6 +345,7 @@ TEST(SweepCommand, WarnsWhenStreamsOverlap) {
       EXPECT_EQ(r.err, "") << c.args[1];
     } else {
       EXPECT_NE(r.err.find("warning: " + c.warning), std::string::npos) << r.err;
+      EXPECT_NE(r.err.find("; " + c.advice + "\n"), std::string::npos) << r.err;
     }
   }
 }

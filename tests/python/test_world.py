@@ -9,7 +9,7 @@ OPTIONS = [
     pytest.param({}, id="defaults"),
     pytest.param({"segmentation": "on", "tax": True, "war": 1, "agents": 300, "initial_altruists": 0.5},
                  id="institutions-and-war"),
-    pytest.param({"switches": [(30, {"tax": True}), (70, {"segmentation": True, "tax": False})],
+    pytest.param({"switches": [(30, {"tax": True}), (50, {"segmentation": True, "tax": False})],
                   "rng": "splitmix64", "stream_state": 7}, id="switches-splitmix64"),
 ]
 

@@ -1,5 +1,6 @@
 // The model options every front end offers: defaults, reading values, and messages that
 // name the option rather than the field.
+#include <cmath>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -38,18 +39,25 @@ TEST(ModelOptions, ValuesAreReadWholeOrRefusedNamingTheOption) {
   };
   const std::vector<Case> cases = {
       {"--agents", "120", 120, ""},
-      {"--agents", "-3", -3, ""},  // read; validation refuses it later
+      {"--agents", "0120", 120, ""},  // leading zeros: decimal
       {"--generations", "2147483647", 2147483647, ""},
       {"--war", "1e-3", 0.001, ""},
       {"--benefit", "-2", -2, ""},
-      {"--agents", "2.5", 0, "--agents 2.5: must be a whole number"},
-      {"--agents", "abc", 0, "--agents abc: must be a whole number"},
-      {"--agents", "", 0, "--agents : must be a whole number"},
-      {"--generations", "2147483648", 0, "--generations 2147483648: must be a whole number"},
-      {"--groups", "12 ", 0, "--groups 12 : must be a whole number"},
+      {"--migration", "-0", 0, ""},
+      {"--agents", "2.5", 0, "--agents 2.5: must be a whole number from 0 to 2147483647, in decimal digits only"},
+      {"--agents", "abc", 0, "--agents abc: must be a whole number from 0 to 2147483647, in decimal digits only"},
+      {"--agents", "-3", 0, "--agents -3: must be a whole number from 0 to 2147483647, in decimal digits only"},
+      {"--agents", "+3", 0, "--agents +3: must be a whole number from 0 to 2147483647, in decimal digits only"},
+      {"--agents", "0x3", 0, "--agents 0x3: must be a whole number from 0 to 2147483647, in decimal digits only"},
+      {"--agents", "", 0, "--agents '': must be a whole number from 0 to 2147483647, in decimal digits only"},
+      {"--generations", "2147483648", 0, "--generations 2147483648: must be a whole number from 0 to 2147483647"},
+      {"--groups", "12 ", 0, "--groups '12 ': must be a whole number from 0 to 2147483647, in decimal digits only"},
       {"--war", "x", 0, "--war x: must be a number"},
       {"--war", "0.5x", 0, "--war 0.5x: must be a number"},
-      {"--migration", "", 0, "--migration : must be a number"},
+      {"--war", "+0.5", 0, "--war +0.5: must be a number"},
+      {"--war", "0,5", 0,
+       "--war 0,5: must be a number (the comma in 0,5 separates two list items; a decimal takes a point: 0.5)"},
+      {"--migration", "", 0, "--migration '': must be a number"},
   };
   for (const Case& c : cases) {
     RunParameters p;
@@ -58,6 +66,9 @@ TEST(ModelOptions, ValuesAreReadWholeOrRefusedNamingTheOption) {
     EXPECT_EQ(read, c.refusal.empty()) << c.flag << " " << c.text;
     if (read) {
       EXPECT_EQ(FieldValue(Option(c.flag), p), c.value) << c.flag << " " << c.text;
+      if (c.value == 0) {
+        EXPECT_FALSE(std::signbit(FieldValue(Option(c.flag), p))) << c.flag << " " << c.text;
+      }
     } else {
       EXPECT_EQ(error, c.refusal);
     }

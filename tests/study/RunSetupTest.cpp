@@ -38,9 +38,9 @@ TEST(PrepareRun, RefusesInTheRunnersOrderAndWords) {
   RunRequest badRng = Request("10");
   badRng.rng = "other";
   const std::vector<Case> cases = {
-      {badModelAndRuns, "--generations x: must be a whole number"},
-      {badRuns, "--runs 0: must be 1 or more"},
-      {badEvery, "--every 0: must be 1 or more"},
+      {badModelAndRuns, "--generations x: must be a whole number from 0 to 2147483647, in decimal digits only"},
+      {badRuns, "--runs 0: must be a whole number from 1 to 2147483647"},
+      {badEvery, "--every 0: must be a whole number from 1 to 2147483647"},
       {badSwitch, "--switch 7:tax=maybe: expected GEN:seg=on|off[,tax=on|off]"},
       {badState, "--stream-state 0: must be a whole number from 1 to 2147483646"},
       {badRng, "--rng other: must be minstd (the model's own generator), splitmix64 or philox"},

@@ -43,6 +43,8 @@ TEST(GridValues, ListsAndRangesExpandToTheValuesAsIfTyped) {
       {false, "0,0.5:0.7:0.1,1", {0, 0.5, 0.6, 0.7, 1}},
       {true, "100:400:100", {100, 200, 300, 400}},
       {true, "10:1:-4", {10, 6, 2}},
+      {true, "010:30:010", {10, 20, 30}},  // leading zeros: decimal
+      {false, "-0:0.2:0.1", {0, 0.1, 0.2}},
   };
   for (const Case& c : cases) {
     std::vector<std::string> texts;
@@ -56,7 +58,8 @@ TEST(GridValues, MalformedListsAndRangesAreRefusedNamingTheOption) {
   for (const auto& [whole, text] : std::vector<std::pair<bool, std::string>>{
            {false, ""}, {false, "0,,1"}, {false, "0,"}, {false, "0:1"}, {false, "0:1:0.1:2"},
            {false, "0:1:0"}, {false, "1:0:0.1"}, {false, "0:1:-0.1"}, {false, "0:x:0.1"},
-           {false, "0:inf:1"}, {false, "0:1:1e-7"}, {true, "1:10:0.5"}, {true, "1:1e3:1"}}) {
+           {false, "0:inf:1"}, {false, "0:1:1e-7"}, {true, "1:10:0.5"}, {true, "1:1e3:1"},
+           {false, "+0:1:0.5"}, {true, "+1:10:1"}, {true, "0x1:10:1"}, {true, "1:10: 1"}, {true, "-1:10:1"}}) {
     std::vector<std::string> texts;
     const auto error = ExpandNumbers("--migration", whole, text, texts);
     ASSERT_TRUE(error) << text;
@@ -64,6 +67,28 @@ TEST(GridValues, MalformedListsAndRangesAreRefusedNamingTheOption) {
   }
 }
 
+TEST(GridValues, AnItemOfSeveralIsNamedAndACommaBetweenDigitsHinted) {
+  struct Case {
+    std::string text;
+    std::string message;
+  };
+  const std::vector<Case> cases = {
+      {"0:0.3:0", "--migration 0:0.3:0: the step must not be 0"},
+      {"0:0.3:0,05",
+       "--migration 0:0.3:0,05: in 0:0.3:0, the step must not be 0 (the comma in 0,05 separates two list items; a "
+       "decimal takes a point: 0.05)"},
+      {"0,1:0:0.1",
+       "--migration 0,1:0:0.1: in 1:0:0.1, the step must have the sign of END - START (the comma in 0,1 separates "
+       "two list items; a decimal takes a point: 0.1)"},
+      {"0.1,0:1", "--migration 0.1,0:1: in 0:1, a range is START:END:STEP"},
+  };
+  for (const Case& c : cases) {
+    std::vector<std::string> texts;
+    EXPECT_EQ(ExpandNumbers("--migration", false, c.text, texts).value_or(""), c.message);
+  }
+  EXPECT_EQ(CommaHint("0.1,0.2"), "");
+  EXPECT_EQ(CommaHint("12,5,0.1"), " (the comma in 12,5 separates two list items; a decimal takes a point: 12.5)");
+}
 TEST(SweepGrid, TasksRunThroughTheOptionsInOrderWithReplicatesInnermost) {
   std::vector<std::string> texts = DefaultModelTexts();
   texts[0] = "100,200";       // --agents
@@ -112,14 +137,17 @@ TEST(SweepGrid, GridsOfTooManyTasksAreRefusedAtTheOptionThatPassesTheLimit) {
     int64_t replicates;
     std::string agents;
     std::string war;
-    std::string refusedAt;  // empty: built
+    std::string refusal;  // empty: built
   };
+  const std::string tooMany = ": the grid up to this option already has more than 1000000000 tasks";
   const std::vector<Case> cases = {
       {kMaxTasks, "400", "0.25", ""},
-      {kMaxTasks + 1, "400", "0.25", "--agents"},
+      {kMaxTasks + 1, "400", "0.25", "--replicates 1000000001: must be a whole number from 1 to 1000000000"},
+      {kMaxTasks, "400,401", "0.25", "--agents" + tooMany},
       {kMaxTasks / 2, "400", "0,1", ""},
-      {kMaxTasks / 2, "400", "0,0.5,1", "--war"},
-      {5000000000000000000, "400,401", "0.25", "--agents"},  // 2 * the replicates passes 2^63
+      {kMaxTasks / 2, "400", "0,0.5,1", "--war" + tooMany},
+      {5000000000000000000, "400,401", "0.25",
+       "--replicates 5000000000000000000: must be a whole number from 1 to 1000000000"},
   };
   for (const Case& c : cases) {
     std::vector<std::string> texts = DefaultModelTexts();
@@ -127,14 +155,63 @@ TEST(SweepGrid, GridsOfTooManyTasksAreRefusedAtTheOptionThatPassesTheLimit) {
     texts[7] = c.war;
     SweepGrid grid;
     const auto error = SweepGrid::Build(texts, {"off", "off"}, c.replicates, grid);
-    if (c.refusedAt.empty()) {
+    if (c.refusal.empty()) {
       EXPECT_FALSE(error) << *error;
       EXPECT_EQ(grid.TaskCount(), c.replicates * (c.war == "0,1" ? 2 : 1));
       continue;
     }
     ASSERT_TRUE(error) << c.replicates << " " << c.agents << " " << c.war;
-    EXPECT_EQ(*error, c.refusedAt + ": the grid up to this option already has more than 1000000000 tasks");
+    EXPECT_EQ(*error, c.refusal);
   }
+}
+
+TEST(SweepGrid, AValueListedTwiceInAnOptionIsRefused) {
+  struct Case {
+    size_t option;  // in ModelOptions() order
+    std::string text;
+    std::string refusal;  // empty: built
+  };
+  const std::vector<Case> cases = {
+      {6, "0,0.1", ""},
+      {6, "0,0.1,0", "--migration 0,0.1,0: 0 appears twice"},
+      {6, "-0,0", "--migration -0,0: 0 appears twice (-0 and 0)"},
+      {6, "0.1,0.10", "--migration 0.1,0.10: 0.1 appears twice (0.1 and 0.10)"},
+      {7, "0,0.1:0.3:0.1,0.2", "--war 0,0.1:0.3:0.1,0.2: 0.2 appears twice (0.1:0.3:0.1 and 0.2)"},
+      {7, "0,1,0.5,1,0", "--war 0,1,0.5,1,0: 1 appears twice"},  // the first value listed again
+      {0, "400,0400", "--agents 400,0400: 400 appears twice (400 and 0400)"},
+      {0, "400:800:400,800", "--agents 400:800:400,800: 800 appears twice (400:800:400 and 800)"},
+  };
+  for (const Case& c : cases) {
+    std::vector<std::string> texts = DefaultModelTexts();
+    texts[c.option] = c.text;
+    SweepGrid grid;
+    EXPECT_EQ(SweepGrid::Build(texts, {"off", "off"}, 1, grid).value_or(""), c.refusal) << c.text;
+  }
+  SweepGrid grid;
+  EXPECT_EQ(SweepGrid::Build(DefaultModelTexts(), {"on,off,on", "off"}, 1, grid).value_or(""),
+            "--segmentation on,off,on: on appears twice");
+  EXPECT_EQ(SweepGrid::Build(DefaultModelTexts(), {"off", "off,off"}, 1, grid).value_or(""),
+            "--tax off,off: off appears twice");
+}
+
+TEST(SweepGrid, AValueOutOfRangeFromADecimalCommaIsHinted) {
+  std::vector<std::string> texts = DefaultModelTexts();
+  texts[7] = "0,25";  // --war: 0 and 25
+  SweepGrid grid;
+  ASSERT_FALSE(SweepGrid::Build(texts, {"off", "off"}, 1, grid));
+  EXPECT_EQ(grid.FirstInvalidPoint().value_or(""),
+            "--war 25: must be a number from 0 to 1 (the comma in 0,25 separates two list items; a decimal takes a "
+            "point: 0.25)");
+}
+
+TEST(SweepGrid, MostGenerationsIsTheLargestOfTheGrid) {
+  std::vector<std::string> texts = DefaultModelTexts();
+  SweepGrid grid;
+  ASSERT_FALSE(SweepGrid::Build(texts, {"off", "off"}, 1, grid));
+  EXPECT_EQ(grid.MostGenerations(), 50000);
+  texts[2] = "10,300,20";
+  ASSERT_FALSE(SweepGrid::Build(texts, {"off", "off"}, 1, grid));
+  EXPECT_EQ(grid.MostGenerations(), 300);
 }
 
 }  // namespace

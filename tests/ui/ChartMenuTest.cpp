@@ -21,6 +21,7 @@
 #include <QPushButton>
 #include <QTemporaryDir>
 
+#include "BuildInfo.h"
 #include "ChartWindow.h"
 #include "ControlPanel.h"
 #include "PanelFixture.h"
@@ -118,11 +119,33 @@ TEST_F(ChartMenuTest, ARightClickOnTheChartOpensItsMenuAndOneOnThePanelOpensNone
   RightClick(&Chart(), QPoint(100, 100));
   QMenu* menu = OpenMenu();
   ASSERT_EQ(menu, Chart().menu);
-  ASSERT_EQ(menu->actions().size(), 2);
+  ASSERT_EQ(menu->actions().size(), 4);
   EXPECT_EQ(menu->actions()[0]->text(), QStringLiteral("Save Image…"));
   EXPECT_EQ(menu->actions()[1]->text(), QStringLiteral("Export Data…"));
+  EXPECT_TRUE(menu->actions()[2]->isSeparator());
+  EXPECT_EQ(menu->actions()[3], Chart().aboutItem);
+  EXPECT_EQ(menu->actions()[3]->text(), QStringLiteral("About Vantorel…"));
   EXPECT_TRUE(Chart().exportDataItem->isEnabled());
   menu->close();
+}
+
+TEST_F(ChartMenuTest, AboutShowsTheVersionLineOfTheBuildBeforeAndDuringARun) {
+  const QString line = QString::fromStdString(study::VersionLine());
+  ASSERT_TRUE(line.startsWith(QStringLiteral("vantorel "))) << line.toStdString();
+  PickFromChartMenu(Chart().aboutItem, QString());
+  // During a run, at the turn after generation 2; the run goes on.
+  chart.afterGeneration = [this](int drawn) {
+    if (drawn == 3) {
+      const auto pick = [this] { PickFromChartMenu(Chart().aboutItem, QString()); };
+      QMetaObject::invokeMethod(&Chart(), pick, Qt::QueuedConnection);
+    }
+  };
+  SetRounds(6);
+  Click(Panel().runButton);
+  EXPECT_EQ(chart.generations.size(), 6u);
+  EXPECT_EQ(presenter.messages, (std::vector<QString>{line, line}));
+  EXPECT_TRUE(presenter.errors.empty());
+  EXPECT_TRUE(chooser.offered.empty()) << "no file is asked for";
 }
 
 TEST_F(ChartMenuTest, SaveImageWritesWhatTheWindowShows) {
