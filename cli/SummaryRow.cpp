@@ -3,6 +3,7 @@
 #include "ModelOptions.h"
 #include "NumberFormat.h"
 #include "StreamChoice.h"
+#include "WindowColumns.h"
 
 namespace vantorel::cli {
 namespace {
@@ -24,7 +25,8 @@ std::string SummaryHeader() {
   header +=
       ",segmentation,tax,switches,replicate,rng,start_state,"
       "mean_altruist_share,altruist_majority_share,final_altruist_share,"
-      "mean_seg_level,final_seg_level,mean_tax_rate,final_tax_rate,wars,final_state,draws\n";
+      "mean_seg_level,final_seg_level,mean_tax_rate,final_tax_rate,wars,final_state,draws" +
+      AppendedWindowHeader() + "\n";
   return header;
 }
 

@@ -2,6 +2,7 @@
 
 #include "StreamChoice.h"
 #include "SummaryRow.h"
+#include "SweepBurnIn.h"
 #include "TaskStreams.h"
 
 namespace vantorel::cli {
@@ -35,6 +36,10 @@ std::optional<std::string> PrepareSweep(const SweepOptions& options, SweepSetup&
   settings.switchesColumn = SwitchesColumn(setup.switches);
   settings.trajectoryDir = options.trajectories;
   settings.every = options.every;
+  settings.perGroup = options.perGroup;
+  settings.burnIn = options.burnIn;
+  if (auto error = CheckSweepBurnIn(options)) return error;
+  if (options.perGroup && options.trajectories.empty()) return "--per-group needs --trajectories DIR";
   if (options.every < 1) return "--every " + std::to_string(options.every) + ": must be 1 or more";
   if (options.jobs < 1) return "--jobs " + std::to_string(options.jobs) + ": must be 1 or more";
   if (auto error = ParseShard(options.shard, setup.shard)) return error;

@@ -13,6 +13,8 @@
 #include "SummaryRow.h"
 #include "TaskStreams.h"
 #include "TrajectoryCsv.h"
+#include "WindowColumns.h"
+#include "WindowStatistics.h"
 
 namespace vantorel::cli {
 namespace {
@@ -22,7 +24,7 @@ class SummaryHost : public RunHost {
  public:
   SummaryHost(const study::SweepTask& task, const TaskSettings& settings, RowWriter* trajectory)
       : rounds_(task.params.rounds), settings_(settings), trajectory_(trajectory),
-        boxes_(StartingSwitches(task.params)) {
+        boxes_(StartingSwitches(task.params)), window_(settings.burnIn) {
     if (settings.switches != nullptr) schedule_ = study::SwitchSchedule(*settings.switches);
   }
 
@@ -36,36 +38,38 @@ class SummaryHost : public RunHost {
   }
   void GenerationDone(const World& world, int32_t generation) override {
     const PopulationPoint point = MeasurePopulation(world);
-    altruistSum_ += point.altruistShare;
-    segSum_ += point.meanSegLevel;
-    taxSum_ += point.meanTaxRate;
-    if (point.altruistShare > 0.5) ++majority_;
+    window_.Add(generation, point);
     for (const CGroup& group : world) wars_ += group.won == 1 ? 1 : 0;
     if (trajectory_ != nullptr && (generation % settings_.every == 0 || generation == rounds_ - 1)) {
-      AppendPopulationRow(trajectory_->buffer(), 1, generation, point);
+      if (settings_.perGroup) {
+        AppendPerGroupRows(trajectory_->buffer(), 1, generation, world);
+      } else {
+        AppendPopulationRow(trajectory_->buffer(), 1, generation, point);
+      }
       trajectory_->RowsAdded();
     }
   }
 
   bool stopped() const { return stopped_; }
+  const study::WindowStatistics& window() const { return window_; }
 
   // The statistics columns up to the number of wars, each followed by a comma.
   void AppendStatistics(std::string& row, const PopulationPoint& final) const {
-    const auto mean = [&](Real sum) {
+    const auto mean = [&](study::WindowStat stat) {
       // Over no generations there is no mean: the field is left empty.
-      if (rounds_ > 0) AppendDouble(row, static_cast<double>(sum / rounds_));
+      AppendField(row, window_.Value(stat));
       row += ',';
     };
     const auto value = [&](double v) {
       AppendDouble(row, v);
       row += ',';
     };
-    mean(altruistSum_);
-    mean(static_cast<Real>(majority_));
+    mean(study::WindowStat::MeanAltruistShare);
+    mean(study::WindowStat::AltruistMajorityShare);
     value(final.altruistShare);
-    mean(segSum_);
+    mean(study::WindowStat::MeanSegLevel);
     value(final.meanSegLevel);
-    mean(taxSum_);
+    mean(study::WindowStat::MeanTaxRate);
     value(final.meanTaxRate);
     AppendInt(row, wars_);
     row += ',';
@@ -77,10 +81,7 @@ class SummaryHost : public RunHost {
   RowWriter* trajectory_;
   study::SwitchSchedule schedule_;
   Switches boxes_;
-  Real altruistSum_ = 0;
-  Real segSum_ = 0;
-  Real taxSum_ = 0;
-  int64_t majority_ = 0;
+  study::WindowStatistics window_;
   int64_t wars_ = 0;
   bool stopped_ = false;
 };
@@ -89,10 +90,10 @@ class SummaryHost : public RunHost {
 // complete, so that no half-written trajectory ever carries the final name.
 class TrajectoryFile {
  public:
-  TrajectoryFile(const std::string& dir, int64_t number)
+  TrajectoryFile(const std::string& dir, int64_t number, bool perGroup)
       : path_((std::filesystem::path(dir) / ("task-" + std::to_string(number) + ".csv")).string()),
         partial_(path_ + ".part"), rows_(std::fopen(partial_.c_str(), "wb")), open_(rows_.Open()) {
-    if (open_) rows_.buffer() += kPopulationHeader;
+    if (open_) rows_.buffer() += perGroup ? kPerGroupHeader : kPopulationHeader;
   }
 
   bool open() const { return open_; }
@@ -122,7 +123,7 @@ TaskOutcome RunTask(const study::SweepTask& task, const TaskSettings& settings) 
   TaskOutcome outcome;
   std::optional<TrajectoryFile> trajectory;
   if (!settings.trajectoryDir.empty()) {
-    trajectory.emplace(settings.trajectoryDir, task.number);
+    trajectory.emplace(settings.trajectoryDir, task.number, settings.perGroup);
     if (!trajectory->open()) {
       outcome.writeFailed = true;
       return outcome;
@@ -146,7 +147,9 @@ TaskOutcome RunTask(const study::SweepTask& task, const TaskSettings& settings) 
   outcome.draws = study::DrawsBetween(settings.kind, start, rng.State());
   outcome.row = TaskRowPrefix(task, settings.switchesColumn, settings.kind, start);
   host.AppendStatistics(outcome.row, MeasurePopulation(world));
-  outcome.row += std::to_string(rng.State()) + "," + std::to_string(outcome.draws) + "\n";
+  outcome.row += std::to_string(rng.State()) + "," + std::to_string(outcome.draws);
+  AppendWindowColumns(outcome.row, host.window());
+  outcome.row += '\n';
   return outcome;
 }
 

@@ -27,6 +27,8 @@ struct TaskSettings {
   uint64_t spacing = 1;
   std::string trajectoryDir;  // empty: no trajectory files
   int32_t every = 1;          // trajectory rows: multiples of `every` and the last generation
+  bool perGroup = false;      // trajectory rows per group instead of population rows
+  int64_t burnIn = 0;         // the statistics cover generations burnIn and later
   const std::atomic<bool>* stop = nullptr;  // checked with Ctrl-C after every generation
 };
 
