@@ -24,7 +24,7 @@ using Args = std::vector<std::string>;
 // `args` with `changes` applied: options already there take the new value, others are added.
 Args With(Args args, const Args& changes) {
   for (size_t i = 0; i < changes.size(); ++i) {
-    if (changes[i] == "--resume" || changes[i] == "--dry-run") {
+    if (changes[i] == "--resume" || changes[i] == "--dry-run" || changes[i] == "--per-group") {
       args.push_back(changes[i]);
       continue;
     }
