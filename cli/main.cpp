@@ -1,14 +1,17 @@
 // vantorel-cli: the model from the command line, for studies too long or too many for a window.
+#include <cstring>
+
 #include <CLI/CLI.hpp>
 
 #include "Messages.h"
+#include "PlotLauncher.h"
 #include "RunCommand.h"
+#include "SummarizeCommand.h"
 #include "SweepCommand.h"
-#ifdef VANTOREL_WITH_PLOT
-#include "PlotCommand.h"
-#endif
 
 int main(int argc, char** argv) {
+  // Pictures are drawn by vantorel-plot, with Qt; the runner does not load it.
+  if (argc > 1 && std::strcmp(argv[1], "plot") == 0) return vantorel::cli::ExecPlot(argv);
   CLI::App app{"Vantorel headless runner: the altruism and institutions model from the command line",
                "vantorel-cli"};
   app.require_subcommand(1);
@@ -16,10 +19,11 @@ int main(int argc, char** argv) {
   const CLI::App* run = vantorel::cli::AddRunCommand(app, runOptions);
   vantorel::cli::SweepOptions sweepOptions;
   const CLI::App* sweep = vantorel::cli::AddSweepCommand(app, sweepOptions);
-#ifdef VANTOREL_WITH_PLOT
-  vantorel::cli::PlotOptions plotOptions;
-  const CLI::App* plot = vantorel::cli::AddPlotCommand(app, plotOptions);
-#endif
+  vantorel::cli::SummarizeOptions summarizeOptions;
+  const CLI::App* summarize = vantorel::cli::AddSummarizeCommand(app, summarizeOptions);
+  // Listed for --help; `plot` never gets here (see above).
+  app.add_subcommand("plot", "Draw a run's trajectories, a sweep summary or a per-group file as PNG or SVG "
+                             "(see `vantorel-cli plot --help`)");
   try {
     app.parse(argc, argv);
   } catch (const CLI::ParseError& e) {
@@ -28,8 +32,6 @@ int main(int argc, char** argv) {
   }
   if (run->parsed()) return vantorel::cli::ExecuteRun(runOptions);
   if (sweep->parsed()) return vantorel::cli::ExecuteSweep(sweepOptions);
-#ifdef VANTOREL_WITH_PLOT
-  if (plot->parsed()) return vantorel::cli::ExecutePlot(plotOptions);
-#endif
+  if (summarize->parsed()) return vantorel::cli::ExecuteSummarize(summarizeOptions);
   return 0;
 }
