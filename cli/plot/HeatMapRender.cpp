@@ -110,7 +110,7 @@ void PaintColourBar(QPainter& painter, const QRectF& area, double low, double hi
                      Qt::AlignLeft | Qt::AlignVCenter, Number(std::fabs(v) < step * 1e-9 ? 0 : v));
   }
   painter.drawText(QRectF(area.left(), area.top() + kTop - 6, area.width(), 22), Qt::AlignCenter | Qt::TextWordWrap,
-                   GroupColumnIsShare(column) ? "share / level" : GroupColumnTitle(column));
+                   column == GroupColumn::AltruistShare ? "altruist share" : GroupColumnTitle(column));
   painter.restore();
 }
 
