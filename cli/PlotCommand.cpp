@@ -1,90 +1,120 @@
 #include "PlotCommand.h"
 
-#include <cstdio>
-#include <map>
+#include <QPainter>
+
+#include <CLI/CLI.hpp>
 
 #include "Arguments.h"
 #include "Messages.h"
 #include "NumberFormat.h"
-#include "RowWriter.h"
-#include "TrajectoryCsv.h"
 #include "plot/ChartRender.h"
-#include "plot/CsvTable.h"
-#include "plot/SweepSummary.h"
+#include "plot/GroupHeatMap.h"
+#include "plot/HeatMapRender.h"
+#include "plot/PictureFile.h"
+#include "plot/RunPictures.h"
+#include "plot/SweepPoints.h"
+#include "table/StagedFiles.h"
+#include "table/TextTable.h"
+#include "table/TrajectoryRows.h"
 
 namespace vantorel::cli {
 namespace {
 
-bool IsSweepSummary(const CsvTable& table) { return table.Column("task") >= 0 && table.Column("replicate") >= 0; }
-
-bool IsPopulationTrajectory(const CsvTable& table) {
-  std::string header;
-  for (const std::string& name : table.header) header += (header.empty() ? "" : ",") + name;
-  return header + "\n" == kPopulationHeader;
-}
-
-// The runs of a population CSV, in the order they appear.
-std::optional<std::vector<RunTrajectory>> ReadRuns(const CsvTable& table, const std::string& path, std::string& error) {
-  std::vector<RunTrajectory> runs;
-  std::map<int, size_t> index;
-  for (size_t r = 0; r < table.rows.size(); ++r) {
-    double values[5];
-    for (size_t i = 0; i < 5; ++i) {
-      if (!ParseNumber(table.rows[r][i], values[i])) {
-        error = path + ": line " + std::to_string(r + 2) + ": column " + table.header[i] + " must hold a number";
-        return std::nullopt;
+// The plotted points as CSV: [facet,][by,]param,mean,std_error,rows, and the interval's
+// ends when the band is the confidence interval.
+std::string SweepTable(const std::vector<SweepFacet>& facets, const PlotOptions& o, Interval interval) {
+  TextTable table;
+  if (!o.facet.empty()) table.header.push_back(o.facet);
+  if (!o.by.empty()) table.header.push_back(o.by);
+  for (const char* name : {"mean", "std_error", "rows"}) table.header.push_back(name);
+  table.header.insert(table.header.end() - 3, o.param);
+  if (interval == Interval::Confidence95) {
+    table.header.push_back("ci_low");
+    table.header.push_back("ci_high");
+  }
+  for (const SweepFacet& f : facets) {
+    for (const SweepLine& l : f.lines) {
+      for (const SweepPoint& p : l.points) {
+        std::vector<std::string> row;
+        if (!o.facet.empty()) row.push_back(f.facet);
+        if (!o.by.empty()) row.push_back(l.by);
+        row.push_back(FormatDouble(p.x));
+        row.push_back(TableNumber(p.summary.mean, TableFormat::Csv));
+        row.push_back(TableNumber(p.summary.se, TableFormat::Csv));
+        row.push_back(std::to_string(p.summary.n));
+        if (interval == Interval::Confidence95) {
+          row.push_back(TableNumber(p.summary.ciLow, TableFormat::Csv));
+          row.push_back(TableNumber(p.summary.ciHigh, TableFormat::Csv));
+        }
+        table.rows.push_back(std::move(row));
       }
     }
-    const int run = static_cast<int>(values[0]);
-    auto [at, added] = index.try_emplace(run, runs.size());
-    if (added) runs.push_back({run, {}, {}, {}, {}});
-    RunTrajectory& t = runs[at->second];
-    t.generation.push_back(values[1]);
-    t.altruistShare.push_back(values[2]);
-    t.meanSegLevel.push_back(values[3]);
-    t.meanTaxRate.push_back(values[4]);
   }
-  if (runs.empty()) {
-    error = path + ": the file holds no rows to plot";
-    return std::nullopt;
-  }
-  return runs;
+  return FormatTable(table, TableFormat::Csv);
 }
 
-bool WriteTable(const std::vector<SummaryLine>& lines, const PlotOptions& o) {
-  std::FILE* file = std::fopen((o.table + ".tmp").c_str(), "wb");
-  if (file == nullptr) return false;
-  RowWriter out(file);
-  std::string& text = out.buffer();
-  text += (o.by.empty() ? "" : o.by + ",") + o.param + ",mean,std_error,rows\n";
-  for (const SummaryLine& line : lines) {
-    for (const SummaryPoint& p : line.points) {
-      if (line.by) {
-        AppendDouble(text, *line.by);
-        text += ',';
-      }
-      AppendDouble(text, p.x);
-      text += ',';
-      AppendDouble(text, p.mean);
-      text += ',';
-      AppendDouble(text, p.stdErr);
-      text += ',';
-      AppendInt(text, p.count);
-      text += '\n';
-    }
+// Paints with `paint` (which may refuse), then writes the picture and the table
+// together: neither replaces an existing file unless both are complete.
+int Write(const PlotOptions& o, const std::function<std::optional<std::string>(QPainter&)>& paint,
+          const std::string& table) {
+  std::optional<std::string> refused;
+  const std::optional<std::string> picture =
+      EncodePicture(o.output, {o.width, o.height}, [&](QPainter& painter) { refused = paint(painter); });
+  if (refused) return Refuse(*refused);
+  if (!picture) return Refuse("--output " + o.output + ": the picture could not be drawn");
+  StagedFiles files;
+  if (!files.Stage("--output", o.output, *picture) || (!o.table.empty() && !files.Stage("--table", o.table, table)) ||
+      !files.Commit()) {
+    return Refuse(files.error());
   }
-  if (!out.Close() || std::rename((o.table + ".tmp").c_str(), o.table.c_str()) != 0) {
-    std::remove((o.table + ".tmp").c_str());
-    return false;
+  return 0;
+}
+
+std::optional<std::string> OnlyFor(const PlotOptions& o, FileKind kind) {
+  struct Option {
+    const char* name;
+    bool given;
+    bool allowed;
+  };
+  const bool sweep = kind == FileKind::SweepSummary;
+  const Option options[] = {
+      {"--stat", !o.stat.empty(), sweep},        {"--param", !o.param.empty(), sweep},
+      {"--by", !o.by.empty(), sweep},            {"--facet", !o.facet.empty(), sweep},
+      {"--table", !o.table.empty(), sweep},      {"--interval", o.interval != "se", sweep},
+      {"--runs", !o.runs.empty(), !sweep},       {"--layout", o.layout != "panels", kind == FileKind::Population},
+      {"--column", o.column != "altruist_share", kind == FileKind::PerGroup},
+  };
+  for (const Option& option : options) {
+    if (!option.given || option.allowed) continue;
+    return std::string(option.name) + " does not apply to " +
+           (sweep ? "a sweep summary" : kind == FileKind::Population ? "population rows" : "per-group rows") +
+           " (--stat, --param, --by, --facet, --interval and --table are for sweep summaries, --runs for run "
+           "files, --layout for population rows, --column for per-group rows)";
   }
-  return true;
+  return std::nullopt;
+}
+
+int PlotSweepSummary(const PlotOptions& o, CsvReader& csv) {
+  if (o.stat.empty() || o.param.empty()) return Refuse(o.input + ": a sweep summary needs --stat and --param");
+  SweepPicture picture{{o.stat, o.param, o.by, o.facet},
+                       o.interval == "ci" ? Interval::Confidence95 : Interval::StandardError};
+  std::vector<SweepFacet> facets;
+  if (auto error = ReadSweepPoints(csv, picture.request, facets)) return Refuse(*error);
+  return Write(o, [&](QPainter& painter) { return PaintSweep(painter, facets, picture, {o.width, o.height}); },
+               SweepTable(facets, o, picture.interval));
 }
 
 }  // namespace
 
 CLI::App* AddPlotCommand(CLI::App& app, PlotOptions& o) {
-  CLI::App* plot = app.add_subcommand("plot", "Draw a run's trajectories or a sweep summary as PNG or SVG");
-  plot->add_option("input", o.input, "CSV written by `run` (population rows) or by `sweep`")->required();
+  CLI::App* plot = app.add_subcommand("plot", "Draw a run's trajectories, a sweep summary or a per-group file");
+  plot->footer(
+      "Population rows (`run`): the three series against the generation. A sweep summary: the mean of\n"
+      "--stat at each value of --param, with a band, one line per value of --by and one panel per value of\n"
+      "--facet (text columns such as tax included); columns that vary otherwise are refused, not pooled.\n"
+      "Per-group rows (`run --per-group`): a heat map of groups by generations. PNG or SVG by --output's\n"
+      "extension; long runs are reduced to what each pixel column shows.");
+  plot->add_option("input", o.input, "CSV written by `run` (with or without --per-group) or by `sweep`")->required();
   plot->add_option("--output", o.output, "picture to write; .png or .svg")->required()->type_name("FILE");
   plot->add_option("--width", o.width, "width in pixels")
       ->transform(WholeNumber("--width", 100, 20000))
@@ -92,13 +122,21 @@ CLI::App* AddPlotCommand(CLI::App& app, PlotOptions& o) {
   plot->add_option("--height", o.height, "height in pixels")
       ->transform(WholeNumber("--height", 100, 20000))
       ->capture_default_str();
-  plot->add_option("--layout", o.layout, "several runs: one panel per run, or overlaid")
-      ->check(CLI::IsMember({"panels", "overlay"}))
+  plot->add_option("--layout", o.layout,
+                   "population rows: a panel per run, runs overlaid (a colour per run), or a panel per series")
+      ->check(CLI::IsMember({"panels", "overlay", "series"}))
+      ->capture_default_str();
+  plot->add_option("--runs", o.runs, "run files: the runs to draw, e.g. 1,3-5 (default: all)")->type_name("LIST");
+  plot->add_option("--column", o.column, "per-group rows: altruist_share, seg_level, tax_rate, size or avg_payoff")
       ->capture_default_str();
   plot->add_option("--stat", o.stat, "sweep summary: the statistic column to plot")->type_name("COLUMN");
-  plot->add_option("--param", o.param, "sweep summary: the swept parameter column on the x axis")->type_name("COLUMN");
-  plot->add_option("--by", o.by, "sweep summary: one line per value of this parameter column")->type_name("COLUMN");
-  plot->add_option("--table", o.table, "sweep summary: also write the plotted means as CSV")->type_name("FILE");
+  plot->add_option("--param", o.param, "sweep summary: the swept column on the x axis")->type_name("COLUMN");
+  plot->add_option("--by", o.by, "sweep summary: one line per value of this column")->type_name("COLUMN");
+  plot->add_option("--facet", o.facet, "sweep summary: one panel per value of this column")->type_name("COLUMN");
+  plot->add_option("--interval", o.interval, "sweep summary: the band, ± 1 standard error or a 95 % confidence interval")
+      ->check(CLI::IsMember({"se", "ci"}))
+      ->capture_default_str();
+  plot->add_option("--table", o.table, "sweep summary: also write the plotted points as CSV")->type_name("FILE");
   return plot;
 }
 
@@ -108,30 +146,32 @@ int ExecutePlot(const PlotOptions& o) {
   if (o.height < 100 || o.height > 20000) {
     return Refuse("--height " + std::to_string(o.height) + ": must be from 100 to 20000");
   }
-  std::string error;
-  const std::optional<CsvTable> table = ReadCsv(o.input, error);
-  if (!table) return Refuse(error);
-  const PictureSize size{o.width, o.height};
-  if (IsSweepSummary(*table)) {
-    if (o.stat.empty() || o.param.empty()) return Refuse(o.input + ": a sweep summary needs --stat and --param");
-    const auto lines = SummarizeSweep(*table, o.stat, o.param, o.by, error);
-    if (!lines) return Refuse(error);
-    if (lines->empty()) return Refuse(o.input + ": the file holds no rows to plot");
-    error = PlotSweep(*lines, o.stat, o.param, o.by, size, o.output);
-    if (error.empty() && !o.table.empty() && !WriteTable(*lines, o)) error = "--table " + o.table + ": cannot be written";
-    return error.empty() ? 0 : Refuse(error);
-  }
-  if (!IsPopulationTrajectory(*table)) {
-    return Refuse(o.input + ": expected population rows written by `vantorel-cli run` (without --per-group) "
+  CsvReader csv;
+  if (!csv.Open(o.input)) return Refuse(csv.error());
+  const FileKind kind = KindOf(csv.header());
+  if (kind == FileKind::Other) {
+    return Refuse(o.input + ": expected population rows or per-group rows written by `vantorel-cli run`, "
                             "or a summary written by `vantorel-cli sweep`");
   }
-  if (!o.stat.empty() || !o.param.empty() || !o.by.empty() || !o.table.empty()) {
-    return Refuse("--stat, --param, --by and --table apply to sweep summaries only");
+  if (auto error = OnlyFor(o, kind)) return Refuse(*error);
+  if (kind == FileKind::SweepSummary) return PlotSweepSummary(o, csv);
+  RunSelection selection;
+  if (auto error = RunSelection::Parse(o.runs, selection)) return Refuse(*error);
+  // Twice the picture's width in slices: every pixel column gets at least one.
+  const int slices = 2 * o.width;
+  if (kind == FileKind::PerGroup) {
+    const std::optional<GroupColumn> column = ParseGroupColumn(o.column);
+    if (!column) return Refuse("--column " + o.column + ": must be altruist_share, seg_level, tax_rate, size or avg_payoff");
+    std::vector<GroupGrid> grids;
+    if (auto error = ReadGroupGrids(csv, selection, *column, slices, grids)) return Refuse(*error);
+    return Write(o, [&](QPainter& painter) { return PaintHeatMaps(painter, grids, *column, {o.width, o.height}); }, {});
   }
-  const auto runs = ReadRuns(*table, o.input, error);
-  if (!runs) return Refuse(error);
-  error = PlotTrajectories(*runs, o.layout == "overlay" ? RunLayout::Overlay : RunLayout::Panels, size, o.output);
-  return error.empty() ? 0 : Refuse(error);
+  std::vector<ReducedRun> runs;
+  if (auto error = ReadRuns(csv, selection, slices, runs)) return Refuse(*error);
+  const RunLayout layout = o.layout == "overlay" ? RunLayout::Overlay
+                           : o.layout == "series" ? RunLayout::Series
+                                                  : RunLayout::Panels;
+  return Write(o, [&](QPainter& painter) { return PaintRuns(painter, runs, layout, {o.width, o.height}); }, {});
 }
 
 }  // namespace vantorel::cli

@@ -1,8 +1,11 @@
 #pragma once
-// `vantorel-cli plot`: a picture of a run's trajectories or of a sweep summary.
+// `vantorel-cli plot` (run by vantorel-plot): a picture of a run's trajectories, of a
+// sweep summary or of a per-group file.
 #include <string>
 
-#include <CLI/CLI.hpp>
+namespace CLI {
+class App;
+}  // namespace CLI
 
 namespace vantorel::cli {
 
@@ -15,7 +18,11 @@ struct PlotOptions {
   std::string stat;
   std::string param;
   std::string by;
+  std::string facet;
+  std::string interval = "se";
   std::string table;
+  std::string runs;
+  std::string column = "altruist_share";
 };
 
 CLI::App* AddPlotCommand(CLI::App& app, PlotOptions& options);

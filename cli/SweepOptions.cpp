@@ -54,6 +54,10 @@ CLI::App* AddSweepCommand(CLI::App& app, SweepOptions& options) {
       ->transform(WholeNumber("--every", 1, INT32_MAX))
       ->capture_default_str();
   AddConfigOption(*sweep);
+  sweep->add_flag("--per-group", options.perGroup, "trajectories: one row per group, as `run --per-group` writes");
+  sweep->add_option("--burn-in", options.burnIn, "statistics over generations G and later (counted from 0)")
+      ->type_name("G")
+      ->capture_default_str();
   sweep->add_flag("--dry-run", options.dryRun, "check everything and print the number of tasks to run, then stop");
   return sweep;
 }

@@ -28,6 +28,8 @@ struct SweepOptions {
   bool force = false;  // replace an existing summary and trajectories
   std::string trajectories;
   int32_t every = 1;
+  bool perGroup = false;
+  int64_t burnIn = 0;
   bool dryRun = false;
 
   // True when the rows go to a named file rather than standard output.

@@ -2,6 +2,7 @@
 
 #include "StreamChoice.h"
 #include "SummaryRow.h"
+#include "SweepBurnIn.h"
 #include "TaskStreams.h"
 
 namespace vantorel::cli {
@@ -40,6 +41,10 @@ std::optional<std::string> PrepareSweep(const SweepOptions& options, SweepSetup&
   settings.switchesColumn = study::SwitchesColumn(setup.switches);
   settings.trajectoryDir = options.trajectories;
   settings.every = options.every;
+  settings.perGroup = options.perGroup;
+  settings.burnIn = options.burnIn;
+  if (auto error = CheckSweepBurnIn(options)) return error;
+  if (options.perGroup && options.trajectories.empty()) return "--per-group needs --trajectories DIR";
   // In the words the runner's own reading of these options uses.
   for (const auto& [flag, value] : {std::pair{"--every", options.every}, std::pair{"--jobs", options.jobs}}) {
     if (value < 1) return std::string(flag) + " " + std::to_string(value) + ": must be a whole number from 1 to 2147483647";

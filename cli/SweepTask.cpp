@@ -10,13 +10,19 @@
 namespace vantorel::cli {
 namespace {
 
-// A task's population rows, those the trajectory keeps, into its file.
+// A task's rows, those the trajectory keeps, into its file: population rows, or a row
+// per group.
 class TrajectoryWriter : public study::TrajectoryRows {
  public:
-  TrajectoryWriter(RowWriter& rows, int32_t rounds, int32_t every) : rows_(rows), rounds_(rounds), every_(every) {}
-  void Add(int32_t generation, const PopulationPoint& point) override {
+  TrajectoryWriter(RowWriter& rows, int32_t rounds, int32_t every, bool perGroup)
+      : rows_(rows), rounds_(rounds), every_(every), perGroup_(perGroup) {}
+  void Add(int32_t generation, const World& world, const PopulationPoint& point) override {
     if (generation % every_ != 0 && generation != rounds_ - 1) return;
-    AppendPopulationRow(rows_.buffer(), 1, generation, point);
+    if (perGroup_) {
+      AppendPerGroupRows(rows_.buffer(), 1, generation, world);
+    } else {
+      AppendPopulationRow(rows_.buffer(), 1, generation, point);
+    }
     rows_.RowsAdded();
   }
 
@@ -24,16 +30,17 @@ class TrajectoryWriter : public study::TrajectoryRows {
   RowWriter& rows_;
   int32_t rounds_;
   int32_t every_;
+  bool perGroup_;
 };
 
 // A task's trajectory file, DIR/task-N.csv, written as DIR/task-N.csv.part until it is
 // complete, so that no half-written trajectory ever carries the final name.
 class TrajectoryFile {
  public:
-  TrajectoryFile(const std::string& dir, int64_t number)
+  TrajectoryFile(const std::string& dir, int64_t number, bool perGroup)
       : path_((std::filesystem::path(dir) / ("task-" + std::to_string(number) + ".csv")).string()),
         partial_(path_ + ".part"), rows_(std::fopen(partial_.c_str(), "wb")), open_(rows_.Open()) {
-    if (open_) rows_.buffer() += kPopulationHeader;
+    if (open_) rows_.buffer() += perGroup ? kPerGroupHeader : kPopulationHeader;
   }
 
   bool open() const { return open_; }
@@ -64,12 +71,12 @@ TaskOutcome RunTask(const study::SweepTask& task, const TaskSettings& settings) 
   std::optional<TrajectoryFile> trajectory;
   std::optional<TrajectoryWriter> rows;
   if (!settings.trajectoryDir.empty()) {
-    trajectory.emplace(settings.trajectoryDir, task.number);
+    trajectory.emplace(settings.trajectoryDir, task.number, settings.perGroup);
     if (!trajectory->open()) {
       outcome.writeFailed = true;
       return outcome;
     }
-    rows.emplace(trajectory->rows(), task.params.rounds, settings.every);
+    rows.emplace(trajectory->rows(), task.params.rounds, settings.every, settings.perGroup);
   }
   static_cast<study::TaskOutcome&>(outcome) = study::RunTask(task, settings, rows ? &*rows : nullptr);
   if (outcome.interrupted) {

@@ -16,6 +16,7 @@ struct TaskOutcome : study::TaskOutcome {
 struct TaskSettings : study::TaskSettings {
   std::string trajectoryDir;  // empty: no trajectory files
   int32_t every = 1;          // trajectory rows: multiples of `every` and the last generation
+  bool perGroup = false;      // trajectory rows per group instead of population rows
 };
 
 // Runs a task from its own stream. A trajectory is written under a temporary name and

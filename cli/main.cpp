@@ -2,18 +2,18 @@
 #include <CLI/CLI.hpp>
 
 #include <algorithm>
+#include <cstring>
 #include <vector>
 
 #include "Arguments.h"
 #include "BuildInfo.h"
 #include "ConfigExpansion.h"
 #include "Messages.h"
+#include "PlotLauncher.h"
 #include "Provenance.h"
 #include "RunCommand.h"
+#include "SummarizeCommand.h"
 #include "SweepCommand.h"
-#ifdef VANTOREL_WITH_PLOT
-#include "PlotCommand.h"
-#endif
 
 namespace {
 
@@ -32,6 +32,8 @@ std::string FirstUnknown(const CLI::App& app, const std::vector<CLI::App*>& comm
 }  // namespace
 
 int main(int argc, char** argv) {
+  // Pictures are drawn by vantorel-plot, with Qt; the runner does not load it.
+  if (argc > 1 && std::strcmp(argv[1], "plot") == 0) return vantorel::cli::ExecPlot(argv);
   CLI::App app{"Vantorel headless runner: the altruism and institutions model from the command line",
                "vantorel-cli"};
   app.require_subcommand(1);
@@ -41,12 +43,12 @@ int main(int argc, char** argv) {
   CLI::App* run = vantorel::cli::AddRunCommand(app, runOptions);
   vantorel::cli::SweepOptions sweepOptions;
   CLI::App* sweep = vantorel::cli::AddSweepCommand(app, sweepOptions);
-  std::vector<CLI::App*> commands{run, sweep};
-#ifdef VANTOREL_WITH_PLOT
-  vantorel::cli::PlotOptions plotOptions;
-  CLI::App* plot = vantorel::cli::AddPlotCommand(app, plotOptions);
-  commands.push_back(plot);
-#endif
+  vantorel::cli::SummarizeOptions summarizeOptions;
+  CLI::App* summarize = vantorel::cli::AddSummarizeCommand(app, summarizeOptions);
+  std::vector<CLI::App*> commands{run, sweep, summarize};
+  // Listed for --help; `plot` never gets here (see above).
+  app.add_subcommand("plot", "Draw a run's trajectories, a sweep summary or a per-group file as PNG or SVG "
+                             "(see `vantorel-cli plot --help`)");
   // Unknown arguments are kept rather than refused by CLI11, to be answered with the
   // nearest known name.
   app.allow_extras();
@@ -66,8 +68,6 @@ int main(int argc, char** argv) {
   if (const std::string unknown = FirstUnknown(app, commands); !unknown.empty()) return vantorel::cli::Refuse(unknown);
   if (run->parsed()) return vantorel::cli::ExecuteRun(runOptions);
   if (sweep->parsed()) return vantorel::cli::ExecuteSweep(sweepOptions);
-#ifdef VANTOREL_WITH_PLOT
-  if (plot->parsed()) return vantorel::cli::ExecutePlot(plotOptions);
-#endif
+  if (summarize->parsed()) return vantorel::cli::ExecuteSummarize(summarizeOptions);
   return 0;
 }

@@ -3,6 +3,7 @@
 #include "ModelOptions.h"
 #include "NumberFormat.h"
 #include "StreamChoice.h"
+#include "WindowColumns.h"
 
 namespace vantorel::study {
 namespace {
@@ -26,7 +27,7 @@ std::string SummaryHeader() {
   for (const InstitutionInfo& institution : kInstitutionInfo) {
     header += std::string(",mean_") + institution.levelName + ",final_" + institution.levelName;
   }
-  header += ",wars,final_state,draws\n";
+  header += ",wars,final_state,draws" + AppendedWindowHeader() + "\n";
   return header;
 }
 

@@ -9,16 +9,22 @@
 #include "StreamChoice.h"
 #include "SummaryRow.h"
 #include "TaskStreams.h"
+#include "WindowColumns.h"
+#include "WindowStatistics.h"
 
 namespace vantorel::study {
 namespace {
+
+// The mean level of each institution over the window, in the order of the institutions.
+constexpr std::array<WindowStat, kInstitutionCount> kMeanLevelStats = {WindowStat::MeanSegLevel,
+                                                                       WindowStat::MeanTaxRate};
 
 // Gathers the summary statistics as the generations pass; nothing per generation is kept.
 class SummaryHost : public RunHost {
  public:
   SummaryHost(const SweepTask& task, const TaskSettings& settings, TrajectoryRows* trajectory)
       : rounds_(task.params.rounds), settings_(settings), trajectory_(trajectory),
-        boxes_(StartingSwitches(task.params)) {
+        boxes_(StartingSwitches(task.params)), window_(settings.burnIn) {
     if (settings.switches != nullptr) schedule_ = SwitchSchedule(*settings.switches);
   }
 
@@ -33,31 +39,30 @@ class SummaryHost : public RunHost {
   }
   void GenerationDone(const World& world, int32_t generation) override {
     const PopulationPoint point = MeasurePopulation(world);
-    altruistSum_ += point.altruistShare;
-    for (size_t i = 0; i < kInstitutionCount; ++i) levelSums_[i] += point.meanLevel[i];
-    if (point.altruistShare > 0.5) ++majority_;
+    window_.Add(generation, point);
     for (const CGroup& group : world) wars_ += group.won == 1 ? 1 : 0;
-    if (trajectory_ != nullptr) trajectory_->Add(generation, point);
+    if (trajectory_ != nullptr) trajectory_->Add(generation, world, point);
   }
 
   bool stopped() const { return stopped_; }
+  const WindowStatistics& window() const { return window_; }
 
   // The statistics columns up to the number of wars, each followed by a comma.
   void AppendStatistics(std::string& row, const PopulationPoint& final) const {
-    const auto mean = [&](Real sum) {
+    const auto mean = [&](WindowStat stat) {
       // Over no generations there is no mean: the field is left empty.
-      if (rounds_ > 0) AppendDouble(row, static_cast<double>(sum / rounds_));
+      AppendField(row, window_.Value(stat));
       row += ',';
     };
     const auto value = [&](double v) {
       AppendDouble(row, v);
       row += ',';
     };
-    mean(altruistSum_);
-    mean(static_cast<Real>(majority_));
+    mean(WindowStat::MeanAltruistShare);
+    mean(WindowStat::AltruistMajorityShare);
     value(final.altruistShare);
     for (size_t i = 0; i < kInstitutionCount; ++i) {
-      mean(levelSums_[i]);
+      mean(kMeanLevelStats[i]);
       value(final.meanLevel[i]);
     }
     AppendInt(row, wars_);
@@ -70,9 +75,7 @@ class SummaryHost : public RunHost {
   TrajectoryRows* trajectory_;
   SwitchSchedule schedule_;
   Switches boxes_;
-  Real altruistSum_ = 0;
-  std::array<Real, kInstitutionCount> levelSums_{};
-  int64_t majority_ = 0;
+  WindowStatistics window_;
   int64_t wars_ = 0;
   bool stopped_ = false;
 };
@@ -94,7 +97,9 @@ TaskOutcome RunTask(const SweepTask& task, const TaskSettings& settings, Traject
   outcome.draws = DrawsBetween(settings.kind, start, rng.State());
   outcome.row = TaskRowPrefix(task, settings.switchesColumn, settings.kind, startText);
   host.AppendStatistics(outcome.row, MeasurePopulation(world));
-  outcome.row += StateText(rng) + "," + std::to_string(outcome.draws) + "\n";
+  outcome.row += StateText(rng) + "," + std::to_string(outcome.draws);
+  AppendWindowColumns(outcome.row, host.window());
+  outcome.row += '\n';
   return outcome;
 }
 

@@ -20,6 +20,7 @@ struct TaskSettings {
   RandomStream::Kind kind = RandomStream::Kind::MinimalStandard;
   uint64_t seed = 1;
   uint64_t spacing = 1;
+  int64_t burnIn = 0;  // the statistics cover generations burnIn and later
   // Checked after every generation: the sweep's own stop flag and a front end's request
   // (the runner's Ctrl-C), either of which abandons the task.
   const std::atomic<bool>* stop = nullptr;
@@ -36,7 +37,7 @@ struct TaskOutcome {
 class TrajectoryRows {
  public:
   virtual ~TrajectoryRows() = default;
-  virtual void Add(int32_t generation, const PopulationPoint& point) = 0;
+  virtual void Add(int32_t generation, const World& world, const PopulationPoint& point) = 0;
 };
 
 TaskOutcome RunTask(const SweepTask& task, const TaskSettings& settings, TrajectoryRows* trajectory = nullptr);

@@ -1,65 +1,48 @@
 #include "ChartRender.h"
 
-#include <unistd.h>
-
-#include <QApplication>
 #include <QAreaSeries>
 #include <QChart>
 #include <QGraphicsScene>
-#include <QImage>
-#include <QLegendMarker>
 #include <QLineSeries>
 #include <QPainter>
 #include <QScatterSeries>
-#include <QSvgGenerator>
 #include <QValueAxis>
 #include <algorithm>
-#include <cstdio>
-#include <memory>
+#include <cmath>
+#include <map>
+
+#include "Legend.h"
+#include "PanelGrid.h"
+#include "table/ColumnKinds.h"
 
 namespace vantorel::cli {
 namespace {
 
+// The app's colours for the three series.
 const QColor kAltruistBlue(0, 0, 255);
-const QColor kSegmentationYellow(255, 255, 0);
+const QColor kSegmentationYellow(230, 190, 0);
 const QColor kTaxGreen(0, 128, 0);
 
-std::string Extension(const std::string& path) {
-  const size_t dot = path.rfind('.');
-  if (dot == std::string::npos) return {};
-  std::string ext = path.substr(dot + 1);
-  std::transform(ext.begin(), ext.end(), ext.begin(), [](unsigned char c) { return std::tolower(c); });
-  return ext;
+// Distinct hues for runs or lines; past eight, evenly spaced hues.
+QColor Hue(size_t i, size_t count) {
+  static const QColor palette[] = {QColor(0, 90, 200),  QColor(213, 94, 0),  QColor(0, 150, 90),
+                                   QColor(204, 121, 167), QColor(230, 159, 0), QColor(86, 180, 233),
+                                   QColor(120, 60, 160),  QColor(90, 90, 90)};
+  if (count <= 8) return palette[i];
+  return QColor::fromHsv(static_cast<int>(360.0 * static_cast<double>(i) / static_cast<double>(count)), 220, 200);
 }
 
-// Qt Charts needs an application object; off screen, so no display is needed.
-void EnsureApplication() {
-  if (QCoreApplication::instance() != nullptr) return;
-  if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
-  // Qt's own notices (e.g. about the runtime directory) would only clutter the terminal;
-  // every failure that matters is reported by this program itself.
-  qInstallMessageHandler([](QtMsgType type, const QMessageLogContext&, const QString& message) {
-    if (type == QtCriticalMsg || type == QtFatalMsg) std::fprintf(stderr, "%s\n", qPrintable(message));
-  });
-  static int argc = 1;
-  static char name[] = "vantorel-cli";
-  static char* argv[] = {name, nullptr};
-  static QApplication app(argc, argv);
-}
-
-QLineSeries* Line(const std::vector<double>& x, const std::vector<double>& y, const QColor& colour,
-                  Qt::PenStyle style, const QString& name) {
+QLineSeries* Line(const std::vector<SeriesPoint>& points, const QColor& colour, Qt::PenStyle style) {
   auto* series = new QLineSeries;
-  QList<QPointF> points;
-  points.reserve(static_cast<qsizetype>(x.size()));
-  for (size_t i = 0; i < x.size(); ++i) points.append(QPointF(x[i], y[i]));
-  series->replace(points);
-  series->setPen(QPen(colour, 2, style));
-  series->setName(name);
+  QList<QPointF> list;
+  list.reserve(static_cast<qsizetype>(points.size()));
+  for (const SeriesPoint& p : points) list.append(QPointF(static_cast<double>(p.x), p.y));
+  series->replace(list);
+  series->setPen(QPen(colour, 1.6, style));
   return series;
 }
 
-QValueAxis* Axis(const QString& title, double low, double high, bool nice = false) {
+QValueAxis* Axis(const QString& title, double low, double high, bool nice) {
   auto* axis = new QValueAxis;
   axis->setTitleText(title);
   axis->setRange(low, high);
@@ -67,6 +50,16 @@ QValueAxis* Axis(const QString& title, double low, double high, bool nice = fals
   if (nice) axis->applyNiceNumbers();
   axis->setLabelFormat("%g");
   return axis;
+}
+
+QChart* NewChart(const QString& title) {
+  auto* chart = new QChart;
+  chart->setTitle(title);
+  chart->setAnimationOptions(QChart::NoAnimation);
+  chart->legend()->hide();
+  chart->setBackgroundBrush(Qt::white);
+  chart->setMargins(QMargins(4, 4, 4, 4));
+  return chart;
 }
 
 void Attach(QChart* chart, QValueAxis* x, QValueAxis* y) {
@@ -78,154 +71,192 @@ void Attach(QChart* chart, QValueAxis* x, QValueAxis* y) {
   }
 }
 
-QChart* NewChart(const QString& title) {
-  auto* chart = new QChart;
-  chart->setTitle(title);
-  chart->setAnimationOptions(QChart::NoAnimation);
-  chart->legend()->setAlignment(Qt::AlignBottom);
-  chart->setBackgroundBrush(Qt::white);
-  return chart;
+// Lays out panels above the legend, paints both.
+// Refuses (without painting) panels that do not fit beside the legend.
+template <typename FillPanel>
+std::optional<std::string> PaintPanels(QPainter& painter, PictureSize size, size_t count, bool square,
+                                       const Legend& legend, const std::string& chooseFewer, FillPanel fill) {
+  const double legendHeight = legend.Height(size.width);
+  const QRectF area(0, 0, size.width, size.height - legendHeight);
+  const auto panels = count <= kMostPanels ? PanelGrid(area, count, square) : std::nullopt;
+  if (!panels) return PanelProblem(count, area.width(), area.height(), chooseFewer);
+  QGraphicsScene scene;
+  for (size_t i = 0; i < panels->size(); ++i) {
+    // Laid out once its series and axes are in.
+    QChart* chart = fill(i);
+    scene.addItem(chart);
+    chart->setGeometry((*panels)[i]);
+  }
+  const QRectF whole(0, 0, size.width, size.height);
+  scene.render(&painter, whole, whole);
+  legend.Paint(painter, QRectF(0, size.height - legendHeight, size.width, legendHeight));
+  return std::nullopt;
 }
 
-void AddRun(QChart* chart, const RunTrajectory& run, Qt::PenStyle style, const QString& prefix) {
-  chart->addSeries(Line(run.generation, run.altruistShare, kAltruistBlue, style, prefix + "altruists"));
-  chart->addSeries(Line(run.generation, run.meanSegLevel, kSegmentationYellow, style, prefix + "segmentation level"));
-  chart->addSeries(Line(run.generation, run.meanTaxRate, kTaxGreen, style, prefix + "tax rate"));
-}
-
-// Renders the charts laid out in `scene` into a temporary file, then puts it in place.
-std::string Save(QGraphicsScene& scene, PictureSize size, const std::string& path) {
-  const std::string ext = Extension(path);
-  const std::string temporary = path + ".tmp-" + std::to_string(getpid());
-  const QString target = QString::fromStdString(temporary);
-  const QRectF area(0, 0, size.width, size.height);
-  bool written = false;
-  if (ext == "png") {
-    QImage image(size.width, size.height, QImage::Format_ARGB32);
-    image.fill(Qt::white);
-    {
-      QPainter painter(&image);
-      painter.setRenderHint(QPainter::Antialiasing);
-      scene.render(&painter, area, area);
-    }
-    written = image.save(target, "PNG");
-  } else {
-    QSvgGenerator svg;
-    svg.setFileName(target);
-    svg.setSize(QSize(size.width, size.height));
-    svg.setViewBox(area);
-    QPainter painter;
-    if (painter.begin(&svg)) {
-      scene.render(&painter, area, area);
-      written = painter.end();
-    }
-    written = written && access(temporary.c_str(), F_OK) == 0;
-  }
-  if (!written || std::rename(temporary.c_str(), path.c_str()) != 0) {
-    std::remove(temporary.c_str());
-    return "--output " + path + ": cannot be written";
-  }
-  return {};
+double LastGeneration(const std::vector<ReducedRun>& runs) {
+  double last = 1;
+  for (const ReducedRun& r : runs) last = std::max(last, static_cast<double>(r.altruists.lastX()));
+  return last;
 }
 
 }  // namespace
 
-bool HasPictureExtension(const std::string& path) {
-  const std::string ext = Extension(path);
-  return ext == "png" || ext == "svg";
-}
-
-std::string PlotTrajectories(const std::vector<RunTrajectory>& runs, RunLayout layout, PictureSize size,
-                             const std::string& path) {
-  EnsureApplication();
-  QGraphicsScene scene;
-  const auto lastGeneration = [](const RunTrajectory& r) { return r.generation.empty() ? 0.0 : r.generation.back(); };
-  double xMax = 1.0;
-  for (const RunTrajectory& r : runs) xMax = std::max(xMax, lastGeneration(r));
-  if (layout == RunLayout::Overlay || runs.size() == 1) {
-    QChart* chart = NewChart(runs.size() == 1 ? QString("run %1").arg(runs[0].run) : QString("%1 runs").arg(runs.size()));
-    const Qt::PenStyle styles[] = {Qt::SolidLine, Qt::DashLine, Qt::DotLine, Qt::DashDotLine};
-    for (size_t i = 0; i < runs.size(); ++i) {
-      AddRun(chart, runs[i], styles[i % 4], runs.size() == 1 ? QString() : QString("run %1: ").arg(runs[i].run));
-    }
-    Attach(chart, Axis("generation", 0, xMax, true), Axis("share / level", 0, 1));
-    scene.addItem(chart);
-    chart->setGeometry(0, 0, size.width, size.height);
-  } else {
-    const double panelHeight = static_cast<double>(size.height) / static_cast<double>(runs.size());
-    for (size_t i = 0; i < runs.size(); ++i) {
+std::optional<std::string> PaintRuns(QPainter& painter, const std::vector<ReducedRun>& runs, RunLayout layout,
+                                     PictureSize size) {
+  const std::string chooseFewer = "pick runs with --runs (e.g. --runs 1-6) or use --layout overlay or series";
+  const double xMax = LastGeneration(runs);
+  const QString yTitle = "share / level";
+  if (runs.size() == 1 && layout != RunLayout::Series) layout = RunLayout::Panels;
+  if (layout == RunLayout::Panels) {
+    const Legend legend({{kAltruistBlue, Qt::SolidLine, false, "altruist share"},
+                         {kSegmentationYellow, Qt::SolidLine, false, "mean segmentation level"},
+                         {kTaxGreen, Qt::SolidLine, false, "mean tax rate"}});
+    return PaintPanels(painter, size, runs.size(), false, legend, chooseFewer, [&](size_t i) {
       QChart* chart = NewChart(QString("run %1").arg(runs[i].run));
-      AddRun(chart, runs[i], Qt::SolidLine, QString());
-      Attach(chart, Axis("generation", 0, xMax, true), Axis("share / level", 0, 1));
-      if (i + 1 < runs.size()) chart->legend()->hide();
-      scene.addItem(chart);
-      chart->setGeometry(0, panelHeight * static_cast<double>(i), size.width, panelHeight);
-    }
+      chart->addSeries(Line(runs[i].altruists.Points(), kAltruistBlue, Qt::SolidLine));
+      chart->addSeries(Line(runs[i].segLevel.Points(), kSegmentationYellow, Qt::SolidLine));
+      chart->addSeries(Line(runs[i].taxRate.Points(), kTaxGreen, Qt::SolidLine));
+      Attach(chart, Axis("generation", 0, xMax, true), Axis(yTitle, 0, 1, false));
+      return chart;
+    });
   }
-  return Save(scene, size, path);
+  std::vector<LegendEntry> entries;
+  for (size_t r = 0; r < runs.size(); ++r) {
+    entries.push_back({Hue(r, runs.size()), Qt::SolidLine, false, QString("run %1").arg(runs[r].run)});
+  }
+  if (layout == RunLayout::Overlay) {
+    // A colour per run; the series told apart by the line's pattern.
+    entries.push_back({Qt::darkGray, Qt::SolidLine, false, "altruist share"});
+    entries.push_back({Qt::darkGray, Qt::DashLine, false, "mean segmentation level"});
+    entries.push_back({Qt::darkGray, Qt::DotLine, false, "mean tax rate"});
+    return PaintPanels(painter, size, 1, false, Legend(entries), chooseFewer, [&](size_t) {
+      QChart* chart = NewChart(QString("%1 runs").arg(runs.size()));
+      for (size_t r = 0; r < runs.size(); ++r) {
+        const QColor hue = Hue(r, runs.size());
+        chart->addSeries(Line(runs[r].altruists.Points(), hue, Qt::SolidLine));
+        chart->addSeries(Line(runs[r].segLevel.Points(), hue.lighter(130), Qt::DashLine));
+        chart->addSeries(Line(runs[r].taxRate.Points(), hue.darker(130), Qt::DotLine));
+      }
+      Attach(chart, Axis("generation", 0, xMax, true), Axis(yTitle, 0, 1, false));
+      return chart;
+    });
+  }
+  const char* titles[] = {"altruist share", "mean segmentation level", "mean tax rate"};
+  return PaintPanels(painter, size, 3, false, Legend(entries), chooseFewer, [&](size_t i) {
+    QChart* chart = NewChart(titles[i]);
+    for (size_t r = 0; r < runs.size(); ++r) {
+      const SeriesReducer& series = i == 0 ? runs[r].altruists : i == 1 ? runs[r].segLevel : runs[r].taxRate;
+      chart->addSeries(Line(series.Points(), Hue(r, runs.size()), Qt::SolidLine));
+    }
+    Attach(chart, Axis("generation", 0, xMax, true), Axis(titles[i], 0, 1, false));
+    return chart;
+  });
 }
 
-std::string PlotSweep(const std::vector<SummaryLine>& lines, const std::string& stat, const std::string& param,
-                      const std::string& by, PictureSize size, const std::string& path) {
-  EnsureApplication();
-  QGraphicsScene scene;
-  QChart* chart = NewChart(QString::fromStdString(stat + " by " + param + (by.empty() ? "" : " and " + by)));
-  double xMin = 0, xMax = 1, yMin = 0, yMax = 1;
-  bool first = true;
-  const QList<QColor> palette = {QColor(0, 0, 255), QColor(220, 50, 32), QColor(0, 128, 0), QColor(230, 159, 0),
-                                 QColor(120, 40, 160), QColor(0, 150, 170), QColor(90, 90, 90)};
-  for (size_t i = 0; i < lines.size(); ++i) {
-    const SummaryLine& line = lines[i];
-    const QColor colour = palette[static_cast<qsizetype>(i) % palette.size()];
-    auto* mean = new QLineSeries;
-    auto* upper = new QLineSeries;
-    auto* lower = new QLineSeries;
-    auto* markers = new QScatterSeries;
-    for (const SummaryPoint& p : line.points) {
-      mean->append(p.x, p.mean);
-      upper->append(p.x, p.mean + p.stdErr);
-      lower->append(p.x, p.mean - p.stdErr);
-      markers->append(p.x, p.mean);
-      if (first) {
-        xMin = xMax = p.x;
-        yMin = p.mean - p.stdErr;
-        yMax = p.mean + p.stdErr;
-        first = false;
-      }
-      xMin = std::min(xMin, p.x);
-      xMax = std::max(xMax, p.x);
-      yMin = std::min(yMin, p.mean - p.stdErr);
-      yMax = std::max(yMax, p.mean + p.stdErr);
-    }
-    const QString name = (line.by ? QString::fromStdString(by) + " = " + QString::number(*line.by)
-                                  : QString::fromStdString(stat)) +
-                         QString(" (mean \u00b1 1 s.e.)");
-    auto* band = new QAreaSeries(upper, lower);
-    upper->setParent(band);  // the band does not own the lines it spans
-    lower->setParent(band);
-    QColor fill = colour;
-    fill.setAlpha(50);
-    band->setBrush(fill);
-    band->setPen(Qt::NoPen);
-    chart->addSeries(band);
-    mean->setPen(QPen(colour, 2));
-    mean->setName(name);
-    chart->addSeries(mean);
-    markers->setColor(colour);
-    markers->setBorderColor(colour);
-    markers->setMarkerSize(7);
-    chart->addSeries(markers);
-    chart->legend()->markers(band).first()->setVisible(false);
-    chart->legend()->markers(markers).first()->setVisible(false);
+bool BandOf(const study::SampleSummary& s, Interval interval, double& low, double& high) {
+  if (interval == Interval::StandardError) {
+    if (!s.se) return false;
+    low = *s.mean - *s.se;
+    high = *s.mean + *s.se;
+    return true;
   }
-  if (xMax == xMin) xMax = xMin + 1;
-  if (yMax == yMin) yMax = yMin + 1;
-  const double margin = (yMax - yMin) * 0.05;
-  Attach(chart, Axis(QString::fromStdString(param), xMin, xMax),
-         Axis(QString::fromStdString(stat), yMin - margin, yMax + margin, true));
-  scene.addItem(chart);
-  chart->setGeometry(0, 0, size.width, size.height);
-  return Save(scene, size, path);
+  if (!s.ciLow) return false;
+  low = *s.ciLow;
+  high = *s.ciHigh;
+  return true;
+}
+
+std::optional<std::string> PaintSweep(QPainter& painter, const std::vector<SweepFacet>& facets,
+                                      const SweepPicture& picture, PictureSize size) {
+  const SweepPlotRequest& request = picture.request;
+  // One colour per --by value, the same in every panel.
+  std::vector<std::string> byValues;
+  for (const SweepFacet& f : facets) {
+    for (const SweepLine& l : f.lines) {
+      if (std::find(byValues.begin(), byValues.end(), l.by) == byValues.end()) byValues.push_back(l.by);
+    }
+  }
+  const auto colourOf = [&](const std::string& by) {
+    return Hue(static_cast<size_t>(std::find(byValues.begin(), byValues.end(), by) - byValues.begin()),
+               byValues.size());
+  };
+  // Axes shared by all panels: shares and levels from 0 to 1, others from the data.
+  double xMin = INFINITY, xMax = -INFINITY, yMin = INFINITY, yMax = -INFINITY;
+  for (const SweepFacet& f : facets) {
+    for (const SweepLine& l : f.lines) {
+      for (const SweepPoint& p : l.points) {
+        if (!p.summary.mean) continue;
+        xMin = std::min(xMin, p.x);
+        xMax = std::max(xMax, p.x);
+        double low = *p.summary.mean, high = *p.summary.mean;
+        BandOf(p.summary, picture.interval, low, high);
+        yMin = std::min(yMin, low);
+        yMax = std::max(yMax, high);
+      }
+    }
+  }
+  const bool share = IsShareOrLevel(request.stat);
+  if (share) {
+    yMin = 0;
+    yMax = 1;
+  } else {
+    if (!(yMax > yMin)) yMax = yMin + 1;
+    const double margin = (yMax - yMin) * 0.05;
+    yMin -= margin;
+    yMax += margin;
+  }
+  if (!(xMax > xMin)) xMax = xMin + 1;
+
+  const QString bandName = picture.interval == Interval::StandardError
+                               ? "band: mean \u00b1 1 standard error"
+                               : "band: 95 % confidence interval of the mean (Student's t)";
+  std::vector<LegendEntry> entries;
+  for (const std::string& by : byValues) {
+    entries.push_back({colourOf(by), Qt::SolidLine, false,
+                       request.by.empty() ? QString::fromStdString("mean of " + request.stat + " over the replicates")
+                                          : QString::fromStdString(request.by + " = " + by)});
+  }
+  entries.push_back({Qt::gray, Qt::SolidLine, true, bandName});
+  const QString title = QString::fromStdString(request.stat + " by " + request.param);
+  return PaintPanels(painter, size, facets.size(), true, Legend(entries),
+                     "keep the rows of fewer --facet values, or facet by another column", [&](size_t i) {
+                const SweepFacet& facet = facets[i];
+                QChart* chart = NewChart(
+                    request.facet.empty() ? title : QString::fromStdString(request.facet + " = " + facet.facet));
+                for (const SweepLine& line : facet.lines) {
+                  const QColor colour = colourOf(line.by);
+                  auto* mean = new QLineSeries;
+                  auto* upper = new QLineSeries;
+                  auto* lower = new QLineSeries;
+                  auto* markers = new QScatterSeries;
+                  for (const SweepPoint& p : line.points) {
+                    if (!p.summary.mean) continue;
+                    mean->append(p.x, *p.summary.mean);
+                    markers->append(p.x, *p.summary.mean);
+                    double low = *p.summary.mean, high = *p.summary.mean;
+                    BandOf(p.summary, picture.interval, low, high);
+                    upper->append(p.x, high);
+                    lower->append(p.x, low);
+                  }
+                  auto* band = new QAreaSeries(upper, lower);
+                  upper->setParent(band);  // the band does not own the lines it spans
+                  lower->setParent(band);
+                  QColor fill = colour;
+                  fill.setAlpha(60);
+                  band->setBrush(fill);
+                  band->setPen(Qt::NoPen);
+                  chart->addSeries(band);
+                  mean->setPen(QPen(colour, 2));
+                  chart->addSeries(mean);
+                  markers->setColor(colour);
+                  markers->setBorderColor(colour);
+                  markers->setMarkerSize(7);
+                  chart->addSeries(markers);
+                }
+                Attach(chart, Axis(QString::fromStdString(request.param), xMin, xMax, false),
+                       Axis(QString::fromStdString(request.stat), yMin, yMax, !share));
+                return chart;
+              });
 }
 
 }  // namespace vantorel::cli

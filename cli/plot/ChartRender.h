@@ -1,36 +1,39 @@
 #pragma once
-// Pictures of trajectories and of sweep summaries, drawn with Qt Charts off screen and
-// written to PNG or SVG (chosen by the output's extension).
+// Pictures of trajectories and of sweep summaries, drawn with Qt Charts: panels of equal
+// size and one legend under them that names every line and the band.
+#include <optional>
 #include <string>
 #include <vector>
 
-#include "SweepSummary.h"
+#include "PictureFile.h"
+#include "RunPictures.h"
+#include "SweepPoints.h"
+
+class QPainter;
 
 namespace vantorel::cli {
 
-struct RunTrajectory {
-  int run = 0;
-  std::vector<double> generation;
-  std::vector<double> altruistShare;
-  std::vector<double> meanSegLevel;
-  std::vector<double> meanTaxRate;
+enum class RunLayout {
+  Panels,   // a panel per run, the three series in the app's colours
+  Overlay,  // one panel, each run in a colour family of its own
+  Series,   // a panel per series, the runs overlaid in their own colours
 };
 
-enum class RunLayout { Panels, Overlay };
+// Each paints the picture, or refuses without painting when its panels do not fit.
+std::optional<std::string> PaintRuns(QPainter& painter, const std::vector<ReducedRun>& runs, RunLayout layout,
+                                     PictureSize size);
 
-struct PictureSize {
-  int width = 1200;
-  int height = 700;
+enum class Interval { StandardError, Confidence95 };
+
+struct SweepPicture {
+  SweepPlotRequest request;
+  Interval interval = Interval::StandardError;
 };
 
-// Each returns an empty string on success or a one-line reason. The output file is
-// replaced only once the new picture is complete.
-std::string PlotTrajectories(const std::vector<RunTrajectory>& runs, RunLayout layout, PictureSize size,
-                             const std::string& path);
-std::string PlotSweep(const std::vector<SummaryLine>& lines, const std::string& stat, const std::string& param,
-                      const std::string& by, PictureSize size, const std::string& path);
+std::optional<std::string> PaintSweep(QPainter& painter, const std::vector<SweepFacet>& facets,
+                                      const SweepPicture& picture, PictureSize size);
 
-// True when `path` ends in .png or .svg (any case).
-bool HasPictureExtension(const std::string& path);
+// The band around a point's mean, if the point has one.
+bool BandOf(const study::SampleSummary& s, Interval interval, double& low, double& high);
 
 }  // namespace vantorel::cli

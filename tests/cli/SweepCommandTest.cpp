@@ -14,6 +14,7 @@
 #include <gtest/gtest.h>
 
 #include "CliProcess.h"
+#include "NumberFormat.h"
 
 namespace vantorel::testing {
 namespace {
@@ -23,7 +24,7 @@ using Args = std::vector<std::string>;
 // `args` with `changes` applied: options already there take the new value, others are added.
 Args With(Args args, const Args& changes) {
   for (size_t i = 0; i < changes.size(); ++i) {
-    if (changes[i] == "--resume" || changes[i] == "--dry-run") {
+    if (changes[i] == "--resume" || changes[i] == "--dry-run" || changes[i] == "--per-group") {
       args.push_back(changes[i]);
       continue;
     }
@@ -72,7 +73,8 @@ TEST(SweepCommand, WritesOneRowPerTaskInTaskOrderWithOneJob) {
             "task,agents,groups,generations,benefit,cost,mutation,migration,war,initial_altruists,"
             "segmentation_cost,tax_cost,baseline,omega,segmentation,tax,switches,replicate,rng,start_state,"
             "mean_altruist_share,altruist_majority_share,final_altruist_share,mean_seg_level,final_seg_level,"
-            "mean_tax_rate,final_tax_rate,wars,final_state,draws");
+            "mean_tax_rate,final_tax_rate,wars,final_state,draws,sd_altruist_share,first_majority_generation,"
+            "altruist_episodes,corr_altruists_seg_level,corr_altruists_tax_rate");
   const auto lines = Lines(r.out);
   ASSERT_EQ(lines.size(), 1u + 8);
   for (size_t i = 1; i < lines.size(); ++i) {
@@ -142,6 +144,63 @@ TEST(SweepCommand, ATaskIsTheRunFromItsStartingState) {
       EXPECT_EQ(task["wars"], std::to_string(40 * 2));
     }
   }
+}
+
+// A task's window statistics from the rows of its trajectory, generations `burnIn` on.
+struct Window {
+  long double sum = 0;
+  int n = 0, majority = 0, episodes = 0, first = -1;
+};
+
+Window FromRows(const std::vector<std::string>& rows, int burnIn) {
+  Window w;
+  double previous = 0;
+  for (size_t i = 1; i < rows.size(); ++i) {
+    const auto f = Fields(rows[i]);
+    const int generation = std::stoi(f[1]);
+    const double share = std::stod(f[2]);
+    if (share > 0.5 && w.first < 0) w.first = generation;
+    if (generation >= burnIn) {
+      w.sum += share;
+      ++w.n;
+      w.majority += share > 0.5 ? 1 : 0;
+      w.episodes += share > 0.5 && (generation == 0 || previous <= 0.5) ? 1 : 0;
+    }
+    previous = share;
+  }
+  return w;
+}
+
+TEST(SweepCommand, BurnInWindowsTheStatisticsAndPerGroupTrajectoriesAreRunsRows) {
+  const std::string dir = ScratchPath("window-trajectories");
+  const Args grid{"sweep", "--agents", "40", "--groups", "4", "--generations", "60", "--initial-altruists", "0.5",
+                  "--mutation", "0.05", "--replicates", "4", "--burn-in", "20", "--jobs", "1"};
+  const CliResult sweep = RunCli(With(grid, {"--trajectories", dir}));
+  ASSERT_EQ(sweep.exitCode, 0) << sweep.err;
+  const auto lines = Lines(sweep.out);
+  ASSERT_EQ(lines.size(), 5u);
+  for (size_t i = 1; i < lines.size(); ++i) {
+    auto task = Named(lines[0], lines[i]);
+    const Window w = FromRows(Lines(ReadFile(dir + "/task-" + task["task"] + ".csv")), 20);
+    ASSERT_EQ(w.n, 40);
+    EXPECT_EQ(task["mean_altruist_share"], FormatDouble(static_cast<double>(w.sum / 40))) << i;
+    EXPECT_EQ(std::stod(task["altruist_majority_share"]), w.majority / 40.0);
+    EXPECT_EQ(task["first_majority_generation"], w.first < 0 ? "" : std::to_string(w.first));
+    EXPECT_EQ(task["altruist_episodes"], std::to_string(w.episodes));
+    EXPECT_FALSE(task["sd_altruist_share"].empty());
+  }
+
+  const std::string groups = ScratchPath("per-group-trajectories");
+  const CliResult perGroup = RunCli(With(grid, {"--per-group", "--trajectories", groups}));
+  ASSERT_EQ(perGroup.exitCode, 0) << perGroup.err;
+  auto task = Named(lines[0], Lines(perGroup.out).at(2));
+  const CliResult run = RunCli({"run", "--agents", "40", "--groups", "4", "--generations", "60",
+                                "--initial-altruists", "0.5", "--mutation", "0.05", "--per-group", "--rng", task["rng"],
+                                "--stream-state", task["start_state"]});
+  EXPECT_EQ(ReadFile(groups + "/task-2.csv"), run.out);
+  const CliResult alone = RunCli(Sweep({"--per-group"}));
+  EXPECT_EQ(alone.exitCode, 2);
+  EXPECT_NE(alone.err.find("--trajectories"), std::string::npos) << alone.err;
 }
 
 TEST(SweepCommand, NoGenerationsLeaveTheMeansEmpty) {
@@ -288,6 +347,9 @@ TEST(SweepCommand, BadGridsAreRefusedBeforeAnythingRuns) {
       {{"--shard", "0/2"}, "--shard"},
       {{"--shard", "1"}, "--shard"},
       {{"--every", "0"}, "--every"},
+      {{"--burn-in", "30"}, "--burn-in 30"},  // generations 0 to 29
+      {{"--generations", "100,20", "--burn-in", "25"}, "--burn-in 25"},
+      {{"--burn-in", "-1"}, "--burn-in"},
   };
   const std::string output = ScratchPath("refused.csv");
   const std::string dir = ScratchPath("refused-trajectories");

@@ -27,7 +27,9 @@ def read_csv_text(text):
     from io import StringIO
     return pd.read_csv(StringIO(text), float_precision="round_trip", keep_default_na=False,
                        na_values={"mean_altruist_share": [""], "altruist_majority_share": [""],
-                                  "mean_seg_level": [""], "mean_tax_rate": [""]})
+                                  "mean_seg_level": [""], "mean_tax_rate": [""],
+                                  "sd_altruist_share": [""], "first_majority_generation": [""],
+                                  "corr_altruists_seg_level": [""], "corr_altruists_tax_rate": [""]})
 
 
 def keywords(args):

@@ -1,0 +1,117 @@
+#include "GroupHeatMap.h"
+
+#include <map>
+#include <set>
+
+#include "table/TrajectoryRows.h"
+
+namespace vantorel::cli {
+namespace {
+
+constexpr int32_t kMostGroups = 100000;
+
+}  // namespace
+
+std::optional<GroupColumn> ParseGroupColumn(const std::string& name) {
+  if (name == "altruist_share") return GroupColumn::AltruistShare;
+  if (name == "seg_level") return GroupColumn::SegLevel;
+  if (name == "tax_rate") return GroupColumn::TaxRate;
+  if (name == "size") return GroupColumn::Size;
+  if (name == "avg_payoff") return GroupColumn::AvgPayoff;
+  return std::nullopt;
+}
+
+const char* GroupColumnTitle(GroupColumn column) {
+  switch (column) {
+    case GroupColumn::AltruistShare: return "altruist share (altruists / size)";
+    case GroupColumn::SegLevel: return "segmentation level";
+    case GroupColumn::TaxRate: return "tax rate";
+    case GroupColumn::Size: return "group size";
+    case GroupColumn::AvgPayoff: return "average payoff";
+  }
+  return "";
+}
+
+bool GroupColumnIsShare(GroupColumn column) {
+  return column == GroupColumn::AltruistShare || column == GroupColumn::SegLevel || column == GroupColumn::TaxRate;
+}
+
+void GroupGrid::Widen() {
+  const size_t n = slices_.size();
+  for (size_t i = 0; i < n / 2; ++i) {
+    std::vector<Sum> merged = std::move(slices_[2 * i]);
+    const std::vector<Sum>& right = slices_[2 * i + 1];
+    if (merged.size() < right.size()) merged.resize(right.size());
+    for (size_t g = 0; g < right.size(); ++g) {
+      merged[g].total += right[g].total;
+      merged[g].count += right[g].count;
+    }
+    slices_[i] = std::move(merged);
+  }
+  for (size_t i = n / 2; i < n; ++i) slices_[i].clear();
+  width_ *= 2;
+}
+
+void GroupGrid::Add(int64_t generation, int32_t group, double value) {
+  while (generation / width_ >= static_cast<int64_t>(slices_.size())) Widen();
+  std::vector<Sum>& slice = slices_[static_cast<size_t>(generation / width_)];
+  const auto g = static_cast<size_t>(group);
+  if (slice.size() <= g) slice.resize(g + 1);
+  slice[g].total += value;
+  ++slice[g].count;
+  if (g + 1 > groups_) groups_ = g + 1;
+  last_ = generation;
+}
+
+size_t GroupGrid::Slices() const { return last_ < 0 ? 0 : static_cast<size_t>(last_ / width_) + 1; }
+
+std::optional<double> GroupGrid::Cell(size_t slice, size_t group) const {
+  if (slice >= slices_.size() || group >= slices_[slice].size() || slices_[slice][group].count == 0) {
+    return std::nullopt;
+  }
+  return slices_[slice][group].total / static_cast<double>(slices_[slice][group].count);
+}
+
+std::optional<std::string> ReadGroupGrids(CsvReader& csv, const RunSelection& selection, GroupColumn column,
+                                          int slices, std::vector<GroupGrid>& grids) {
+  std::map<int32_t, size_t> index;
+  std::set<int32_t> seen;
+  int64_t tooMany = 0;
+  const auto problem = ReadGroupRows(csv, [&](const GroupRow& row) {
+    seen.insert(row.run);
+    if (!selection.Holds(row.run)) return;
+    if (row.group >= kMostGroups) {
+      if (tooMany == 0) tooMany = csv.line();
+      return;
+    }
+    auto [at, added] = index.try_emplace(row.run, grids.size());
+    if (added) grids.emplace_back(row.run, slices);
+    double value = 0;
+    switch (column) {
+      case GroupColumn::AltruistShare:
+        if (row.size == 0) return;
+        value = row.altruists / row.size;
+        break;
+      case GroupColumn::SegLevel: value = row.segLevel; break;
+      case GroupColumn::TaxRate: value = row.taxRate; break;
+      case GroupColumn::Size: value = row.size; break;
+      case GroupColumn::AvgPayoff: value = row.avgPayoff; break;
+    }
+    grids[at->second].Add(row.generation, row.group, value);
+  });
+  if (problem) return problem;
+  if (tooMany > 0) {
+    return csv.path() + ": line " + std::to_string(tooMany) + ": a group numbered beyond the " +
+           std::to_string(kMostGroups) + " a picture can show";
+  }
+  if (seen.empty()) return csv.path() + ": the file holds no rows to plot";
+  for (int32_t run : selection.runs()) {
+    if (seen.count(run) == 0) return "--runs: " + csv.path() + " has no run " + std::to_string(run);
+  }
+  for (const GroupGrid& grid : grids) {
+    if (grid.Groups() == 0) return csv.path() + ": run " + std::to_string(grid.run()) + " has no group to draw";
+  }
+  return std::nullopt;
+}
+
+}  // namespace vantorel::cli

@@ -1,0 +1,34 @@
+#include "RunPictures.h"
+
+#include <map>
+
+#include "table/TrajectoryRows.h"
+
+namespace vantorel::cli {
+
+std::optional<std::string> ReadRuns(CsvReader& csv, const RunSelection& selection, int buckets,
+                                    std::vector<ReducedRun>& runs) {
+  std::map<int32_t, size_t> index;
+  std::set<int32_t> seen;
+  const auto problem = ReadPopulationRows(csv, [&](const PopulationRow& row) {
+    seen.insert(row.run);
+    if (!selection.Holds(row.run)) return;
+    auto [at, added] = index.try_emplace(row.run, runs.size());
+    if (added) runs.emplace_back(row.run, buckets);
+    ReducedRun& r = runs[at->second];
+    r.altruists.Add(row.generation, row.point.altruistShare);
+    r.segLevel.Add(row.generation, row.point.meanLevel[Index(Institution::Segmentation)]);
+    r.taxRate.Add(row.generation, row.point.meanLevel[Index(Institution::Tax)]);
+  });
+  if (problem) return problem;
+  if (seen.empty()) return csv.path() + ": the file holds no rows to plot";
+  for (int32_t run : selection.runs()) {
+    if (seen.count(run) == 0) {
+      return "--runs: " + csv.path() + " has no run " + std::to_string(run) + " (its runs go from " +
+             std::to_string(*seen.begin()) + " to " + std::to_string(*seen.rbegin()) + ")";
+    }
+  }
+  return std::nullopt;
+}
+
+}  // namespace vantorel::cli

@@ -1,0 +1,26 @@
+#pragma once
+// The runs of a file of population rows, each series reduced as it is read (see
+// SeriesReducer.h), for the runs chosen.
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "RunSelection.h"
+#include "SeriesReducer.h"
+#include "table/CsvReader.h"
+
+namespace vantorel::cli {
+
+struct ReducedRun {
+  int32_t run = 0;
+  SeriesReducer altruists, segLevel, taxRate;
+  explicit ReducedRun(int32_t number, int buckets)
+      : run(number), altruists(buckets), segLevel(buckets), taxRate(buckets) {}
+};
+
+// Reads the rest of `csv`; refuses a bad row and chosen runs the file does not hold.
+std::optional<std::string> ReadRuns(CsvReader& csv, const RunSelection& selection, int buckets,
+                                    std::vector<ReducedRun>& runs);
+
+}  // namespace vantorel::cli

@@ -1,0 +1,140 @@
+#include "CsvReader.h"
+
+#include <cerrno>
+#include <cstring>
+
+namespace vantorel::cli {
+namespace {
+
+constexpr size_t kChunk = 1 << 20;
+
+}  // namespace
+
+bool CsvReader::Open(const std::string& path) {
+  path_ = path;
+  file_.reset(std::fopen(path.c_str(), "rb"));
+  if (!file_) {
+    error_ = path + ": cannot be read (" + std::strerror(errno) + ")";
+    return false;
+  }
+  buffer_.resize(kChunk);
+  std::string_view line;
+  if (!NextLine(line)) {
+    if (error_.empty()) error_ = path + ": empty file";
+    return false;
+  }
+  std::vector<std::string_view> fields;
+  if (!Split(line, fields)) return false;
+  header_.assign(fields.begin(), fields.end());
+  return true;
+}
+
+int CsvReader::Column(std::string_view name) const {
+  for (size_t i = 0; i < header_.size(); ++i) {
+    if (header_[i] == name) return static_cast<int>(i);
+  }
+  return -1;
+}
+
+std::string CsvReader::Where() const { return path_ + ": line " + std::to_string(line_) + ": "; }
+
+bool CsvReader::NextLine(std::string_view& line) {
+  while (true) {
+    const void* newline = std::memchr(buffer_.data() + begin_, '\n', end_ - begin_);
+    if (newline != nullptr || (eof_ && begin_ < end_)) {
+      const size_t stop = newline ? static_cast<size_t>(static_cast<const char*>(newline) - buffer_.data()) : end_;
+      line = std::string_view(buffer_.data() + begin_, stop - begin_);
+      begin_ = newline ? stop + 1 : end_;
+      if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
+      ++line_;
+      return true;
+    }
+    if (eof_) return false;
+    // Keep the partial line at the front and read more after it; a line longer than
+    // the buffer grows it.
+    std::memmove(buffer_.data(), buffer_.data() + begin_, end_ - begin_);
+    end_ -= begin_;
+    begin_ = 0;
+    if (end_ == buffer_.size()) buffer_.resize(buffer_.size() * 2);
+    const size_t got = std::fread(buffer_.data() + end_, 1, buffer_.size() - end_, file_.get());
+    end_ += got;
+    if (got == 0) {
+      if (std::ferror(file_.get())) {
+        error_ = path_ + ": cannot be read (" + std::strerror(errno) + ")";
+        return false;
+      }
+      eof_ = true;
+    }
+  }
+}
+
+bool CsvReader::Split(std::string_view line, std::vector<std::string_view>& fields) {
+  fields.clear();
+  if (line.find('"') == std::string_view::npos) {
+    size_t start = 0;
+    while (true) {
+      const size_t comma = line.find(',', start);
+      fields.push_back(line.substr(start, comma == std::string_view::npos ? std::string_view::npos : comma - start));
+      if (comma == std::string_view::npos) return true;
+      start = comma + 1;
+    }
+  }
+  // Quoted fields: their text goes to `unquoted_`, reserved so that views into it stay put.
+  unquoted_.clear();
+  unquoted_.reserve(line.size());
+  size_t i = 0;
+  while (true) {
+    if (i < line.size() && line[i] == '"') {
+      const size_t start = unquoted_.size();
+      ++i;
+      while (true) {
+        if (i >= line.size()) {
+          error_ = Where() + "a quoted field is not closed (fields may not hold line breaks)";
+          return false;
+        }
+        if (line[i] == '"') {
+          if (i + 1 < line.size() && line[i + 1] == '"') {
+            unquoted_ += '"';
+            i += 2;
+            continue;
+          }
+          ++i;
+          break;
+        }
+        unquoted_ += line[i++];
+      }
+      fields.emplace_back(unquoted_.data() + start, unquoted_.size() - start);
+      if (i < line.size() && line[i] != ',') {
+        error_ = Where() + "text after a closing quote";
+        return false;
+      }
+    } else {
+      const size_t comma = line.find(',', i);
+      const std::string_view field =
+          line.substr(i, comma == std::string_view::npos ? std::string_view::npos : comma - i);
+      if (field.find('"') != std::string_view::npos) {
+        error_ = Where() + "a quote inside an unquoted field";
+        return false;
+      }
+      fields.push_back(field);
+      i = comma == std::string_view::npos ? line.size() : comma;
+    }
+    if (i >= line.size()) return true;
+    ++i;  // the comma
+  }
+}
+
+bool CsvReader::Next(std::vector<std::string_view>& fields) {
+  if (!error_.empty()) return false;
+  std::string_view line;
+  if (!NextLine(line)) return false;
+  if (!Split(line, fields)) return false;
+  if (fields.size() != header_.size()) {
+    error_ = Where() + "has " + std::to_string(fields.size()) + " fields where the header has " +
+             std::to_string(header_.size());
+    return false;
+  }
+  return true;
+}
+
+}  // namespace vantorel::cli

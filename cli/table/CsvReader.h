@@ -1,0 +1,49 @@
+#pragma once
+// A CSV file read a row at a time, in memory that does not grow with the file: the
+// runner's files run to millions of rows. Fields may be quoted ("a,b", "say ""hi""") but
+// may not hold line breaks, so a row is a line and messages can name it.
+#include <cstdint>
+#include <cstdio>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace vantorel::cli {
+
+class CsvReader {
+ public:
+  // Opens `path` and reads its header; false (and error()) if it cannot.
+  bool Open(const std::string& path);
+
+  const std::vector<std::string>& header() const { return header_; }
+  // Index of a column by name, or -1.
+  int Column(std::string_view name) const;
+
+  // The next row, as views valid until the next call. False at the end of the file or
+  // at the first malformed row: then error() says which line and why.
+  bool Next(std::vector<std::string_view>& fields);
+
+  // The line number of the row last read (the header is line 1).
+  int64_t line() const { return line_; }
+  const std::string& error() const { return error_; }
+  const std::string& path() const { return path_; }
+  // "PATH: line N: " for messages about the row last read.
+  std::string Where() const;
+
+ private:
+  bool NextLine(std::string_view& line);
+  bool Split(std::string_view line, std::vector<std::string_view>& fields);
+
+  std::string path_;
+  std::unique_ptr<std::FILE, int (*)(std::FILE*)> file_{nullptr, &std::fclose};
+  std::string buffer_;
+  size_t begin_ = 0, end_ = 0;
+  bool eof_ = false;
+  std::string unquoted_;  // the text of quoted fields, without their quotes
+  std::vector<std::string> header_;
+  int64_t line_ = 0;
+  std::string error_;
+};
+
+}  // namespace vantorel::cli

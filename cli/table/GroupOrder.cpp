@@ -1,0 +1,33 @@
+#include "GroupOrder.h"
+
+#include <algorithm>
+#include <numeric>
+
+#include "ColumnKinds.h"
+
+namespace vantorel::cli {
+
+bool KeyValueBefore(const std::string& a, const std::string& b) {
+  double x = 0, y = 0;
+  const bool xNumber = ParseNumber(a, x), yNumber = ParseNumber(b, y);
+  if (xNumber && yNumber && x != y) return x < y;
+  if (xNumber != yNumber) return xNumber;
+  return a < b;
+}
+
+std::vector<size_t> GroupOrder(const RowGroups& groups) {
+  std::vector<size_t> order(groups.size());
+  std::iota(order.begin(), order.end(), size_t{0});
+  std::stable_sort(order.begin(), order.end(), [&](size_t a, size_t b) {
+    const auto& x = groups.Key(a);
+    const auto& y = groups.Key(b);
+    for (size_t i = 0; i < x.size(); ++i) {
+      if (KeyValueBefore(x[i], y[i])) return true;
+      if (KeyValueBefore(y[i], x[i])) return false;
+    }
+    return false;
+  });
+  return order;
+}
+
+}  // namespace vantorel::cli

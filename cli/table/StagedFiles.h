@@ -1,0 +1,37 @@
+#pragma once
+// Outputs that appear together or not at all: each is written whole to a temporary file
+// beside its target, every write checked, and only when all are complete are they renamed
+// into place. On any failure the temporaries are removed and existing files stay as
+// they were.
+#include <string>
+#include <vector>
+
+namespace vantorel::cli {
+
+class StagedFiles {
+ public:
+  StagedFiles() = default;
+  StagedFiles(const StagedFiles&) = delete;
+  StagedFiles& operator=(const StagedFiles&) = delete;
+  ~StagedFiles();
+
+  // Writes `bytes` to a temporary beside `target`; false (and error()) on any failure.
+  // `option` names the output in messages, e.g. "--table".
+  bool Stage(const std::string& option, const std::string& target, const std::string& bytes);
+  // Renames every staged file into place; false (and error()) if one cannot be.
+  bool Commit();
+
+  const std::string& error() const { return error_; }
+
+ private:
+  struct Staged {
+    std::string option, target, temporary;
+  };
+  std::vector<Staged> staged_;
+  std::string error_;
+};
+
+// Writes `bytes` to standard output and flushes it; false if any of it was not written.
+bool WriteStandardOutput(const std::string& bytes);
+
+}  // namespace vantorel::cli

@@ -1,0 +1,89 @@
+#include "TextTable.h"
+
+#include <cstdio>
+
+#include "NumberFormat.h"
+
+namespace vantorel::cli {
+namespace {
+
+std::string CsvField(const std::string& text) {
+  if (text.find_first_of(",\"\n") == std::string::npos) return text;
+  std::string quoted = "\"";
+  for (char c : text) quoted += c == '"' ? std::string("\"\"") : std::string(1, c);
+  return quoted + "\"";
+}
+
+std::string MarkdownField(const std::string& text) {
+  std::string escaped;
+  for (char c : text) escaped += c == '|' ? std::string("\\|") : std::string(1, c);
+  return escaped;
+}
+
+std::string LatexField(const std::string& text) {
+  std::string escaped;
+  for (char c : text) {
+    switch (c) {
+      case '_': case '%': case '&': case '#': case '$': case '{': case '}':
+        escaped += '\\';
+        escaped += c;
+        break;
+      case '\\': escaped += "\\textbackslash{}"; break;
+      case '~': escaped += "\\textasciitilde{}"; break;
+      case '^': escaped += "\\textasciicircum{}"; break;
+      default: escaped += c;
+    }
+  }
+  return escaped;
+}
+
+}  // namespace
+
+std::optional<TableFormat> ParseTableFormat(const std::string& name) {
+  if (name == "csv") return TableFormat::Csv;
+  if (name == "markdown") return TableFormat::Markdown;
+  if (name == "latex") return TableFormat::Latex;
+  return std::nullopt;
+}
+
+std::string TableNumber(std::optional<double> value, TableFormat format) {
+  if (!value) return {};
+  if (format == TableFormat::Csv) return FormatDouble(*value);
+  char text[32];
+  std::snprintf(text, sizeof text, "%.4g", *value);
+  return text;
+}
+
+std::string FormatTable(const TextTable& table, TableFormat format) {
+  std::string out;
+  const auto line = [&](const std::vector<std::string>& cells, auto field, const char* open, const char* between,
+                        const char* close) {
+    out += open;
+    for (size_t i = 0; i < cells.size(); ++i) out += (i > 0 ? between : "") + field(cells[i]);
+    out += close;
+  };
+  switch (format) {
+    case TableFormat::Csv:
+      line(table.header, CsvField, "", ",", "\n");
+      for (const auto& row : table.rows) line(row, CsvField, "", ",", "\n");
+      break;
+    case TableFormat::Markdown:
+      line(table.header, MarkdownField, "| ", " | ", " |\n");
+      out += "|";
+      for (size_t i = 0; i < table.header.size(); ++i) out += i < table.numeric.size() && table.numeric[i] ? "---:|" : "---|";
+      out += "\n";
+      for (const auto& row : table.rows) line(row, MarkdownField, "| ", " | ", " |\n");
+      break;
+    case TableFormat::Latex:
+      out += "\\begin{tabular}{";
+      for (size_t i = 0; i < table.header.size(); ++i) out += i < table.numeric.size() && table.numeric[i] ? "r" : "l";
+      out += "}\n\\hline\n";
+      line(table.header, LatexField, "", " & ", " \\\\\n\\hline\n");
+      for (const auto& row : table.rows) line(row, LatexField, "", " & ", " \\\\\n");
+      out += "\\hline\n\\end{tabular}\n";
+      break;
+  }
+  return out;
+}
+
+}  // namespace vantorel::cli

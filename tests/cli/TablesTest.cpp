@@ -1,0 +1,115 @@
+// The pieces under summarize and plot that need no Qt: the CSV reader, the per-pixel
+// reduction of long series and the heat map's grid.
+#include <algorithm>
+#include <cmath>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "CliProcess.h"
+#include "plot/GroupHeatMap.h"
+#include "plot/SeriesReducer.h"
+#include "table/CsvReader.h"
+
+namespace vantorel::cli {
+namespace {
+
+std::string Write(const std::string& name, const std::string& text) {
+  const std::string path = testing::ScratchPath(name);
+  std::ofstream(path, std::ios::binary) << text;
+  return path;
+}
+
+std::vector<std::vector<std::string>> ReadAll(CsvReader& csv) {
+  std::vector<std::vector<std::string>> rows;
+  std::vector<std::string_view> fields;
+  while (csv.Next(fields)) rows.emplace_back(fields.begin(), fields.end());
+  return rows;
+}
+
+TEST(CsvReader, ReadsQuotedFieldsLineEndingsAndLongLines) {
+  const std::string longField(3 << 20, 'x');  // longer than the reader's buffer
+  CsvReader csv;
+  ASSERT_TRUE(csv.Open(Write("good.csv", "a,b,c\r\n1,\"x, y\",\"say \"\"hi\"\"\"\r\n,," + longField + "\n3,4,5")));
+  EXPECT_EQ(csv.header(), (std::vector<std::string>{"a", "b", "c"}));
+  const auto rows = ReadAll(csv);
+  EXPECT_EQ(csv.error(), "");
+  ASSERT_EQ(rows.size(), 3u);
+  EXPECT_EQ(rows[0], (std::vector<std::string>{"1", "x, y", "say \"hi\""}));
+  EXPECT_EQ(rows[1][2].size(), longField.size());
+  EXPECT_EQ(rows[2], (std::vector<std::string>{"3", "4", "5"}));
+  EXPECT_EQ(csv.line(), 4);
+}
+
+TEST(CsvReader, StopsAtTheFirstBadLine) {
+  struct Case {
+    std::string text, mentions;
+  };
+  const Case cases[] = {
+      {"a,b\n1,2\n3\n4,5\n", "line 3: has 1 fields where the header has 2"},
+      {"a,b\n1,2\n\n", "line 3"},
+      {"a,b\n1,\"2\n", "line 2: a quoted field is not closed"},
+      {"a,b\n1,2\"\n", "line 2: a quote inside"},
+      {"a,b\n\"1\"x,2\n", "line 2: text after a closing quote"},
+  };
+  for (const Case& c : cases) {
+    CsvReader csv;
+    ASSERT_TRUE(csv.Open(Write("bad.csv", c.text)));
+    ReadAll(csv);
+    EXPECT_NE(csv.error().find(c.mentions), std::string::npos) << csv.error();
+  }
+  CsvReader empty;
+  EXPECT_FALSE(empty.Open(Write("empty.csv", "")));
+  EXPECT_NE(empty.error().find("empty"), std::string::npos);
+}
+
+TEST(SeriesReducer, KeepsEverySlicesExtremesAndEnds) {
+  constexpr int kSlices = 200;
+  constexpr int64_t kPoints = 100003;
+  SeriesReducer reducer(kSlices);
+  std::vector<double> ys;
+  for (int64_t x = 0; x < kPoints; ++x) {
+    ys.push_back(std::sin(static_cast<double>(x) * 0.37) * std::cos(static_cast<double>(x) * 0.0011));
+    reducer.Add(x, ys.back());
+  }
+  const auto points = reducer.Points();
+  ASSERT_LE(points.size(), 4u * kSlices);
+  EXPECT_TRUE(std::is_sorted(points.begin(), points.end(),
+                             [](const SeriesPoint& a, const SeriesPoint& b) { return a.x < b.x; }));
+  EXPECT_EQ(points.front().x, 0);
+  EXPECT_EQ(points.back().x, kPoints - 1);
+  // The slices doubled until 200 of them reach the last point: 512 points each. Each
+  // slice's lowest and highest point is kept.
+  const int64_t width = 512;
+  for (int64_t start = 0; start < kPoints; start += width) {
+    const auto end = std::min(kPoints, start + width);
+    const auto [low, high] = std::minmax_element(ys.begin() + start, ys.begin() + end);
+    const auto kept = [&](double y) {
+      return std::any_of(points.begin(), points.end(), [&](const SeriesPoint& p) {
+        return p.x >= start && p.x < end && p.y == y;
+      });
+    };
+    EXPECT_TRUE(kept(*low) && kept(*high)) << "slice from " << start;
+  }
+}
+
+TEST(GroupGrid, CellsAreMeansOverTheirSlice) {
+  GroupGrid grid(1, 4);
+  for (int g = 0; g < 10; ++g) {
+    grid.Add(g, 0, g);
+    if (g % 2 == 0) grid.Add(g, 2, 1.0);
+  }
+  // Ten generations in four slices: each slice spans four generations.
+  EXPECT_EQ(grid.sliceWidth(), 4);
+  EXPECT_EQ(grid.Slices(), 3u);
+  EXPECT_EQ(grid.Groups(), 3u);
+  EXPECT_EQ(grid.Cell(0, 0), 1.5);
+  EXPECT_EQ(grid.Cell(2, 0), 8.5);
+  EXPECT_EQ(grid.Cell(1, 2), 1.0);
+  EXPECT_FALSE(grid.Cell(1, 1)) << "group 1 had no rows";
+}
+
+}  // namespace
+}  // namespace vantorel::cli
