@@ -83,6 +83,8 @@ study::Experiment SweepExperiment(const SweepOptions& options, const SweepSetup&
   e.Add("rng", study::TomlText(options.rng));
   if (!options.spacing.empty()) e.Add("stream-spacing", study::TomlText(options.spacing));
   e.Add("every", study::TomlInteger(options.every));
+  e.Add("per-group", study::TomlBool(options.perGroup));
+  e.Add("burn-in", study::TomlInteger(options.burnIn));
   return e;
 }
 

@@ -24,7 +24,7 @@ Args With(Args args, const Args& more) {
 }
 
 const Args kSmallSweep{"sweep", "--agents", "40", "--groups", "4", "--generations", "30", "--replicates", "3",
-                       "--tax", "on,off", "--jobs", "1"};
+                       "--tax", "on,off", "--burn-in", "10", "--jobs", "1"};
 const Args kSmallRun{"run", "--agents", "40", "--groups", "4", "--generations", "30"};
 
 void Write(const std::string& path, const std::string& text) { std::ofstream(path) << text; }
