@@ -1,6 +1,8 @@
 #include "RunCommand.h"
 
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
 #include <filesystem>
 #include <optional>
 
@@ -55,6 +57,8 @@ struct OutputFile {
 
 std::optional<std::string> OpenOutput(const RunOptions& options, OutputFile& output, std::FILE*& stream) {
   stream = stdout;
+  if (options.ToDevice()) stream = std::fopen(options.output.c_str(), "wb");
+  if (stream == nullptr) return "--output " + options.output + ": cannot be written (" + std::strerror(errno) + ")";
   if (!options.ToFile()) return std::nullopt;
   const std::string what = "--output " + options.output;
   std::string error;

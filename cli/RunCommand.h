@@ -5,6 +5,8 @@
 #include <string>
 #include <vector>
 
+#include "AtomicFile.h"
+
 #include <CLI/CLI.hpp>
 
 #include "Institution.h"
@@ -24,7 +26,9 @@ struct RunOptions {
   bool force = false;  // replace an existing output file
 
   // True when the rows go to a named file rather than standard output.
-  bool ToFile() const { return !output.empty() && output != "-"; }
+  bool ToFile() const { return !output.empty() && output != "-" && !ToDevice(); }
+  // True when the rows stream into a device or pipe named by --output (see IsStreamTarget).
+  bool ToDevice() const { return !output.empty() && output != "-" && study::IsStreamTarget(output); }
 };
 
 CLI::App* AddRunCommand(CLI::App& app, RunOptions& options);

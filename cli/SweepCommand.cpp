@@ -46,6 +46,8 @@ void WarnIfStreamsWrap(const study::SweepGrid& grid, const TaskSettings& setting
 // replaced otherwise.
 std::optional<std::string> OpenOutput(const SweepOptions& options, const ExistingRows& existing, std::FILE*& file) {
   file = stdout;
+  if (options.ToDevice()) file = std::fopen(options.output.c_str(), "wb");
+  if (file == nullptr) return "--output " + options.output + ": cannot be written (" + std::strerror(errno) + ")";
   if (!options.ToFile()) return std::nullopt;
   if (auto error = DropCutRow(options.output, existing)) return error;
   file = std::fopen(options.output.c_str(), existing.hasHeader ? "ab" : "wb");

@@ -5,6 +5,8 @@
 #include <string>
 #include <vector>
 
+#include "AtomicFile.h"
+
 #include "Institution.h"
 
 namespace CLI {
@@ -33,7 +35,9 @@ struct SweepOptions {
   bool dryRun = false;
 
   // True when the rows go to a named file rather than standard output.
-  bool ToFile() const { return !output.empty() && output != "-"; }
+  bool ToFile() const { return !output.empty() && output != "-" && !ToDevice(); }
+  // True when the rows stream into a device or pipe named by --output (see IsStreamTarget).
+  bool ToDevice() const { return !output.empty() && output != "-" && study::IsStreamTarget(output); }
 };
 
 CLI::App* AddSweepCommand(CLI::App& app, SweepOptions& options);

@@ -22,6 +22,11 @@ mode_t CurrentUmask() {
   return mask;
 }
 
+bool IsStreamTarget(const std::string& path) {
+  struct stat info {};
+  return stat(path.c_str(), &info) == 0 && !S_ISREG(info.st_mode) && !S_ISDIR(info.st_mode);
+}
+
 bool AtomicFile::Create(std::string& error) {
   Discard();
   std::string pattern = finalPath_ + ".tmp-XXXXXX";

@@ -37,6 +37,11 @@ class AtomicFile {
 // Writes `contents` to `path` as one atomic replacement.
 bool WriteFileAtomically(const std::string& path, std::string_view contents, std::string& error);
 
+// True for an existing path that is neither a regular file nor a folder (a device such as
+// /dev/null, a named pipe): output streams straight into it, as into standard output;
+// nothing is renamed over it and no record or lock is put beside it.
+bool IsStreamTarget(const std::string& path);
+
 // The process's umask, read without changing it (so that other threads are unaffected).
 mode_t CurrentUmask();
 

@@ -1,5 +1,6 @@
 #include "StagedFiles.h"
 
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -7,19 +8,29 @@
 #include <cstring>
 
 namespace vantorel::cli {
+namespace {
+
+// A device or pipe (/dev/null, a named pipe): written straight into, never renamed over.
+bool IsStreamTarget(const std::string& path) {
+  struct stat info {};
+  return stat(path.c_str(), &info) == 0 && !S_ISREG(info.st_mode) && !S_ISDIR(info.st_mode);
+}
+
+}  // namespace
 
 StagedFiles::~StagedFiles() {
   for (const Staged& s : staged_) std::remove(s.temporary.c_str());
 }
 
 bool StagedFiles::Stage(const std::string& option, const std::string& target, const std::string& bytes) {
-  Staged s{option, target, target + ".tmp-" + std::to_string(getpid())};
-  std::FILE* file = std::fopen(s.temporary.c_str(), "wb");
+  const bool direct = IsStreamTarget(target);
+  Staged s{option, target, direct ? std::string() : target + ".tmp-" + std::to_string(getpid())};
+  std::FILE* file = std::fopen(direct ? target.c_str() : s.temporary.c_str(), "wb");
   if (file == nullptr) {
     error_ = option + " " + target + ": cannot be written (" + std::strerror(errno) + ")";
     return false;
   }
-  staged_.push_back(s);
+  if (!direct) staged_.push_back(s);
   // A full disk may only show at the flush or the close: each is checked.
   bool written = std::fwrite(bytes.data(), 1, bytes.size(), file) == bytes.size();
   int saved = errno;

@@ -77,6 +77,17 @@ TEST(ResultSafety, ExperimentFileOptionsYieldToTheCommandLine) {
   EXPECT_NE(typo.err.find(":2: unknown key migrtion (did you mean migration?)"), std::string::npos) << typo.err;
 }
 
+// A device is written into, never replaced by a renamed file, and gets no record or lock.
+TEST(ResultSafety, ADeviceOutputIsWrittenIntoAndLeftADevice) {
+  for (const Args& command : {kSmallSweep, kSmallRun}) {
+    const CliResult r = RunCli(With(command, {"--output", "/dev/null"}));
+    EXPECT_EQ(r.exitCode, 0) << r.err;
+    EXPECT_TRUE(fs::is_character_file("/dev/null"));
+    EXPECT_FALSE(fs::exists("/dev/null.toml"));
+    EXPECT_FALSE(fs::exists("/dev/null.lock"));
+  }
+}
+
 TEST(ResultSafety, TheSummaryCannotLieInTheTrajectoryFolder) {
   const std::string dir = ScratchPath("trajectories-here");
   const CliResult r = RunCli(With(kSmallSweep, {"--trajectories", dir, "--output", dir + "/task-1.csv"}));
