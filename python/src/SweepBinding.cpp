@@ -20,8 +20,9 @@ namespace {
 py::dict Sweep(const std::vector<std::string>& modelGrid, const std::vector<std::string>& boxes,
                const std::vector<std::string>& switches, int64_t replicates, const std::string& seed,
                const std::string& rng, const std::string& spacing, int32_t jobs, const std::string& shard,
-               const py::object& progress) {
+               int64_t burnIn, const py::object& progress) {
   cli::SweepOptions options;
+  options.burnIn = burnIn;
   options.modelValues = modelGrid;
   if (boxes.size() != kInstitutionCount) throw py::value_error("one box list per institution expected");
   for (const Institution i : kInstitutions) options.boxes[Index(i)] = boxes[Index(i)];
@@ -86,7 +87,7 @@ py::dict Sweep(const std::vector<std::string>& modelGrid, const std::vector<std:
 void BindSweep(py::module_& module) {
   module.def("sweep", &Sweep, py::arg("model_grid"), py::arg("boxes"), py::arg("switches"), py::arg("replicates"),
              py::arg("seed"), py::arg("rng"), py::arg("spacing"), py::arg("jobs"), py::arg("shard"),
-             py::arg("progress"),
+             py::arg("burn_in"), py::arg("progress"),
              "The tasks of `vantorel-cli sweep` from the texts of its options: the header and the rows in task "
              "order, with what the runner warns about.");
   module.def("cores", [] { return std::max(1u, std::thread::hardware_concurrency()); });

@@ -10,7 +10,7 @@ from . import _core, _options, _record
 _GRID_NAMES = [name for name, _flag, _default, _whole in _options.MODEL_OPTIONS] + _options.BOX_NAMES
 _SIGNATURE = _options.keyword_signature(
     [("replicates", 10), ("seed", 1), ("rng", "philox"), ("stream_spacing", None), ("jobs", None),
-     ("shard", "1/1"), ("switches", ()), ("progress", True)]
+     ("shard", "1/1"), ("switches", ()), ("burn_in", 0), ("progress", True)]
     + _options.MODEL_DEFAULTS + _options.BOX_DEFAULTS)
 
 _WHOLE = {name for name, _flag, _default, whole in _options.MODEL_OPTIONS if whole}
@@ -38,7 +38,8 @@ def sweep(grid=None, **options):
                              _options.whole_number(values["replicates"], "--replicates"),
                              _options.number_text(values["seed"]), str(values["rng"]),
                              "" if spacing is None else _options.number_text(spacing), jobs,
-                             str(values["shard"]), progress.callback)
+                             str(values["shard"]),
+                             _options.whole_number(values["burn_in"], "--burn-in"), progress.callback)
     _warn(result)
     frame = _frame(result["header"], result["rows"])
     settings = {name: value for name, value in values.items() if name not in grid and name != "progress"}

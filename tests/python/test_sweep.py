@@ -21,6 +21,7 @@ CASES = [
     pytest.param("--migration 0,0.2 --replicates 5 --generations 100 --shard 2/3 --rng minstd --stream-spacing 1000000",
                  id="shard-and-spacing"),
     pytest.param("--generations 0 --replicates 2", id="no-generations"),
+    pytest.param("--generations 120 --burn-in 60 --replicates 2 --initial-altruists 0.5", id="burn-in"),
 ]
 
 
