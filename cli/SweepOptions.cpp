@@ -8,6 +8,7 @@
 #include "ConfigExpansion.h"
 #include "Arguments.h"
 #include "ModelFlags.h"
+#include "Provenance.h"
 #include "SweepGrid.h"
 
 namespace vantorel::cli {
@@ -36,8 +37,8 @@ CLI::App* AddSweepCommand(CLI::App& app, SweepOptions& options) {
                     "draws between the starting states of consecutive tasks (default: 134217728 for minstd, "
                     "1099511627776 for splitmix64; philox needs none)")
       ->type_name("K");
-  options.jobs = static_cast<int32_t>(std::max(1u, std::thread::hardware_concurrency()));
-  sweep->add_option("--jobs", options.jobs, "tasks run at the same time (default: all cores)")
+  options.jobs = UsableCores();  // the cores this process may run on: a job's share of a node
+  sweep->add_option("--jobs", options.jobs, "tasks run at the same time (default: the cores this process may use)")
       ->type_name("N")
       ->transform(WholeNumber("--jobs", 1, INT32_MAX))
       ->capture_default_str();

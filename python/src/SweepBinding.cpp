@@ -12,6 +12,7 @@
 #include "SweepOptions.h"
 #include "SweepPool.h"
 #include "SweepSetup.h"
+#include "Provenance.h"
 #include "TaskStreams.h"
 
 namespace vantorel::python {
@@ -90,7 +91,7 @@ void BindSweep(py::module_& module) {
              py::arg("burn_in"), py::arg("progress"),
              "The tasks of `vantorel-cli sweep` from the texts of its options: the header and the rows in task "
              "order, with what the runner warns about.");
-  module.def("cores", [] { return std::max(1u, std::thread::hardware_concurrency()); });
+  module.def("cores", [] { return cli::UsableCores(); });
 }
 
 }  // namespace vantorel::python
