@@ -55,6 +55,11 @@ CLI::App* AddSweepCommand(CLI::App& app, SweepOptions& options) {
       ->transform(WholeNumber("--every", 1, INT32_MAX))
       ->capture_default_str();
   AddConfigOption(*sweep);
+  sweep->add_option("--case", options.cases,
+                    "a case: values that vary together, e.g. segmentation=on,tax=on (repeatable); the tasks are "
+                    "the cases times the grid")
+      ->type_name("NAME=VALUE,...")
+      ->allow_extra_args(false);
   sweep->add_flag("--per-group", options.perGroup, "trajectories: one row per group, as `run --per-group` writes");
   sweep->add_option("--burn-in", options.burnIn, "statistics over generations G and later (counted from 0)")
       ->type_name("G")

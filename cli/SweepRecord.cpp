@@ -78,6 +78,9 @@ study::Experiment SweepExperiment(const SweepOptions& options, const SweepSetup&
   std::vector<std::string> switches;
   for (const std::string& text : options.switches) switches.push_back(study::TomlText(text));
   if (!switches.empty()) e.Add("switch", study::TomlArray(switches));
+  std::vector<std::string> cases;
+  for (const std::string& text : options.cases) cases.push_back(study::TomlText(text));
+  if (!cases.empty()) e.Add("case", study::TomlArray(cases));
   e.Add("replicates", study::TomlInteger(setup.grid.Replicates()));
   e.Add("seed", study::TomlText(options.seed));
   e.Add("rng", study::TomlText(options.rng));

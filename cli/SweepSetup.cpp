@@ -13,6 +13,7 @@ std::optional<std::string> PrepareGrid(const SweepOptions& options, study::Sweep
                                            options.replicates, grid)) {
     return error;
   }
+  if (auto error = grid.SetCases(options.cases)) return error;
   return grid.FirstInvalidPoint();
 }
 

@@ -5,6 +5,7 @@
 
 #include "GridValues.h"
 #include "ModelOptions.h"
+#include "NearestName.h"
 
 namespace vantorel::study {
 namespace {
@@ -85,18 +86,80 @@ std::optional<std::string> SweepGrid::Build(const std::vector<std::string>& mode
   return std::nullopt;
 }
 
+std::optional<std::string> SweepGrid::SetCases(const std::vector<std::string>& texts) {
+  const auto options = ModelOptions();
+  std::vector<std::string> names;
+  for (const ModelOption& option : options) names.push_back(option.flag + 2);
+  for (const Institution i : kInstitutions) names.push_back(Info(i).name);
+  for (const std::string& text : texts) {
+    const std::string where = "--case " + text + ": ";
+    std::vector<std::pair<size_t, double>> values;
+    size_t start = 0;
+    while (start <= text.size()) {
+      const size_t comma = std::min(text.find(',', start), text.size());
+      const std::string item = text.substr(start, comma - start);
+      start = comma + 1;
+      const size_t equals = item.find('=');
+      if (equals == std::string::npos || equals == 0) return where + "expected NAME=VALUE,... (e.g. segmentation=on,tax=on)";
+      const std::string name = item.substr(0, equals);
+      const std::string value = item.substr(equals + 1);
+      const auto known = std::find(names.begin(), names.end(), name);
+      if (known == names.end()) {
+        const std::string nearest = NearestName(name, names);
+        return where + "unknown option " + name + (nearest.empty() ? "" : " (did you mean " + nearest + "?)");
+      }
+      const size_t axis = static_cast<size_t>(known - names.begin());
+      for (const auto& [seen, unused] : values) {
+        if (seen == axis) return where + name + " is set twice";
+      }
+      if (axes_[axis].size() > 1) return where + "--" + name + " also has a list of values; give its values in the cases only";
+      double number = 0.0;
+      if (axis < options.size()) {
+        RunParameters scratch;
+        std::string error;
+        if (!ParseModelValue(options[axis], value, scratch, error)) return where + error;
+        number = FieldValue(options[axis], scratch);
+      } else if (value == "on" || value == "off") {
+        number = value == "on" ? 1.0 : 0.0;
+      } else {
+        return where + name + "=" + value + ": must be on or off";
+      }
+      values.emplace_back(axis, number);
+    }
+    cases_.push_back(std::move(values));
+  }
+  const int64_t count = static_cast<int64_t>(std::max<size_t>(cases_.size(), 1));
+  if (points_ > kMaxTasks / count / replicates_) {
+    return "--case: the grid with its cases has more than " + std::to_string(kMaxTasks) + " tasks";
+  }
+  points_ *= count;
+  return std::nullopt;
+}
+
 RunParameters SweepGrid::Point(int64_t index) const {
   RunParameters p;
   const auto options = ModelOptions();
-  for (size_t a = axes_.size(); a-- > 0;) {
-    const auto& axis = axes_[a];
-    const double value = axis[static_cast<size_t>(index % static_cast<int64_t>(axis.size()))];
-    index /= static_cast<int64_t>(axis.size());
+  const std::vector<std::pair<size_t, double>>* chosen = nullptr;
+  if (!cases_.empty()) {
+    const int64_t gridPoints = points_ / static_cast<int64_t>(cases_.size());
+    chosen = &cases_[static_cast<size_t>(index / gridPoints)];
+    index %= gridPoints;
+  }
+  const auto set = [&](size_t a, double value) {
     if (a < options.size()) {
       SetFieldValue(options[a], value, p);
     } else {
       StartsOn(p, kInstitutions[a - options.size()]) = value != 0.0;
     }
+  };
+  for (size_t a = axes_.size(); a-- > 0;) {
+    const auto& axis = axes_[a];
+    const double value = axis[static_cast<size_t>(index % static_cast<int64_t>(axis.size()))];
+    index /= static_cast<int64_t>(axis.size());
+    set(a, value);
+  }
+  if (chosen != nullptr) {
+    for (const auto& [a, value] : *chosen) set(a, value);
   }
   return p;
 }
@@ -130,7 +193,13 @@ int32_t SweepGrid::MostGenerations() const {
   const auto options = ModelOptions();
   for (size_t a = 0; a < options.size(); ++a) {
     if (options[a].intField == &RunParameters::rounds) {
-      return static_cast<int32_t>(*std::max_element(axes_[a].begin(), axes_[a].end()));
+      double most = *std::max_element(axes_[a].begin(), axes_[a].end());
+      for (const auto& values : cases_) {
+        for (const auto& [axis, value] : values) {
+          if (axis == a) most = std::max(most, value);
+        }
+      }
+      return static_cast<int32_t>(most);
     }
   }
   return RunParameters().rounds;

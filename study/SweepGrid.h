@@ -9,6 +9,7 @@
 #include <array>
 #include <cstdint>
 #include <optional>
+#include <utility>
 #include <string>
 #include <vector>
 
@@ -34,6 +35,12 @@ class SweepGrid {
                                           const std::array<std::string, kInstitutionCount>& boxes,
                                           int64_t replicates, SweepGrid& grid);
 
+  // Cases: sets of values that vary together, each "NAME=VALUE,..." with the names of the
+  // model options and institution boxes (as their options, without the dashes). The tasks
+  // are then the cases, varying slowest, times the grid: a case sets its options' values
+  // in each of its tasks. An option that a case sets may not be listed with several values.
+  std::optional<std::string> SetCases(const std::vector<std::string>& texts);
+
   int64_t TaskCount() const { return points_ * replicates_; }
   int64_t Replicates() const { return replicates_; }
   // The values of each axis, in task order: one per model option, then one per
@@ -50,6 +57,8 @@ class SweepGrid {
  private:
   // One axis per model option, then one per institution box (as 0 or 1).
   std::vector<std::vector<double>> axes_;
+  // Each case's values, by axis.
+  std::vector<std::vector<std::pair<size_t, double>>> cases_;
   std::vector<std::string> texts_;  // the model options' grid texts, for messages
   int64_t points_ = 1;
   int64_t replicates_ = 1;

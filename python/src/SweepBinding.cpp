@@ -21,8 +21,9 @@ namespace {
 py::dict Sweep(const std::vector<std::string>& modelGrid, const std::vector<std::string>& boxes,
                const std::vector<std::string>& switches, int64_t replicates, const std::string& seed,
                const std::string& rng, const std::string& spacing, int32_t jobs, const std::string& shard,
-               int64_t burnIn, const py::object& progress) {
+               int64_t burnIn, const std::vector<std::string>& cases, const py::object& progress) {
   cli::SweepOptions options;
+  options.cases = cases;
   options.burnIn = burnIn;
   options.modelValues = modelGrid;
   if (boxes.size() != kInstitutionCount) throw py::value_error("one box list per institution expected");
@@ -88,7 +89,7 @@ py::dict Sweep(const std::vector<std::string>& modelGrid, const std::vector<std:
 void BindSweep(py::module_& module) {
   module.def("sweep", &Sweep, py::arg("model_grid"), py::arg("boxes"), py::arg("switches"), py::arg("replicates"),
              py::arg("seed"), py::arg("rng"), py::arg("spacing"), py::arg("jobs"), py::arg("shard"),
-             py::arg("burn_in"), py::arg("progress"),
+             py::arg("burn_in"), py::arg("cases"), py::arg("progress"),
              "The tasks of `vantorel-cli sweep` from the texts of its options: the header and the rows in task "
              "order, with what the runner warns about.");
   module.def("cores", [] { return cli::UsableCores(); });

@@ -10,7 +10,7 @@ from . import _core, _options, _record
 _GRID_NAMES = [name for name, _flag, _default, _whole in _options.MODEL_OPTIONS] + _options.BOX_NAMES
 _SIGNATURE = _options.keyword_signature(
     [("replicates", 10), ("seed", 1), ("rng", "philox"), ("stream_spacing", None), ("jobs", None),
-     ("shard", "1/1"), ("switches", ()), ("burn_in", 0), ("progress", True)]
+     ("shard", "1/1"), ("switches", ()), ("burn_in", 0), ("cases", ()), ("progress", True)]
     + _options.MODEL_DEFAULTS + _options.BOX_DEFAULTS)
 
 _WHOLE = {name for name, _flag, _default, whole in _options.MODEL_OPTIONS if whole}
@@ -39,7 +39,8 @@ def sweep(grid=None, **options):
                              _options.number_text(values["seed"]), str(values["rng"]),
                              "" if spacing is None else _options.number_text(spacing), jobs,
                              str(values["shard"]),
-                             _options.whole_number(values["burn_in"], "--burn-in"), progress.callback)
+                             _options.whole_number(values["burn_in"], "--burn-in"),
+                             [_case_text(case) for case in values["cases"]], progress.callback)
     _warn(result)
     frame = _frame(result["header"], result["rows"])
     settings = {name: value for name, value in values.items() if name not in grid and name != "progress"}
@@ -47,6 +48,15 @@ def sweep(grid=None, **options):
     settings["grid"] = {name: texts[name] for name in grid}
     frame.attrs["record"] = _record.make("sweep", settings)
     return frame
+
+
+def _case_text(case):
+    """A case as the runner's --case takes it: a dict {"segmentation": "on", "war": 0.5}, or
+    the text "segmentation=on,war=0.5" itself."""
+    if isinstance(case, str):
+        return case
+    return ",".join(f"{name.replace('_', '-')}={_options.box_text(value) if name in _options.BOX_NAMES else _options.number_text(value)}"
+                    for name, value in dict(case).items())
 
 
 def _frame(header, rows):

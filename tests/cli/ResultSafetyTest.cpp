@@ -67,10 +67,11 @@ TEST(ResultSafety, ARecordReproducesItsResultByteForByte) {
 
 TEST(ResultSafety, ExperimentFileOptionsYieldToTheCommandLine) {
   const std::string study = ScratchPath("study.toml");
-  Write(study, "generations = 30\nagents = 40\ngroups = 4\ntax = [\"on\", \"off\"]\nreplicates = 2\nrng = \"minstd\"\n");
+  Write(study, "generations = 30\nagents = 40\ngroups = 4\ntax = [\"on\", \"off\"]\nreplicates = 2\nrng = \"minstd\"\n"
+               "case = [\"war=0.1\", \"war=0.5,migration=0\", \"war=1\"]\n");
   const CliResult fromFile = RunCli({"sweep", "--config", study, "--replicates", "1", "--dry-run"});
   ASSERT_EQ(fromFile.exitCode, 0) << fromFile.err;
-  EXPECT_EQ(fromFile.out, "2\n");  // two tax values, one replicate
+  EXPECT_EQ(fromFile.out, "6\n");  // three cases, two tax values, one replicate
   Write(study, "generations = 30\nmigrtion = 0.1\n");
   const CliResult typo = RunCli({"sweep", "--config", study, "--dry-run"});
   EXPECT_EQ(typo.exitCode, 2);

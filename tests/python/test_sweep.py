@@ -114,3 +114,15 @@ def test_record_holds_the_grid_and_the_settings():
 def test_overlapping_streams_are_warned_of():
     with pytest.warns(RuntimeWarning, match="streams overlap"):
         vantorel.sweep(replicates=16, generations=1, rng="minstd", progress=False)
+
+
+@pytest.mark.parametrize("cases", [
+    [{"segmentation": True, "tax": True}, {"segmentation": False, "tax": False, "war": 0.5}],
+    ["segmentation=on,tax=on", "segmentation=off,tax=off,war=0.5"],
+], ids=["dicts", "texts"])
+def test_cases_vary_together_as_the_runners(cases):
+    stdout, _stderr, _status = run_cli("sweep", "--migration", "0,0.1", "--replicates", "1", "--generations", "40",
+                                       "--jobs", "1",
+                                       "--case", "segmentation=on,tax=on", "--case", "segmentation=off,tax=off,war=0.5")
+    rows = vantorel.sweep({"migration": [0, 0.1]}, replicates=1, generations=40, cases=cases, progress=False)
+    pd.testing.assert_frame_equal(rows, read_csv_text(stdout), check_exact=True, check_dtype=False)

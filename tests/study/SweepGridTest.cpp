@@ -216,3 +216,52 @@ TEST(SweepGrid, MostGenerationsIsTheLargestOfTheGrid) {
 
 }  // namespace
 }  // namespace vantorel::study
+
+namespace vantorel::study {
+namespace {
+
+// Cases vary together, slowest; the grid's own lists vary within each case.
+TEST(SweepGridCases, EachCaseSetsItsValuesOverTheWholeGrid) {
+  std::vector<std::string> texts = DefaultModelTexts();
+  texts[6] = "0,0.1";  // --migration
+  SweepGrid grid;
+  ASSERT_FALSE(SweepGrid::Build(texts, {"off", "off"}, 1, grid));
+  ASSERT_FALSE(grid.SetCases({"segmentation=on,tax=on", "war=0.5"}));
+  ASSERT_EQ(grid.TaskCount(), 4);
+  struct Expected {
+    double migration, war;
+    bool seg, tax;
+  };
+  const Expected expected[] = {{0, 0.25, true, true}, {0.1, 0.25, true, true}, {0, 0.5, false, false},
+                               {0.1, 0.5, false, false}};
+  for (int64_t n = 1; n <= 4; ++n) {
+    const RunParameters p = grid.Task(n).params;
+    const Expected& e = expected[n - 1];
+    EXPECT_EQ(p.migRate, e.migration) << n;
+    EXPECT_EQ(p.kappa, e.war) << n;
+    EXPECT_EQ(p.segOn, e.seg) << n;
+    EXPECT_EQ(p.taxOn, e.tax) << n;
+  }
+}
+
+TEST(SweepGridCases, RefusesWhatCannotBeACase) {
+  struct Case {
+    std::string text;
+    std::string message;
+  };
+  for (const Case& c : {Case{"tax", "expected NAME=VALUE"}, Case{"wars=0.5", "unknown option wars (did you mean war?)"},
+                        Case{"war=0.5,war=0.1", "war is set twice"}, Case{"migration=0.3", "also has a list"},
+                        Case{"tax=maybe", "tax=maybe: must be on or off"}, Case{"agents=x", "--agents x"}}) {
+    std::vector<std::string> texts = DefaultModelTexts();
+    texts[6] = "0,0.1";
+    SweepGrid grid;
+    ASSERT_FALSE(SweepGrid::Build(texts, {"off", "off"}, 1, grid));
+    const auto error = grid.SetCases({c.text});
+    ASSERT_TRUE(error) << c.text;
+    EXPECT_EQ(error->rfind("--case " + c.text + ": ", 0), 0u) << *error;
+    EXPECT_NE(error->find(c.message), std::string::npos) << *error;
+  }
+}
+
+}  // namespace
+}  // namespace vantorel::study
