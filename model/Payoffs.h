@@ -10,6 +10,10 @@ void PayoffsSegmented(CGroup& group);
 void PayoffsTaxed(CGroup& group);
 void PayoffsSegmentedTaxed(CGroup& group);
 
+// The game's result for one side: ((payoff + benefit received) - cost paid) + 2, formed in
+// extended precision and rounded once when stored.
+double PlayedPayoff(double payoff, double received, double paid);
+
 // The pass that matches the two institution switches.
 void PlayGame(CGroup& group, bool segmented, bool taxed);
 
