@@ -93,7 +93,7 @@ int32_t OddPosition(int32_t count, Draws& draws) {
 // alias anything the compiler keeps in memory, the stream state included, which is why
 // the draws are taken and handed back by value.
 template <typename Slot, class Draws>
-Draws LiveFromZeroPayoffs(CGroup& group, bool segmented, bool taxed, Draws draws) {
+Draws LiveFromZeroPayoffs(CGroup& group, bool segmented, bool taxed, bool renumber, Draws draws) {
   const int32_t n = group.size;
   CAgent* const members = group.members.data();
   constexpr int32_t kSlack = 64 / static_cast<int32_t>(sizeof(Slot)) + 1;
@@ -122,15 +122,17 @@ Draws LiveFromZeroPayoffs(CGroup& group, bool segmented, bool taxed, Draws draws
     int32_t altruistCount = 0, otherCount = 0;
     const double level = group.segLevel;
     for (int32_t i = 0; i < n; ++i) {
-      const bool segregated = !(draws.NextRandom() >= level);
+      // The pools' counts move by 0/1 integer arithmetic: the segregation draw is
+      // unpredictable and must not become a branch.
+      const int32_t segregated = !(draws.NextRandom() >= level) ? 1 : 0;
       const int32_t other = notAltruist[i];
       const Slot slot = static_cast<Slot>(i);
       open[openCount] = slot;
       altruists[altruistCount] = slot;
       others[otherCount] = slot;
-      openCount += segregated ? 0 : 1;
-      altruistCount += segregated && other == 0 ? 1 : 0;
-      otherCount += segregated && other != 0 ? 1 : 0;
+      openCount += 1 - segregated;
+      altruistCount += segregated & (1 - other);
+      otherCount += segregated & other;
       cls[i] = PlayerClass(other, other);  // a segregated member meets its own type
     }
     const int32_t altruistOdd = OddPosition(altruistCount, draws);
@@ -271,6 +273,7 @@ Draws LiveFromZeroPayoffs(CGroup& group, bool segmented, bool taxed, Draws draws
   // The new types; payoffs and flags cleared.
   for (int32_t i = 0; i < n; ++i) {
     CAgent& a = members[i];
+    if (renumber) a.id = i;
     a.type = newTypes[i];
     a.payoff = 0.0;
     a.paired = 0;
@@ -305,8 +308,13 @@ void LiveOneGenerationByStages(CGroup& group, Switches switches, RandomStream& r
   group.ClearRoundFlags();
 }
 
-void LiveOneGeneration(CGroup& group, Switches switches, RandomStream& rng) {
+namespace {
+
+// LiveOneGeneration; with `renumber`, every member's id is first set to its slot, as
+// CGroup::Renumber does (no stage of the group's generation reads the ids).
+void LiveGroup(CGroup& group, Switches switches, RandomStream& rng, bool renumber) {
   if (group.size < 1 || !EveryPayoffIsPositiveZero(group)) {
+    if (renumber) group.Renumber();
     LiveOneGenerationByStages(group, switches, rng);
     return;
   }
@@ -314,29 +322,39 @@ void LiveOneGeneration(CGroup& group, Switches switches, RandomStream& rng) {
   const bool taxed = switches[Institution::Tax];
   WithDraws(rng, [&](auto& draws) {
     if (group.size <= 256) {
-      draws = LiveFromZeroPayoffs<uint8_t>(group, segmented, taxed, draws);
+      draws = LiveFromZeroPayoffs<uint8_t>(group, segmented, taxed, renumber, draws);
     } else {
-      draws = LiveFromZeroPayoffs<uint16_t>(group, segmented, taxed, draws);
+      draws = LiveFromZeroPayoffs<uint16_t>(group, segmented, taxed, renumber, draws);
     }
   });
 }
 
+}  // namespace
+
+void LiveOneGeneration(CGroup& group, Switches switches, RandomStream& rng) {
+  LiveGroup(group, switches, rng, false);
+}
+
 void GenerationStep(WorldView world, double kappa, double migRate, Switches switches,
                     RandomStream& rng) {
-  for (CGroup& g : world) g.Renumber();
-  for (CGroup& g : world) LiveOneGeneration(g, switches, rng);
-  if (migRate != 0.0) {
-    Migrate(world, migRate, rng);
-    // Clears the flags of members that migration held back. Without migration every
-    // flag is still clear from the end of each group's turn.
+  // Every group's turn ends with its census taken and its payoffs and flags cleared.
+  for (CGroup& g : world) LiveGroup(g, switches, rng, true);
+  // Migration moves records with clear flags and leaves only the flags of members it
+  // held back; they are cleared here if there are any.
+  if (migRate != 0.0 && Migrate(world, migRate, rng)) {
     for (CGroup& g : world) g.ClearRoundFlags();
   }
   DrawGroupsForWar(world, kappa, rng);
   PairGroupsForWar(world, rng);
   ResolveWars(world, rng);
+  // Only the groups rebuilt by a war (every victor and the group it defeated) have
+  // changed since their last census and clearing.
   for (CGroup& g : world) {
-    g.Census();
-    g.ClearRoundFlags();
+    if (g.won != 1) continue;
+    for (CGroup* side : {&g, &world[g.defeated]}) {
+      side->Census();
+      side->ClearRoundFlags();
+    }
   }
 }
 

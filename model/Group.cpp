@@ -24,13 +24,28 @@ void CGroup::AppendMember(CAgent agent, int32_t groupIndex) {
 
 void CGroup::RemoveLeaving() {
   // Stable in-place compaction: slot k is never ahead of slot i, and slots from the
-  // new size on keep their old records, as the design's working-array version does.
+  // new size on keep their old records, as a compaction through a working array would.
   int32_t k = 0;
   while (k < size && (*this)[k].leaving != 1) ++k;
-  for (int32_t i = k + 1; i < size; ++i) {
-    if ((*this)[i].leaving != 1) (*this)[k++] = (*this)[i];
+  int32_t gone = 0;
+  for (int32_t i = k; i < size; ++i) gone += (*this)[i].leaving == 1 ? 1 : 0;
+  const int32_t newSize = size - gone;
+  if (newSize == k) {  // nobody stays after the first leaver (or nobody leaves)
+    size = k;
+    return;
   }
-  size = k;
+  // Every record is copied down to slot k, which moves on past a record that stays; a
+  // record that leaves is overwritten by the next one that stays. Which records leave is
+  // random, so this takes no branch on it. Only slot newSize can be left holding a copy
+  // of a leaver, and it is given back its old record.
+  const CAgent oldAtNewSize = (*this)[newSize];
+  for (int32_t i = k + 1; i < size; ++i) {
+    const bool stays = (*this)[i].leaving != 1;
+    (*this)[k] = (*this)[i];
+    k += stays ? 1 : 0;
+  }
+  (*this)[newSize] = oldAtNewSize;
+  size = newSize;
 }
 
 void CGroup::Renumber() {

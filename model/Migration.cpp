@@ -40,8 +40,9 @@ void ResettlePass(WorldView world, WorkList<int32_t>& heldBack, RandomStream& rn
 
 }  // namespace
 
-void Migrate(WorldView world, double migRate, RandomStream& rng) {
+bool Migrate(WorldView world, double migRate, RandomStream& rng) {
   const int32_t numGroups = static_cast<int32_t>(world.size());
+  bool heldBackLeft = false;
   // With a single group there is nowhere to go (validation refuses that case).
   if (numGroups >= 2) {
     WorkList<int32_t> heldBack(numGroups);
@@ -66,8 +67,10 @@ void Migrate(WorldView world, double migRate, RandomStream& rng) {
     }
     ResettlePass(world, heldBack, rng);
     ResettlePass(world, heldBack, rng);
+    for (int32_t h = 0; h < numGroups; ++h) heldBackLeft = heldBackLeft || heldBack[h] > 0;
   }
   for (CGroup& g : world) g.Census();
+  return heldBackLeft;
 }
 
 }  // namespace vantorel
