@@ -8,20 +8,6 @@
 
 namespace vantorel {
 
-void CGroup::AppendMember(CAgent agent, int32_t groupIndex) {
-  // The whole record is stored first and the two fields written in place afterwards:
-  // writing them into the argument before copying it stalls the copy on the processor.
-  if (static_cast<std::size_t>(size) == members.size()) {
-    members.push_back(agent);
-  } else {
-    (*this)[size] = agent;
-  }
-  CAgent& stored = (*this)[size];
-  stored.id = size;
-  stored.group = groupIndex;
-  ++size;
-}
-
 void CGroup::RemoveLeaving() {
   // Stable in-place compaction: slot k is never ahead of slot i, and slots from the
   // new size on keep their old records, as a compaction through a working array would.

@@ -94,6 +94,20 @@ inline constexpr std::array<InstitutionFields, kInstitutionCount> kInstitutionFi
     {&CGroup::taxRate, &CGroup::taxOn, &CGroup::costTax},
 }};
 
+inline void CGroup::AppendMember(CAgent agent, int32_t groupIndex) {
+  // The whole record is stored first and the two fields written in place afterwards:
+  // writing them into the argument before copying it stalls the copy on the processor.
+  if (static_cast<std::size_t>(size) == members.size()) {
+    members.push_back(agent);
+  } else {
+    (*this)[size] = agent;
+  }
+  CAgent& stored = (*this)[size];
+  stored.id = size;
+  stored.group = groupIndex;
+  ++size;
+}
+
 inline void CGroup::SetSwitches(const Switches& switches) {
   for (const Institution i : kInstitutions) this->*kInstitutionFields[Index(i)].on = switches[i];
 }
