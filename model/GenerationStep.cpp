@@ -75,6 +75,28 @@ inline uint8_t PlayerClass(int32_t selfNotAltruist, int32_t metNotAltruist) {
   return static_cast<uint8_t>(2 * selfNotAltruist + metNotAltruist);
 }
 
+// Whether a sum of `values` taken in any order, at most n of them, formed one value at a
+// time in extended precision and rounded to double after every addition, equals the same
+// sum formed in plain double arithmetic. It does when the values are finite and not
+// negative and every nonzero value and every nonzero partial sum lie within a factor of
+// 2^10 of each other: the exact sum of two doubles whose exponents differ by at most 10
+// is a multiple of the smaller one's unit in the last place below 2^(10 + 54) of them, so
+// it fits a 64-bit significand, the extended addition is exact and the one rounding is
+// the double addition's. Partial sums never decrease and stay below n times the largest
+// value (with a margin for their roundings), which the test below bounds.
+bool ExtendedSumIsPlain(const double (&values)[kClasses], int32_t n) {
+  double lo = std::numeric_limits<double>::infinity();
+  double hi = 0.0;
+  for (const double v : values) {
+    if (!(v >= 0.0) || !(v < std::numeric_limits<double>::infinity())) return false;
+    if (v > 0.0) {
+      lo = v < lo ? v : lo;
+      hi = v > hi ? v : hi;
+    }
+  }
+  return hi == 0.0 || static_cast<Real>(n) * hi * 1.001L < 1024.0L * lo;
+}
+
 // The odd member of a pool: -1 for none (an even pool), 0 without a draw for a pool of 1,
 // else a drawn position.
 template <class Draws>
@@ -211,9 +233,16 @@ Draws LiveFromZeroPayoffs(CGroup& group, bool segmented, bool taxed, bool renumb
   fitness[kSingle] = 0.0;
   double sum = 0.0;
   double total = 0.0;
-  for (int32_t i = 0; i < n; ++i) {
-    sum = static_cast<double>(static_cast<Real>(sum) + payoff[cls[i]]);
-    total = static_cast<double>(static_cast<Real>(total) + fitness[cls[i]]);
+  if (ExtendedSumIsPlain(payoff, n) && ExtendedSumIsPlain(fitness, n)) {
+    for (int32_t i = 0; i < n; ++i) {
+      sum += payoff[cls[i]];
+      total += fitness[cls[i]];
+    }
+  } else {
+    for (int32_t i = 0; i < n; ++i) {
+      sum = static_cast<double>(static_cast<Real>(sum) + payoff[cls[i]]);
+      total = static_cast<double>(static_cast<Real>(total) + fitness[cls[i]]);
+    }
   }
   CloseAccounts(group, sum);
 
@@ -234,11 +263,20 @@ Draws LiveFromZeroPayoffs(CGroup& group, bool segmented, bool taxed, bool renumb
     totals[-2] = totals[-1] = -std::numeric_limits<double>::infinity();
     double running = 0.0;
     int32_t listed = 0;
-    for (int32_t i = 0; i < n; ++i) {
-      running = static_cast<double>(static_cast<Real>(running) + share[cls[i]]);
-      totals[listed] = running;
-      playerSlots[listed] = static_cast<Slot>(i);
-      listed += cls[i] != kSingle ? 1 : 0;
+    if (ExtendedSumIsPlain(share, n)) {
+      for (int32_t i = 0; i < n; ++i) {
+        running += share[cls[i]];
+        totals[listed] = running;
+        playerSlots[listed] = static_cast<Slot>(i);
+        listed += cls[i] != kSingle ? 1 : 0;
+      }
+    } else {
+      for (int32_t i = 0; i < n; ++i) {
+        running = static_cast<double>(static_cast<Real>(running) + share[cls[i]]);
+        totals[listed] = running;
+        playerSlots[listed] = static_cast<Slot>(i);
+        listed += cls[i] != kSingle ? 1 : 0;
+      }
     }
     const double inf = std::numeric_limits<double>::infinity();
     totals[listed - 1] = totals[listed] = totals[listed + 1] = inf;
