@@ -143,7 +143,16 @@ Draws LiveFromZeroPayoffs(CGroup& group, bool segmented, bool taxed, bool renumb
     Slot* const others = otherStore.data();
     int32_t altruistCount = 0, otherCount = 0;
     const double level = group.segLevel;
-    for (int32_t i = 0; i < n; ++i) {
+    // Neither generator draws below 2^-54, so a level at or below it (2^-55 is the level
+    // drift leaves in place of 0) segregates nobody: the draws are taken and every member
+    // goes to the open pool.
+    const bool nobodySegregated = level <= 0x1p-54;
+    for (int32_t i = 0; i < n && nobodySegregated; ++i) {
+      draws.NextRandom();
+      open[i] = static_cast<Slot>(i);
+    }
+    if (nobodySegregated) openCount = n;
+    for (int32_t i = 0; i < n && !nobodySegregated; ++i) {
       // The pools' counts move by 0/1 integer arithmetic: the segregation draw is
       // unpredictable and must not become a branch.
       const int32_t segregated = !(draws.NextRandom() >= level) ? 1 : 0;
@@ -214,8 +223,21 @@ Draws LiveFromZeroPayoffs(CGroup& group, bool segmented, bool taxed, bool renumb
     Real levy[kClasses];
     for (int c = 0; c < 4; ++c) levy[c] = static_cast<Real>(payoff[c]) * taxRate;
     levy[kSingle] = 0;
+    // A levy that is exactly a double (as every levy is at a rate of a power of two,
+    // 2^-55 among them: the level that drift leaves in place of 0) lets the pool be
+    // summed in plain double arithmetic under the same conditions as the other sums.
+    double levyAsDouble[kClasses];
+    bool levyIsDouble = true;
+    for (int c = 0; c < kClasses; ++c) {
+      levyAsDouble[c] = static_cast<double>(levy[c]);
+      levyIsDouble = levyIsDouble && static_cast<Real>(levyAsDouble[c]) == levy[c];
+    }
     double pool = 0.0;
-    for (int32_t i = 0; i < n; ++i) pool = static_cast<double>(levy[cls[i]] + pool);
+    if (levyIsDouble && ExtendedSumIsPlain(levyAsDouble, n)) {
+      for (int32_t i = 0; i < n; ++i) pool += levyAsDouble[cls[i]];
+    } else {
+      for (int32_t i = 0; i < n; ++i) pool = static_cast<double>(levy[cls[i]] + pool);
+    }
     const Real keep = 1 - static_cast<Real>(taxRate);
     for (int c = 0; c < 4; ++c) payoff[c] = static_cast<double>(payoff[c] * keep);
     if (players > 0) {
