@@ -21,6 +21,18 @@ void Empty(CGroup& group) {
 // here between two entries, with the same draws.
 template <class Draws>
 void ShuffleRecords(int32_t* records, int32_t n, WorkList<uint64_t>& unmarked, Draws& draws) {
+  if (n <= 64) {
+    // One word of marks, kept in a register.
+    uint64_t marks = n == 64 ? ~0ull : (1ull << n) - 1;
+    while (marks != 0) {
+      const int32_t j = std::countr_zero(marks);
+      const int32_t r = IndexFrom(draws, n);
+      std::swap(records[j], records[r]);
+      marks &= ~(1ull << j);
+      marks &= ~(1ull << r);
+    }
+    return;
+  }
   const int32_t words = (n + 63) / 64;
   for (int32_t w = 0; w < words; ++w) {
     const int32_t bits = n - 64 * w;
