@@ -1,6 +1,10 @@
 #include "Group.h"
 
 #include <bit>
+#include <cstddef>
+#include <cstring>
+#include <new>
+#include <vector>
 
 #include "Precision.h"
 #include "RandomStream.h"
@@ -13,25 +17,34 @@ void CGroup::RemoveLeaving() {
   // new size on keep their old records, as a compaction through a working array would.
   int32_t k = 0;
   while (k < size && (*this)[k].leaving != 1) ++k;
-  int32_t gone = 0;
-  for (int32_t i = k; i < size; ++i) gone += (*this)[i].leaving == 1 ? 1 : 0;
-  const int32_t newSize = size - gone;
-  if (newSize == k) {  // nobody stays after the first leaver (or nobody leaves)
+  if (k >= size - 1) {  // nobody leaves, or only the last member
     size = k;
     return;
   }
-  // Every record is copied down to slot k, which moves on past a record that stays; a
-  // record that leaves is overwritten by the next one that stays. Which records leave is
-  // random, so this takes no branch on it. Only slot newSize can be left holding a copy
-  // of a leaver, and it is given back its old record.
-  const CAgent oldAtNewSize = (*this)[newSize];
-  for (int32_t i = k + 1; i < size; ++i) {
-    const bool stays = (*this)[i].leaving != 1;
-    (*this)[k] = (*this)[i];
-    k += stays ? 1 : 0;
+  // The records from the first leaver on are copied aside and every one of them is then
+  // written to slot k, which moves on past a record that stays: a leaver is overwritten
+  // by the next record that stays. Which records leave is random, so this takes no branch
+  // on it. Only slot newSize can end holding a leaver's copy; it gets its old record back.
+  const int32_t first = k;
+  const int32_t count = size - first;
+  // Raw storage: the records are trivially copyable and come into being by the copy.
+  constexpr int32_t kInlineRecords = 128;
+  alignas(CAgent) std::byte inlineStorage[kInlineRecords * sizeof(CAgent)];
+  std::vector<CAgent> heapStorage;
+  void* storage = inlineStorage;
+  if (count > kInlineRecords) {
+    heapStorage.resize(static_cast<size_t>(count));
+    storage = heapStorage.data();
   }
-  (*this)[newSize] = oldAtNewSize;
-  size = newSize;
+  CAgent* const slots = members.data();
+  std::memcpy(storage, slots + first, sizeof(CAgent) * static_cast<size_t>(count));
+  const CAgent* const aside = std::launder(static_cast<CAgent*>(storage));
+  for (int32_t i = 1; i < count; ++i) {
+    slots[k] = aside[i];
+    k += aside[i].leaving != 1 ? 1 : 0;
+  }
+  if (k < size) slots[k] = aside[k - first];
+  size = k;
 }
 
 void CGroup::Renumber() {

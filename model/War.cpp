@@ -57,12 +57,15 @@ void ShuffleRecords(int32_t* records, int32_t n, WorkList<uint64_t>& unmarked, D
 void StoreRebuilt(CGroup& group, int32_t index, const int32_t* records, int32_t count) {
   for (int32_t i = count; i < group.size; ++i) group.MarkLeaving(i);
   if (static_cast<size_t>(count) > group.members.size()) group.members.resize(static_cast<size_t>(count));
+  // The whole record is stored first and the two fields written in place afterwards, as
+  // AppendMember does.
   CAgent newcomer;
   newcomer.group = index;
+  CAgent* const slots = group.members.data();
   for (int32_t i = 0; i < count; ++i) {
-    newcomer.id = records[i] >> 1;
-    newcomer.type = records[i] & 1;
-    group[i] = newcomer;
+    slots[i] = newcomer;
+    slots[i].id = records[i] >> 1;
+    slots[i].type = records[i] & 1;
   }
   group.size = count;
 }
