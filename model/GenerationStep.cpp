@@ -6,6 +6,10 @@
 #include <limits>
 #include <vector>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 #include "Draws.h"
 #include "Migration.h"
 #include "ModelConstants.h"
@@ -75,26 +79,16 @@ inline uint8_t PlayerClass(int32_t selfNotAltruist, int32_t metNotAltruist) {
   return static_cast<uint8_t>(2 * selfNotAltruist + metNotAltruist);
 }
 
-// Whether a sum of `values` taken in any order, at most n of them, formed one value at a
-// time in extended precision and rounded to double after every addition, equals the same
-// sum formed in plain double arithmetic. It does when the values are finite and not
-// negative and every nonzero value and every nonzero partial sum lie within a factor of
-// 2^10 of each other: the exact sum of two doubles whose exponents differ by at most 10
-// is a multiple of the smaller one's unit in the last place below 2^(10 + 54) of them, so
-// it fits a 64-bit significand, the extended addition is exact and the one rounding is
-// the double addition's. Partial sums never decrease and stay below n times the largest
-// value (with a margin for their roundings), which the test below bounds.
-bool ExtendedSumIsPlain(const double (&values)[kClasses], int32_t n) {
-  double lo = std::numeric_limits<double>::infinity();
-  double hi = 0.0;
-  for (const double v : values) {
-    if (!(v >= 0.0) || !(v < std::numeric_limits<double>::infinity())) return false;
-    if (v > 0.0) {
-      lo = v < lo ? v : lo;
-      hi = v > hi ? v : hi;
-    }
-  }
-  return hi == 0.0 || static_cast<Real>(n) * hi * 1.001L < 1024.0L * lo;
+// Bit j set for each of the four totals t[0 .. 3] below r, compared side by side.
+inline int32_t TotalsBelow(const double* t, double r) {
+#if defined(__SSE2__)
+  const __m128d draw = _mm_set1_pd(r);
+  const int32_t low = _mm_movemask_pd(_mm_cmplt_pd(_mm_loadu_pd(t), draw));
+  const int32_t high = _mm_movemask_pd(_mm_cmplt_pd(_mm_loadu_pd(t + 2), draw));
+  return low | high << 2;
+#else
+  return (t[0] < r ? 1 : 0) | (t[1] < r ? 2 : 0) | (t[2] < r ? 4 : 0) | (t[3] < r ? 8 : 0);
+#endif
 }
 
 // The odd member of a pool: -1 for none (an even pool), 0 without a draw for a pool of 1,
@@ -115,7 +109,7 @@ int32_t OddPosition(int32_t count, Draws& draws) {
 // alias anything the compiler keeps in memory, the stream state included, which is why
 // the draws are taken and handed back by value.
 template <typename Slot, class Draws>
-Draws LiveFromZeroPayoffs(CGroup& group, bool segmented, bool taxed, bool renumber, Draws draws) {
+bool LiveFromZeroPayoffs(CGroup& group, bool segmented, bool taxed, bool renumber, Draws& stream) {
   const int32_t n = group.size;
   CAgent* const members = group.members.data();
   constexpr int32_t kSlack = 64 / static_cast<int32_t>(sizeof(Slot)) + 1;
@@ -126,12 +120,16 @@ Draws LiveFromZeroPayoffs(CGroup& group, bool segmented, bool taxed, bool renumb
   int32_t* const newTypes = newTypeStore.data();
   uint8_t* const notAltruist = notAltruistStore.data();
   uint8_t* const cls = classStore.data();
+  uint64_t payoffBits = 0;
   for (int32_t i = 0; i < n; ++i) {
     const int32_t type = members[i].type;
     types[i] = type;
     newTypes[i] = type;
     notAltruist[i] = type != 0;
+    payoffBits |= std::bit_cast<uint64_t>(members[i].payoff);
   }
+  if (payoffBits != 0) return false;  // some member enters with a payoff other than +0.0
+  Draws draws = stream;
 
   // Pairing. `open` ends as the candidate list: the members to be paired, ascending.
   Slot* open = openStore.data();
@@ -233,7 +231,7 @@ Draws LiveFromZeroPayoffs(CGroup& group, bool segmented, bool taxed, bool renumb
       levyIsDouble = levyIsDouble && static_cast<Real>(levyAsDouble[c]) == levy[c];
     }
     double pool = 0.0;
-    if (levyIsDouble && ExtendedSumIsPlain(levyAsDouble, n)) {
+    if (levyIsDouble && ExtendedSumIsPlain(levyAsDouble, kClasses, n)) {
       for (int32_t i = 0; i < n; ++i) pool += levyAsDouble[cls[i]];
     } else {
       for (int32_t i = 0; i < n; ++i) pool = static_cast<double>(levy[cls[i]] + pool);
@@ -255,7 +253,7 @@ Draws LiveFromZeroPayoffs(CGroup& group, bool segmented, bool taxed, bool renumb
   fitness[kSingle] = 0.0;
   double sum = 0.0;
   double total = 0.0;
-  if (ExtendedSumIsPlain(payoff, n) && ExtendedSumIsPlain(fitness, n)) {
+  if (ExtendedSumIsPlain(payoff, kClasses, n) && ExtendedSumIsPlain(fitness, kClasses, n)) {
     for (int32_t i = 0; i < n; ++i) {
       sum += payoff[cls[i]];
       total += fitness[cls[i]];
@@ -285,7 +283,7 @@ Draws LiveFromZeroPayoffs(CGroup& group, bool segmented, bool taxed, bool renumb
     totals[-2] = totals[-1] = -std::numeric_limits<double>::infinity();
     double running = 0.0;
     int32_t listed = 0;
-    if (ExtendedSumIsPlain(share, n)) {
+    if (ExtendedSumIsPlain(share, kClasses, n)) {
       for (int32_t i = 0; i < n; ++i) {
         running += share[cls[i]];
         totals[listed] = running;
@@ -306,16 +304,26 @@ Draws LiveFromZeroPayoffs(CGroup& group, bool segmented, bool taxed, bool renumb
     // first position whose total reaches the draw. With non-negative shares the totals
     // never decrease, and the position is found among the three around r x listed
     // whenever the totals on either side bracket the draw; otherwise by the walk.
-    for (int32_t p = 0; p < listed; ++p) {
-      const double r = draws.NextRandom();
-      int32_t k = static_cast<int32_t>(r * listed);
-      k = k < listed - 1 ? k : listed - 1;
-      if (monotone && totals[k - 2] < r && totals[k + 1] >= r) {
-        k = k - 1 + (totals[k - 1] < r ? 1 : 0) + (totals[k] < r ? 1 : 0);
-      } else {
-        k = FirstTotalReaching(totals, listed, r);
+    if (monotone) {
+      for (int32_t p = 0; p < listed; ++p) {
+        const double r = draws.NextRandom();
+        int32_t k = static_cast<int32_t>(r * listed);
+        k = k < listed - 1 ? k : listed - 1;
+        const int32_t below = TotalsBelow(totals + k - 2, r);
+        // The totals k-2 .. k+1 below r form a prefix (never decreasing): 1, 2 or 3 of
+        // them bracket the draw and place it at k-1, k or k+1.
+        if ((below & 0b1001) == 0b0001) {
+          k += std::bit_width(static_cast<unsigned>(below)) - 2;
+        } else {
+          k = FirstTotalReaching(totals, listed, r);
+        }
+        newTypes[playerSlots[p]] = types[playerSlots[k]];
       }
-      newTypes[playerSlots[p]] = types[playerSlots[k]];
+    } else {
+      for (int32_t p = 0; p < listed; ++p) {
+        const double r = draws.NextRandom();
+        newTypes[playerSlots[p]] = types[playerSlots[FirstTotalReaching(totals, listed, r)]];
+      }
     }
   }
 
@@ -342,13 +350,8 @@ Draws LiveFromZeroPayoffs(CGroup& group, bool segmented, bool taxed, bool renumb
     a.single = 0;
     a.migrant = 0;
   }
-  return draws;
-}
-
-bool EveryPayoffIsPositiveZero(const CGroup& group) {
-  uint64_t bits = 0;
-  for (int32_t i = 0; i < group.size; ++i) bits |= std::bit_cast<uint64_t>(group[i].payoff);
-  return bits == 0;
+  stream = draws;
+  return true;
 }
 
 }  // namespace
@@ -373,20 +376,19 @@ namespace {
 // LiveOneGeneration; with `renumber`, every member's id is first set to its slot, as
 // CGroup::Renumber does (no stage of the group's generation reads the ids).
 void LiveGroup(CGroup& group, Switches switches, RandomStream& rng, bool renumber) {
-  if (group.size < 1 || !EveryPayoffIsPositiveZero(group)) {
-    if (renumber) group.Renumber();
-    LiveOneGenerationByStages(group, switches, rng);
-    return;
-  }
   const bool segmented = switches[Institution::Segmentation];
   const bool taxed = switches[Institution::Tax];
-  WithDraws(rng, [&](auto& draws) {
-    if (group.size <= 256) {
-      draws = LiveFromZeroPayoffs<uint8_t>(group, segmented, taxed, renumber, draws);
-    } else {
-      draws = LiveFromZeroPayoffs<uint16_t>(group, segmented, taxed, renumber, draws);
-    }
-  });
+  bool done = false;
+  if (group.size >= 1) {
+    WithDraws(rng, [&](auto& draws) {
+      done = group.size <= 256 ? LiveFromZeroPayoffs<uint8_t>(group, segmented, taxed, renumber, draws)
+                               : LiveFromZeroPayoffs<uint16_t>(group, segmented, taxed, renumber, draws);
+    });
+  }
+  if (!done) {
+    if (renumber) group.Renumber();
+    LiveOneGenerationByStages(group, switches, rng);
+  }
 }
 
 }  // namespace
