@@ -120,15 +120,16 @@ bool LiveFromZeroPayoffs(CGroup& group, bool segmented, bool taxed, bool renumbe
   int32_t* const newTypes = newTypeStore.data();
   uint8_t* const notAltruist = notAltruistStore.data();
   uint8_t* const cls = classStore.data();
+  // The members' types are read in the pairing's first pass, together with their
+  // payoffs: if any is not +0.0 the pass is abandoned (its draws taken from a copy).
   uint64_t payoffBits = 0;
-  for (int32_t i = 0; i < n; ++i) {
+  const auto read = [&](int32_t i) {
     const int32_t type = members[i].type;
     types[i] = type;
     newTypes[i] = type;
     notAltruist[i] = type != 0;
     payoffBits |= std::bit_cast<uint64_t>(members[i].payoff);
-  }
-  if (payoffBits != 0) return false;  // some member enters with a payoff other than +0.0
+  };
   Draws draws = stream;
 
   // Pairing. `open` ends as the candidate list: the members to be paired, ascending.
@@ -146,11 +147,13 @@ bool LiveFromZeroPayoffs(CGroup& group, bool segmented, bool taxed, bool renumbe
     // goes to the open pool.
     const bool nobodySegregated = level <= 0x1p-54;
     for (int32_t i = 0; i < n && nobodySegregated; ++i) {
+      read(i);
       draws.NextRandom();
       open[i] = static_cast<Slot>(i);
     }
     if (nobodySegregated) openCount = n;
     for (int32_t i = 0; i < n && !nobodySegregated; ++i) {
+      read(i);
       // The pools' counts move by 0/1 integer arithmetic: the segregation draw is
       // unpredictable and must not become a branch.
       const int32_t segregated = !(draws.NextRandom() >= level) ? 1 : 0;
@@ -164,6 +167,7 @@ bool LiveFromZeroPayoffs(CGroup& group, bool segmented, bool taxed, bool renumbe
       otherCount += segregated & other;
       cls[i] = PlayerClass(other, other);  // a segregated member meets its own type
     }
+    if (payoffBits != 0) return false;  // some member enters with a payoff other than +0.0
     const int32_t altruistOdd = OddPosition(altruistCount, draws);
     if (altruistOdd >= 0) {
       cls[altruists[altruistOdd]] = kSingle;
@@ -182,8 +186,12 @@ bool LiveFromZeroPayoffs(CGroup& group, bool segmented, bool taxed, bool renumbe
       --openCount;
     }
   } else {
-    for (int32_t i = 0; i < n; ++i) open[i] = static_cast<Slot>(i);
+    for (int32_t i = 0; i < n; ++i) {
+      read(i);
+      open[i] = static_cast<Slot>(i);
+    }
     openCount = n;
+    if (payoffBits != 0) return false;
     if (n % 2 != 0) {
       const int32_t single = IndexFrom(draws, n);
       cls[single] = kSingle;
@@ -327,22 +335,16 @@ bool LiveFromZeroPayoffs(CGroup& group, bool segmented, bool taxed, bool renumbe
     }
   }
 
-  // Mutation, drift and census.
+  // Mutation, the new types stored with payoffs and flags cleared, drift and census.
   const double mu = group.mu;
   int32_t altruistCount = 0;
   for (int32_t i = 0; i < n; ++i) {
-    if (draws.NextRandom() < mu) newTypes[i] = draws.NextRandom() >= 0.5 ? 1 : 0;
-    altruistCount += newTypes[i] == 0 ? 1 : 0;
-  }
-  for (const Institution i : kInstitutions) DriftLevel(Level(group, i), Info(i).drift, draws);
-  group.altruistFreq = static_cast<double>(static_cast<Real>(altruistCount) / n);
-  group.startSize = n;
-
-  // The new types; payoffs and flags cleared.
-  for (int32_t i = 0; i < n; ++i) {
+    int32_t type = newTypes[i];
+    if (draws.NextRandom() < mu) type = draws.NextRandom() >= 0.5 ? 1 : 0;
+    altruistCount += type == 0 ? 1 : 0;
     CAgent& a = members[i];
     if (renumber) a.id = i;
-    a.type = newTypes[i];
+    a.type = type;
     a.payoff = 0.0;
     a.paired = 0;
     a.segregated = 0;
@@ -350,6 +352,9 @@ bool LiveFromZeroPayoffs(CGroup& group, bool segmented, bool taxed, bool renumbe
     a.single = 0;
     a.migrant = 0;
   }
+  for (const Institution i : kInstitutions) DriftLevel(Level(group, i), Info(i).drift, draws);
+  group.altruistFreq = static_cast<double>(static_cast<Real>(altruistCount) / n);
+  group.startSize = n;
   stream = draws;
   return true;
 }

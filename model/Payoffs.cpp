@@ -26,13 +26,6 @@ void Tax(CGroup& group) {
 
 }  // namespace
 
-// A side that receives nothing or pays nothing adds or subtracts an exact 0, which leaves
-// the extended value unchanged, so one formula gives every row of the game without
-// branching on the (random) types.
-double PlayedPayoff(double payoff, double received, double paid) {
-  return static_cast<double>((static_cast<Real>(payoff) + received) - paid + kPayoffOffset);
-}
-
 void PlayGame(CGroup& group, bool segmented, bool taxed) {
   // Both members of a pair end with the same values whichever of the two the pair is
   // played from, and a segregated member is paid as if it met its own type; so each
