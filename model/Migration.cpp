@@ -17,7 +17,9 @@ int32_t Destination(int32_t home, int32_t numGroups, Draws& rng) {
 
 // The member keeps its slot, marked leaving, until its group's turn ends.
 void Move(WorldView world, int32_t home, int32_t slot, int32_t destination) {
-  world[destination].AppendMember(world[home].MemberAt(slot), destination);
+  // The record is copied straight from its slot (through a temporary copy it would stall
+  // on the processor's store forwarding).
+  world[destination].AppendMember(world[home][slot], destination);
   world[home].MarkLeaving(slot);
 }
 
