@@ -1,10 +1,6 @@
 #include "Group.h"
 
 #include <bit>
-#include <cstddef>
-#include <cstring>
-#include <new>
-#include <vector>
 
 #include "Precision.h"
 #include "RandomStream.h"
@@ -17,33 +13,19 @@ void CGroup::RemoveLeaving() {
   // new size on keep their old records, as a compaction through a working array would.
   int32_t k = 0;
   while (k < size && (*this)[k].leaving != 1) ++k;
-  if (k >= size - 1) {  // nobody leaves, or only the last member
-    size = k;
-    return;
-  }
-  // The records from the first leaver on are copied aside and every one of them is then
-  // written to slot k, which moves on past a record that stays: a leaver is overwritten
-  // by the next record that stays. Which records leave is random, so this takes no branch
-  // on it. Only slot newSize can end holding a leaver's copy; it gets its old record back.
-  const int32_t first = k;
-  const int32_t count = size - first;
-  // Raw storage: the records are trivially copyable and come into being by the copy.
-  constexpr int32_t kInlineRecords = 128;
-  alignas(CAgent) std::byte inlineStorage[kInlineRecords * sizeof(CAgent)];
-  std::vector<CAgent> heapStorage;
-  void* storage = inlineStorage;
-  if (count > kInlineRecords) {
-    heapStorage.resize(static_cast<size_t>(count));
-    storage = heapStorage.data();
-  }
+  if (k == size) return;  // nobody leaves
+  int32_t last = size - 1;
+  while (last > k && (*this)[last].leaving == 1) --last;  // the last member who stays
+  // From the first leaver to the last member who stays, every record is written to slot
+  // k, which moves on past a record that stays: a leaver's copy is overwritten by the next
+  // record that stays, and none is left past the last. Which records leave is random, so
+  // this takes no branch on it.
   CAgent* const slots = members.data();
-  std::memcpy(storage, slots + first, sizeof(CAgent) * static_cast<size_t>(count));
-  const CAgent* const aside = std::launder(static_cast<CAgent*>(storage));
-  for (int32_t i = 1; i < count; ++i) {
-    slots[k] = aside[i];
-    k += aside[i].leaving != 1 ? 1 : 0;
+  for (int32_t i = k + 1; i <= last; ++i) {
+    const int32_t stays = slots[i].leaving != 1 ? 1 : 0;
+    slots[k] = slots[i];
+    k += stays;
   }
-  if (k < size) slots[k] = aside[k - first];
   size = k;
 }
 
