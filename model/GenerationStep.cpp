@@ -1,14 +1,367 @@
 #include "GenerationStep.h"
 
+#include <array>
+#include <bit>
+#include <cstring>
+#include <limits>
+#include <vector>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
+#include "Draws.h"
 #include "Migration.h"
+#include "ModelConstants.h"
 #include "Pairing.h"
 #include "Payoffs.h"
+#include "Precision.h"
 #include "Reproduction.h"
 #include "War.h"
 
 namespace vantorel {
+namespace {
 
-void LiveOneGeneration(CGroup& group, Switches switches, RandomStream& rng) {
+// Per-member working storage of a pass: on the stack for up to kInline members, on the
+// heap beyond.
+inline constexpr int32_t kInline = 128;
+
+template <typename T, int32_t kCapacity = kInline>
+class Scratch {
+ public:
+  explicit Scratch(int32_t n) {
+    if (n > kCapacity) {
+      heap_.resize(static_cast<size_t>(n));
+      data_ = heap_.data();
+    }
+  }
+  Scratch(const Scratch&) = delete;
+  Scratch& operator=(const Scratch&) = delete;
+  T& operator[](int32_t i) { return data_[i]; }
+  T* data() { return data_; }
+
+ private:
+  std::array<T, kCapacity> inline_;
+  std::vector<T> heap_;
+  T* data_ = inline_.data();
+};
+
+// Moves the 64 bytes after `at` down onto it: one entry of an ascending slot list
+// removed, and every later entry within the block moved down one place, whatever the
+// position. The list's storage has a block of slack past its end for this.
+template <typename Slot>
+inline void ShiftBlockDown(Slot* at) {
+  unsigned char block[64];
+  std::memcpy(block, at + 1, 64);
+  std::memcpy(at, block, 64);
+}
+
+// Removes entry k of a list of `count` slots: the later entries move down one place in
+// whole blocks, so the work does not depend on k (a drawn index) and a list of up to
+// 64 / sizeof(Slot) + 1 entries takes a single block.
+template <typename Slot>
+inline void RemoveSlotAt(Slot* list, int32_t k, int32_t count) {
+  constexpr int32_t kBlock = 64 / static_cast<int32_t>(sizeof(Slot));
+  int32_t p = k;
+  do {
+    ShiftBlockDown(list + p);
+    p += kBlock;
+  } while (p < count - 1);
+}
+
+// What a member did in this generation's game, as an index into the per-type tables:
+// 2 * (own type is not altruist) + (the type met is not altruist) for a player, where a
+// segregated member meets its own type; kSingle for a member left out.
+inline constexpr uint8_t kSingle = 4;
+inline constexpr int kClasses = 5;
+
+inline uint8_t PlayerClass(int32_t selfNotAltruist, int32_t metNotAltruist) {
+  return static_cast<uint8_t>(2 * selfNotAltruist + metNotAltruist);
+}
+
+// Bit j set for each of the four totals t[0 .. 3] below r, compared side by side.
+inline int32_t TotalsBelow(const double* t, double r) {
+#if defined(__SSE2__)
+  const __m128d draw = _mm_set1_pd(r);
+  const int32_t low = _mm_movemask_pd(_mm_cmplt_pd(_mm_loadu_pd(t), draw));
+  const int32_t high = _mm_movemask_pd(_mm_cmplt_pd(_mm_loadu_pd(t + 2), draw));
+  return low | high << 2;
+#else
+  return (t[0] < r ? 1 : 0) | (t[1] < r ? 2 : 0) | (t[2] < r ? 4 : 0) | (t[3] < r ? 8 : 0);
+#endif
+}
+
+// The odd member of a pool: -1 for none (an even pool), 0 without a draw for a pool of 1,
+// else a drawn position.
+template <class Draws>
+int32_t OddPosition(int32_t count, Draws& draws) {
+  if (count == 1) return 0;
+  if (count % 2 != 0 && count > 2) return IndexFrom(draws, count);
+  return -1;
+}
+
+// One generation of a group whose members all enter with payoff +0.0, with the same
+// draws and results as the stages one after another. Players fall into four classes by
+// their own type and the type they meet, so the game's values, the tax, fitness and
+// shares are formed once per class, with exactly the stages' expressions; the members'
+// sums and running totals are still formed one member at a time in slot order. Working
+// values live in local arrays and variables: the byte stores to them could otherwise
+// alias anything the compiler keeps in memory, the stream state included, which is why
+// the draws are taken and handed back by value.
+template <typename Slot, class Draws>
+bool LiveFromZeroPayoffs(CGroup& group, bool segmented, bool taxed, bool renumber, Draws& stream) {
+  const int32_t n = group.size;
+  CAgent* const members = group.members.data();
+  constexpr int32_t kSlack = 64 / static_cast<int32_t>(sizeof(Slot)) + 1;
+  Scratch<int32_t> typeStore(n), newTypeStore(n);
+  Scratch<uint8_t> notAltruistStore(n), classStore(n);
+  Scratch<Slot, kInline + kSlack> openStore(n + kSlack);
+  int32_t* const types = typeStore.data();
+  int32_t* const newTypes = newTypeStore.data();
+  uint8_t* const notAltruist = notAltruistStore.data();
+  uint8_t* const cls = classStore.data();
+  // The members' types are read in the pairing's first pass, together with their
+  // payoffs: if any is not +0.0 the pass is abandoned (its draws taken from a copy).
+  uint64_t payoffBits = 0;
+  const auto read = [&](int32_t i) {
+    const int32_t type = members[i].type;
+    types[i] = type;
+    newTypes[i] = type;
+    notAltruist[i] = type != 0;
+    payoffBits |= std::bit_cast<uint64_t>(members[i].payoff);
+  };
+  Draws draws = stream;
+
+  // Pairing. `open` ends as the candidate list: the members to be paired, ascending.
+  Slot* open = openStore.data();
+  int32_t openCount = 0;
+  int32_t singles = 0;
+  if (segmented) {
+    Scratch<Slot, kInline + 1> altruistStore(n + 1), otherStore(n + 1);
+    Slot* const altruists = altruistStore.data();
+    Slot* const others = otherStore.data();
+    int32_t altruistCount = 0, otherCount = 0;
+    const double level = group.segLevel;
+    // Neither generator draws below 2^-54, so a level at or below it (2^-55 is the level
+    // drift leaves in place of 0) segregates nobody: the draws are taken and every member
+    // goes to the open pool.
+    const bool nobodySegregated = level <= 0x1p-54;
+    for (int32_t i = 0; i < n && nobodySegregated; ++i) {
+      read(i);
+      draws.NextRandom();
+      open[i] = static_cast<Slot>(i);
+    }
+    if (nobodySegregated) openCount = n;
+    for (int32_t i = 0; i < n && !nobodySegregated; ++i) {
+      read(i);
+      // The pools' counts move by 0/1 integer arithmetic: the segregation draw is
+      // unpredictable and must not become a branch.
+      const int32_t segregated = !(draws.NextRandom() >= level) ? 1 : 0;
+      const int32_t other = notAltruist[i];
+      const Slot slot = static_cast<Slot>(i);
+      open[openCount] = slot;
+      altruists[altruistCount] = slot;
+      others[otherCount] = slot;
+      openCount += 1 - segregated;
+      altruistCount += segregated & (1 - other);
+      otherCount += segregated & other;
+      cls[i] = PlayerClass(other, other);  // a segregated member meets its own type
+    }
+    if (payoffBits != 0) return false;  // some member enters with a payoff other than +0.0
+    const int32_t altruistOdd = OddPosition(altruistCount, draws);
+    if (altruistOdd >= 0) {
+      cls[altruists[altruistOdd]] = kSingle;
+      ++singles;
+    }
+    const int32_t otherOdd = OddPosition(otherCount, draws);
+    if (otherOdd >= 0) {
+      cls[others[otherOdd]] = kSingle;
+      ++singles;
+    }
+    const int32_t openOdd = OddPosition(openCount, draws);
+    if (openOdd >= 0) {
+      cls[open[openOdd]] = kSingle;
+      ++singles;
+      RemoveSlotAt(open, openOdd, openCount);
+      --openCount;
+    }
+  } else {
+    for (int32_t i = 0; i < n; ++i) {
+      read(i);
+      open[i] = static_cast<Slot>(i);
+    }
+    openCount = n;
+    if (payoffBits != 0) return false;
+    if (n % 2 != 0) {
+      const int32_t single = IndexFrom(draws, n);
+      cls[single] = kSingle;
+      singles = 1;
+      RemoveSlotAt(open, single, openCount);
+      --openCount;
+    }
+  }
+  while (openCount > 1) {
+    const int32_t i = open[0];
+    ++open;
+    --openCount;
+    const int32_t k = IndexFrom(draws, openCount);
+    const int32_t j = open[k];
+    RemoveSlotAt(open, k, openCount);
+    --openCount;
+    members[i].partner = j;
+    members[j].partner = i;
+    cls[i] = PlayerClass(notAltruist[i], notAltruist[j]);
+    cls[j] = PlayerClass(notAltruist[j], notAltruist[i]);
+  }
+  const int32_t players = n - singles;
+  group.players = players;
+
+  // The game: every player's payoff by its class, from a payoff of 0; singles keep 0.
+  const double benefit[2] = {group.b, 0.0};
+  const double cost[2] = {group.c, 0.0};
+  double payoff[kClasses];
+  for (int c = 0; c < 4; ++c) payoff[c] = PlayedPayoff(0.0, benefit[c & 1], cost[c >> 1]);
+  payoff[kSingle] = 0.0;
+  if (taxed) {
+    // The pool takes every player's levy in slot order; a single adds an exact 0, which
+    // leaves the pool (never -0) as it is.
+    const double taxRate = group.taxRate;
+    Real levy[kClasses];
+    for (int c = 0; c < 4; ++c) levy[c] = static_cast<Real>(payoff[c]) * taxRate;
+    levy[kSingle] = 0;
+    // A levy that is exactly a double (as every levy is at a rate of a power of two,
+    // 2^-55 among them: the level that drift leaves in place of 0) lets the pool be
+    // summed in plain double arithmetic under the same conditions as the other sums.
+    double levyAsDouble[kClasses];
+    bool levyIsDouble = true;
+    for (int c = 0; c < kClasses; ++c) {
+      levyAsDouble[c] = static_cast<double>(levy[c]);
+      levyIsDouble = levyIsDouble && static_cast<Real>(levyAsDouble[c]) == levy[c];
+    }
+    double pool = 0.0;
+    if (levyIsDouble && ExtendedSumIsPlain(levyAsDouble, kClasses, n)) {
+      for (int32_t i = 0; i < n; ++i) pool += levyAsDouble[cls[i]];
+    } else {
+      for (int32_t i = 0; i < n; ++i) pool = static_cast<double>(levy[cls[i]] + pool);
+    }
+    const Real keep = 1 - static_cast<Real>(taxRate);
+    for (int c = 0; c < 4; ++c) payoff[c] = static_cast<double>(payoff[c] * keep);
+    if (players > 0) {
+      const double share = static_cast<double>(static_cast<Real>(pool) / players);
+      for (int c = 0; c < 4; ++c) payoff[c] = static_cast<double>(static_cast<Real>(payoff[c]) + share);
+    }
+  }
+
+  // Accounts and reproduction. The payoff sum and the fitness total are independent
+  // chains of roundings and run side by side.
+  double fitness[kClasses];
+  for (int c = 0; c < 4; ++c) {
+    fitness[c] = static_cast<double>((static_cast<Real>(payoff[c]) + group.baseLine) - kPayoffOffset);
+  }
+  fitness[kSingle] = 0.0;
+  double sum = 0.0;
+  double total = 0.0;
+  if (ExtendedSumIsPlain(payoff, kClasses, n) && ExtendedSumIsPlain(fitness, kClasses, n)) {
+    for (int32_t i = 0; i < n; ++i) {
+      sum += payoff[cls[i]];
+      total += fitness[cls[i]];
+    }
+  } else {
+    for (int32_t i = 0; i < n; ++i) {
+      sum = static_cast<double>(static_cast<Real>(sum) + payoff[cls[i]]);
+      total = static_cast<double>(static_cast<Real>(total) + fitness[cls[i]]);
+    }
+  }
+  CloseAccounts(group, sum);
+
+  if (total > 0.0) {
+    // Running totals of the players' shares; a single adds an exact 0 and is not listed.
+    // The totals sit between two sentinels below (-inf) and three above (+inf, standing
+    // for the last total, which never decides a parent, and beyond).
+    double share[kClasses];
+    bool monotone = true;
+    for (int c = 0; c < kClasses; ++c) {
+      share[c] = static_cast<double>(static_cast<Real>(fitness[c]) / total);
+      monotone = monotone && share[c] >= 0.0;
+    }
+    Scratch<double, kInline + 5> totalStore(n + 5);
+    Scratch<Slot> playerStore(n);
+    double* const totals = totalStore.data() + 2;
+    Slot* const playerSlots = playerStore.data();
+    totals[-2] = totals[-1] = -std::numeric_limits<double>::infinity();
+    double running = 0.0;
+    int32_t listed = 0;
+    if (ExtendedSumIsPlain(share, kClasses, n)) {
+      for (int32_t i = 0; i < n; ++i) {
+        running += share[cls[i]];
+        totals[listed] = running;
+        playerSlots[listed] = static_cast<Slot>(i);
+        listed += cls[i] != kSingle ? 1 : 0;
+      }
+    } else {
+      for (int32_t i = 0; i < n; ++i) {
+        running = static_cast<double>(static_cast<Real>(running) + share[cls[i]]);
+        totals[listed] = running;
+        playerSlots[listed] = static_cast<Slot>(i);
+        listed += cls[i] != kSingle ? 1 : 0;
+      }
+    }
+    const double inf = std::numeric_limits<double>::infinity();
+    totals[listed - 1] = totals[listed] = totals[listed + 1] = inf;
+    // Parents are chosen against the old types, one draw per player in slot order: the
+    // first position whose total reaches the draw. With non-negative shares the totals
+    // never decrease, and the position is found among the three around r x listed
+    // whenever the totals on either side bracket the draw; otherwise by the walk.
+    if (monotone) {
+      for (int32_t p = 0; p < listed; ++p) {
+        const double r = draws.NextRandom();
+        int32_t k = static_cast<int32_t>(r * listed);
+        k = k < listed - 1 ? k : listed - 1;
+        const int32_t below = TotalsBelow(totals + k - 2, r);
+        // The totals k-2 .. k+1 below r form a prefix (never decreasing): 1, 2 or 3 of
+        // them bracket the draw and place it at k-1, k or k+1.
+        if ((below & 0b1001) == 0b0001) {
+          k += std::bit_width(static_cast<unsigned>(below)) - 2;
+        } else {
+          k = FirstTotalReaching(totals, listed, r);
+        }
+        newTypes[playerSlots[p]] = types[playerSlots[k]];
+      }
+    } else {
+      for (int32_t p = 0; p < listed; ++p) {
+        const double r = draws.NextRandom();
+        newTypes[playerSlots[p]] = types[playerSlots[FirstTotalReaching(totals, listed, r)]];
+      }
+    }
+  }
+
+  // Mutation, the new types stored with payoffs and flags cleared, drift and census.
+  const double mu = group.mu;
+  int32_t altruistCount = 0;
+  for (int32_t i = 0; i < n; ++i) {
+    int32_t type = newTypes[i];
+    if (draws.NextRandom() < mu) type = draws.NextRandom() >= 0.5 ? 1 : 0;
+    altruistCount += type == 0 ? 1 : 0;
+    CAgent& a = members[i];
+    if (renumber) a.id = i;
+    a.type = type;
+    a.payoff = 0.0;
+    a.paired = 0;
+    a.segregated = 0;
+    a.leaving = 0;
+    a.single = 0;
+    a.migrant = 0;
+  }
+  for (const Institution i : kInstitutions) DriftLevel(Level(group, i), Info(i).drift, draws);
+  group.altruistFreq = static_cast<double>(static_cast<Real>(altruistCount) / n);
+  group.startSize = n;
+  stream = draws;
+  return true;
+}
+
+}  // namespace
+
+void LiveOneGenerationByStages(CGroup& group, Switches switches, RandomStream& rng) {
   const bool segmented = switches[Institution::Segmentation];
   if (segmented) {
     SegmentedPairing(group, rng);
@@ -23,22 +376,52 @@ void LiveOneGeneration(CGroup& group, Switches switches, RandomStream& rng) {
   group.ClearRoundFlags();
 }
 
+namespace {
+
+// LiveOneGeneration; with `renumber`, every member's id is first set to its slot, as
+// CGroup::Renumber does (no stage of the group's generation reads the ids).
+void LiveGroup(CGroup& group, Switches switches, RandomStream& rng, bool renumber) {
+  const bool segmented = switches[Institution::Segmentation];
+  const bool taxed = switches[Institution::Tax];
+  bool done = false;
+  if (group.size >= 1) {
+    WithDraws(rng, [&](auto& draws) {
+      done = group.size <= 256 ? LiveFromZeroPayoffs<uint8_t>(group, segmented, taxed, renumber, draws)
+                               : LiveFromZeroPayoffs<uint16_t>(group, segmented, taxed, renumber, draws);
+    });
+  }
+  if (!done) {
+    if (renumber) group.Renumber();
+    LiveOneGenerationByStages(group, switches, rng);
+  }
+}
+
+}  // namespace
+
+void LiveOneGeneration(CGroup& group, Switches switches, RandomStream& rng) {
+  LiveGroup(group, switches, rng, false);
+}
+
 void GenerationStep(WorldView world, double kappa, double migRate, Switches switches,
                     RandomStream& rng) {
-  for (CGroup& g : world) g.Renumber();
-  for (CGroup& g : world) LiveOneGeneration(g, switches, rng);
-  if (migRate != 0.0) {
-    Migrate(world, migRate, rng);
-    // Clears the flags of members that migration held back. Without migration every
-    // flag is still clear from the end of each group's turn.
+  // Every group's turn ends with its census taken and its payoffs and flags cleared.
+  for (CGroup& g : world) LiveGroup(g, switches, rng, true);
+  // Migration moves records with clear flags and leaves only the flags of members it
+  // held back; they are cleared here if there are any.
+  if (migRate != 0.0 && Migrate(world, migRate, rng)) {
     for (CGroup& g : world) g.ClearRoundFlags();
   }
   DrawGroupsForWar(world, kappa, rng);
   PairGroupsForWar(world, rng);
   ResolveWars(world, rng);
+  // Only the groups rebuilt by a war (every victor and the group it defeated) have
+  // changed since their last census and clearing.
   for (CGroup& g : world) {
-    g.Census();
-    g.ClearRoundFlags();
+    if (g.won != 1) continue;
+    for (CGroup* side : {&g, &world[g.defeated]}) {
+      side->Census();
+      side->ClearRoundFlags();
+    }
   }
 }
 

@@ -8,27 +8,23 @@
 
 namespace vantorel {
 
-void CGroup::AppendMember(CAgent agent, int32_t groupIndex) {
-  // The whole record is stored first and the two fields written in place afterwards:
-  // writing them into the argument before copying it stalls the copy on the processor.
-  if (static_cast<std::size_t>(size) == members.size()) {
-    members.push_back(agent);
-  } else {
-    (*this)[size] = agent;
-  }
-  CAgent& stored = (*this)[size];
-  stored.id = size;
-  stored.group = groupIndex;
-  ++size;
-}
-
 void CGroup::RemoveLeaving() {
   // Stable in-place compaction: slot k is never ahead of slot i, and slots from the
-  // new size on keep their old records, as the design's working-array version does.
+  // new size on keep their old records, as a compaction through a working array would.
   int32_t k = 0;
   while (k < size && (*this)[k].leaving != 1) ++k;
-  for (int32_t i = k + 1; i < size; ++i) {
-    if ((*this)[i].leaving != 1) (*this)[k++] = (*this)[i];
+  if (k == size) return;  // nobody leaves
+  int32_t last = size - 1;
+  while (last > k && (*this)[last].leaving == 1) --last;  // the last member who stays
+  // From the first leaver to the last member who stays, every record is written to slot
+  // k, which moves on past a record that stays: a leaver's copy is overwritten by the next
+  // record that stays, and none is left past the last. Which records leave is random, so
+  // this takes no branch on it.
+  CAgent* const slots = members.data();
+  for (int32_t i = k + 1; i <= last; ++i) {
+    const int32_t stays = slots[i].leaving != 1 ? 1 : 0;
+    slots[k] = slots[i];
+    k += stays;
   }
   size = k;
 }

@@ -51,7 +51,7 @@ class CGroup {
   const CAgent& operator[](int32_t slot) const { return members[static_cast<std::size_t>(slot)]; }
 
   // Membership.
-  void AppendMember(CAgent agent, int32_t groupIndex);
+  void AppendMember(const CAgent& agent, int32_t groupIndex);
   CAgent MemberAt(int32_t i) const { return (*this)[i]; }
   void MarkLeaving(int32_t i) { (*this)[i].leaving = 1; }
   void RemoveLeaving();
@@ -93,6 +93,20 @@ inline constexpr std::array<InstitutionFields, kInstitutionCount> kInstitutionFi
     {&CGroup::segLevel, &CGroup::segOn, &CGroup::costSeg},
     {&CGroup::taxRate, &CGroup::taxOn, &CGroup::costTax},
 }};
+
+inline void CGroup::AppendMember(const CAgent& agent, int32_t groupIndex) {
+  // The whole record is stored first and the two fields written in place afterwards:
+  // writing them into the argument before copying it stalls the copy on the processor.
+  if (static_cast<std::size_t>(size) == members.size()) {
+    members.push_back(agent);
+  } else {
+    (*this)[size] = agent;
+  }
+  CAgent& stored = (*this)[size];
+  stored.id = size;
+  stored.group = groupIndex;
+  ++size;
+}
 
 inline void CGroup::SetSwitches(const Switches& switches) {
   for (const Institution i : kInstitutions) this->*kInstitutionFields[Index(i)].on = switches[i];

@@ -1,5 +1,6 @@
 #include "Migration.h"
 
+#include "Draws.h"
 #include "ModelConstants.h"
 #include "WorkList.h"
 
@@ -7,21 +8,25 @@ namespace vantorel {
 namespace {
 
 // A random group other than `home`; a draw of the home group means the next group.
-int32_t Destination(int32_t home, int32_t numGroups, RandomStream& rng) {
-  int32_t t = RandomIndex(rng, numGroups);
+template <class Draws>
+int32_t Destination(int32_t home, int32_t numGroups, Draws& rng) {
+  int32_t t = IndexFrom(rng, numGroups);
   while (WrapIndex(t, numGroups) == home) ++t;
   return WrapIndex(t, numGroups);
 }
 
 // The member keeps its slot, marked leaving, until its group's turn ends.
 void Move(WorldView world, int32_t home, int32_t slot, int32_t destination) {
-  world[destination].AppendMember(world[home].MemberAt(slot), destination);
+  // The record is copied straight from its slot (through a temporary copy it would stall
+  // on the processor's store forwarding).
+  world[destination].AppendMember(world[home][slot], destination);
   world[home].MarkLeaving(slot);
 }
 
 // Held-back members leave, in slot order, while their group has more than 4 members.
 // `heldBack` counts each group's flagged members; a group with none is not walked.
-void ResettlePass(WorldView world, WorkList<int32_t>& heldBack, RandomStream& rng) {
+template <class Draws>
+void ResettlePass(WorldView world, WorkList<int32_t>& heldBack, Draws& rng) {
   const int32_t numGroups = static_cast<int32_t>(world.size());
   for (int32_t h = 0; h < numGroups; ++h) {
     if (heldBack[h] == 0) continue;
@@ -40,34 +45,41 @@ void ResettlePass(WorldView world, WorkList<int32_t>& heldBack, RandomStream& rn
 
 }  // namespace
 
-void Migrate(WorldView world, double migRate, RandomStream& rng) {
+bool Migrate(WorldView world, double migRate, RandomStream& rng) {
   const int32_t numGroups = static_cast<int32_t>(world.size());
+  bool heldBackLeft = false;
   // With a single group there is nowhere to go (validation refuses that case).
   if (numGroups >= 2) {
     WorkList<int32_t> heldBack(numGroups);
-    for (int32_t h = 0; h < numGroups; ++h) {
-      CGroup& group = world[h];
-      const int32_t walkEnd = group.startSize;
-      const int32_t sizeAtTurn = group.size;
-      int32_t remaining = sizeAtTurn;
-      int32_t flagged = 0;
-      for (int32_t i = 0; i < walkEnd; ++i) {
-        if (!(rng.NextRandom() < migRate)) continue;
-        if (remaining <= kMinimumGroupSize) {
-          group.SetMigrant(i);
-          ++flagged;
-        } else {
-          Move(world, h, i, Destination(h, numGroups, rng));
-          --remaining;
+    WithDraws(rng, [&](auto& stream) {
+      auto draws = stream;  // a local copy: the record stores cannot touch it
+      for (int32_t h = 0; h < numGroups; ++h) {
+        CGroup& group = world[h];
+        const int32_t walkEnd = group.startSize;
+        const int32_t sizeAtTurn = group.size;
+        int32_t remaining = sizeAtTurn;
+        int32_t flagged = 0;
+        for (int32_t i = 0; i < walkEnd; ++i) {
+          if (!(draws.NextRandom() < migRate)) continue;
+          if (remaining <= kMinimumGroupSize) {
+            group.SetMigrant(i);
+            ++flagged;
+          } else {
+            Move(world, h, i, Destination(h, numGroups, draws));
+            --remaining;
+          }
         }
+        heldBack.Append(flagged);
+        if (remaining != sizeAtTurn) group.RemoveLeaving();
       }
-      heldBack.Append(flagged);
-      if (remaining != sizeAtTurn) group.RemoveLeaving();
-    }
-    ResettlePass(world, heldBack, rng);
-    ResettlePass(world, heldBack, rng);
+      ResettlePass(world, heldBack, draws);
+      ResettlePass(world, heldBack, draws);
+      stream = draws;
+    });
+    for (int32_t h = 0; h < numGroups; ++h) heldBackLeft = heldBackLeft || heldBack[h] > 0;
   }
   for (CGroup& g : world) g.Census();
+  return heldBackLeft;
 }
 
 }  // namespace vantorel

@@ -5,6 +5,8 @@
 
 namespace vantorel {
 
-void Migrate(WorldView world, double migRate, RandomStream& rng);
+// Returns whether any member is left flagged as held back (the only flag migration
+// leaves set).
+bool Migrate(WorldView world, double migRate, RandomStream& rng);
 
 }  // namespace vantorel

@@ -6,14 +6,6 @@
 namespace vantorel {
 namespace {
 
-// The game's result for one side: ((payoff + benefit received) - cost paid) + offset, formed
-// in extended precision and rounded once when stored. A side that receives nothing or
-// pays nothing adds or subtracts an exact 0, which leaves the extended value unchanged,
-// so one formula gives every row of the game without branching on the (random) types.
-double Played(double payoff, double received, double paid) {
-  return static_cast<double>((static_cast<Real>(payoff) + received) - paid + kPayoffOffset);
-}
-
 // Levies taxRate of every player's payoff into a pool and shares it out evenly.
 void Tax(CGroup& group) {
   const Real keep = 1 - static_cast<Real>(group.taxRate);
@@ -52,7 +44,7 @@ void PlayGame(CGroup& group, bool segmented, bool taxed) {
     }
     const bool alone = segmented && a.segregated == 1;
     const int32_t met = alone ? i : a.partner;
-    a.payoff = Played(a.payoff, benefit[group[met].type != 0], cost[a.type != 0]);
+    a.payoff = PlayedPayoff(a.payoff, benefit[group[met].type != 0], cost[a.type != 0]);
     a.paired = alone ? 0 : 1;
     ++players;
   }

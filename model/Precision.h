@@ -13,4 +13,27 @@ static_assert(std::numeric_limits<Real>::digits == 64,
 // Every conversion of a real to an integer truncates toward zero.
 inline int32_t TruncToInt(Real x) { return static_cast<int32_t>(x); }
 
+// Whether every sum of at most `terms` of the `count` values, taken in any order and formed
+// one value at a time in extended precision with a rounding to double after every
+// addition, equals the same sum formed in plain double arithmetic. It does when the values
+// are finite and not negative and every nonzero value and every nonzero partial sum lie
+// within a factor of 2^10 of each other: the exact sum of two doubles whose exponents
+// differ by at most 10 is an integer below 2^(10 + 54) times the smaller one's unit in the
+// last place, so it fits a 64-bit significand, the extended addition is exact and the
+// single rounding is the double addition's. Partial sums never decrease and stay below
+// `terms` times the largest value (up to their roundings, covered by the margin).
+inline bool ExtendedSumIsPlain(const double* values, int32_t count, int32_t terms) {
+  double lo = std::numeric_limits<double>::infinity();
+  double hi = 0.0;
+  for (int32_t i = 0; i < count; ++i) {
+    const double v = values[i];
+    if (!(v >= 0.0) || !(v < std::numeric_limits<double>::infinity())) return false;
+    if (v > 0.0) {
+      lo = v < lo ? v : lo;
+      hi = v > hi ? v : hi;
+    }
+  }
+  return hi == 0.0 || static_cast<Real>(terms) * hi * 1.001L < 1024.0L * lo;
+}
+
 }  // namespace vantorel

@@ -57,15 +57,19 @@ class RandomStream {
     return s;
   }
 
+  // The real in (0, 1) of a minimal standard state: the state times the reciprocal of
+  // the modulus. Rounding this product once to double gives, for every possible state,
+  // the same value as forming it in extended precision first (checked over all
+  // 2^31 - 2 states), so plain double arithmetic is used here.
+  static double UnitOf(int32_t state) {
+    static constexpr double kReciprocal = 1.0 / 2147483647.0;
+    return static_cast<double>(state) * kReciprocal;
+  }
+
   double NextRandom() {
     if (kind_ == Kind::MinimalStandard) {
       randomState = MinimalStandardStep(randomState);
-      // The state times the reciprocal of the modulus. Rounding this product once to
-      // double gives, for every possible state, the same value as forming it in extended
-      // precision first (checked over all 2^31 - 2 states), so plain double arithmetic
-      // is used here.
-      static constexpr double kReciprocal = 1.0 / 2147483647.0;
-      return static_cast<double>(randomState) * kReciprocal;
+      return UnitOf(randomState);
     }
     return kind_ == Kind::SplitMix64 ? NextSplitMix() : NextPhilox();
   }

@@ -5,27 +5,16 @@
 #include "WorkList.h"
 
 namespace vantorel {
-namespace {
-
-// One generation's drift of an institution level: a draw for whether it moves, and a
-// second for the direction when it does.
-void DriftLevel(double& level, const DriftRule& rule, RandomStream& rng) {
-  if (!(rng.NextRandom() < kDriftChance)) return;
-  const double y = rng.NextRandom();
-  if (y < kDriftSplit || (rule.risesOnSplit && y == kDriftSplit)) {
-    if (level <= rule.highestToRise) level = static_cast<double>(static_cast<Real>(level) + kDriftStep);
-  } else if (level >= rule.lowestToFall) {
-    level = static_cast<double>(static_cast<Real>(level) - kDriftStep);
-  }
-}
-
-}  // namespace
 
 void GroupAccounts(CGroup& group) {
   double sum = 0.0;
   for (int32_t i = 0; i < group.size; ++i) {
     sum = static_cast<double>(static_cast<Real>(sum) + group[i].payoff);
   }
+  CloseAccounts(group, sum);
+}
+
+void CloseAccounts(CGroup& group, double sum) {
   // A group in which nobody played has no mean; it is taken as 0 rather than NaN.
   group.avgPayoff = group.players > 0 ? static_cast<double>(static_cast<Real>(sum) / group.players)
                                       : 0.0;

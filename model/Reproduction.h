@@ -4,11 +4,15 @@
 #include <cstdint>
 
 #include "Group.h"
+#include "Precision.h"
 #include "RandomStream.h"
 
 namespace vantorel {
 
 void GroupAccounts(CGroup& group);
+// The rest of GroupAccounts once the members' payoffs are summed (in slot order, rounded
+// to double after every addition): the mean over the players less the institutions' costs.
+void CloseAccounts(CGroup& group, double payoffSum);
 void Reproduce(CGroup& group, RandomStream& rng);
 void Mutate(CGroup& group, RandomStream& rng);
 
@@ -16,5 +20,18 @@ void Mutate(CGroup& group, RandomStream& rng);
 // the first position whose running total is greater than or equal to r. Returns
 // count - 1 if rounding left every total below r.
 int32_t FirstTotalReaching(const double* runningTotals, int32_t count, double r);
+
+// One generation's drift of an institution level: a draw for whether it moves, and a
+// second for the direction when it does. `draws` is the stream or a pass's copy of it.
+template <class Draws>
+void DriftLevel(double& level, const DriftRule& rule, Draws& draws) {
+  if (!(draws.NextRandom() < kDriftChance)) return;
+  const double y = draws.NextRandom();
+  if (y < kDriftSplit || (rule.risesOnSplit && y == kDriftSplit)) {
+    if (level <= rule.highestToRise) level = static_cast<double>(static_cast<Real>(level) + kDriftStep);
+  } else if (level >= rule.lowestToFall) {
+    level = static_cast<double>(static_cast<Real>(level) - kDriftStep);
+  }
+}
 
 }  // namespace vantorel

@@ -1,5 +1,9 @@
 #include "War.h"
 
+#include <bit>
+#include <utility>
+
+#include "Draws.h"
 #include "ModelConstants.h"
 #include "Precision.h"
 #include "WorkList.h"
@@ -12,6 +16,60 @@ void Empty(CGroup& group) {
   group.RemoveLeaving();
 }
 
+// The slots of `n` members in the order of the fixed exchange sequence of CGroup::Shuffle,
+// applied to `records`: every exchange that Shuffle makes between two members is made
+// here between two entries, with the same draws.
+template <class Draws>
+void ShuffleRecords(int32_t* records, int32_t n, WorkList<uint64_t>& unmarked, Draws& draws) {
+  if (n <= 64) {
+    // One word of marks, kept in a register.
+    uint64_t marks = n == 64 ? ~0ull : (1ull << n) - 1;
+    while (marks != 0) {
+      const int32_t j = std::countr_zero(marks);
+      const int32_t r = IndexFrom(draws, n);
+      std::swap(records[j], records[r]);
+      marks &= ~(1ull << j);
+      marks &= ~(1ull << r);
+    }
+    return;
+  }
+  const int32_t words = (n + 63) / 64;
+  for (int32_t w = 0; w < words; ++w) {
+    const int32_t bits = n - 64 * w;
+    unmarked[w] = bits >= 64 ? ~0ull : (1ull << bits) - 1;
+  }
+  for (int32_t w = 0; w < words;) {
+    if (unmarked[w] == 0) {
+      ++w;
+      continue;
+    }
+    const int32_t j = 64 * w + std::countr_zero(unmarked[w]);
+    const int32_t r = IndexFrom(draws, n);
+    std::swap(records[j], records[r]);
+    unmarked[j >> 6] &= ~(1ull << (j & 63));
+    unmarked[r >> 6] &= ~(1ull << (r & 63));
+  }
+}
+
+// Stores a rebuilt group: its members as AppendMember stores newcomers (id = the slot it
+// was appended at, type from the coin) in the order the shuffles left them; the records
+// from the new size up to the old size stay behind marked as leavers, as Empty left them.
+void StoreRebuilt(CGroup& group, int32_t index, const int32_t* records, int32_t count) {
+  for (int32_t i = count; i < group.size; ++i) group.MarkLeaving(i);
+  if (static_cast<size_t>(count) > group.members.size()) group.members.resize(static_cast<size_t>(count));
+  // The whole record is stored first and the two fields written in place afterwards, as
+  // AppendMember does.
+  CAgent newcomer;
+  newcomer.group = index;
+  CAgent* const slots = group.members.data();
+  for (int32_t i = 0; i < count; ++i) {
+    slots[i] = newcomer;
+    slots[i].id = records[i] >> 1;
+    slots[i].type = records[i] & 1;
+  }
+  group.size = count;
+}
+
 // The victor's share of altruists, spread over the combined membership of both sites.
 void Rebuild(WorldView world, int32_t v, int32_t d, RandomStream& rng) {
   CGroup& victor = world[v];
@@ -19,27 +77,55 @@ void Rebuild(WorldView world, int32_t v, int32_t d, RandomStream& rng) {
   const int32_t total = victor.size + vanquished.size;
   // Exact: a double times an integer of this size fits a 64-bit significand.
   const int32_t altruists = TruncToInt(static_cast<Real>(victor.altruistFreq) * total);
-  Empty(victor);
-  Empty(vanquished);
-  // The coin picks a side by index rather than by branch: its outcome is unpredictable.
-  CGroup* const sides[2] = {&victor, &vanquished};
-  const int32_t indices[2] = {v, d};
-  CAgent newcomer;
-  for (int32_t n = 0; n < total; ++n) {
-    newcomer.type = n < altruists ? 0 : 1;
-    const int side = rng.NextRandom() >= 0.5 ? 1 : 0;
-    sides[side]->AppendMember(newcomer, indices[side]);
-  }
-  while (victor.size < kMinimumGroupSize || vanquished.size < kMinimumGroupSize) {
-    if (victor.size < kMinimumGroupSize) MoveRandomMember(vanquished, victor, v, rng);
-    if (vanquished.size < kMinimumGroupSize) MoveRandomMember(victor, vanquished, d, rng);
+  // The coins first: each newcomer goes to the side its coin picks, appended there, and
+  // is held as (slot appended at) * 2 + type. The coin picks a side by index rather than
+  // by branch: its outcome is unpredictable.
+  WorkList<int32_t> victorSide(total + 1), vanquishedSide(total + 1);
+  WorkList<int32_t>* const sides[2] = {&victorSide, &vanquishedSide};
+  WithDraws(rng, [&](auto& draws) {
+    for (int32_t n = 0; n < total; ++n) {
+      const int32_t type = n < altruists ? 0 : 1;
+      WorkList<int32_t>& side = *sides[draws.NextRandom() >= 0.5 ? 1 : 0];
+      side.Append(side.count() * 2 + type);
+    }
+  });
+  if (victorSide.count() < kMinimumGroupSize || vanquishedSide.count() < kMinimumGroupSize) {
+    // A side too small to stand: the records are stored as the coins sent them and the
+    // sides topped up and shuffled member by member.
+    const int32_t indices[2] = {v, d};
+    for (int side = 0; side < 2; ++side) {
+      CGroup& group = world[indices[side]];
+      Empty(group);
+      CAgent newcomer;
+      for (int32_t k = 0; k < sides[side]->count(); ++k) {
+        newcomer.type = (*sides[side])[k] & 1;
+        group.AppendMember(newcomer, indices[side]);
+      }
+    }
+    while (victor.size < kMinimumGroupSize || vanquished.size < kMinimumGroupSize) {
+      if (victor.size < kMinimumGroupSize) MoveRandomMember(vanquished, victor, v, rng);
+      if (vanquished.size < kMinimumGroupSize) MoveRandomMember(victor, vanquished, d, rng);
+    }
+    for (const Institution i : kInstitutions) Level(vanquished, i) = Level(victor, i);
+    victor.Shuffle(rng);
+    victor.Shuffle(rng);
+    vanquished.Shuffle(rng);
+    vanquished.Shuffle(rng);
+    return;
   }
   // The vanquished takes on the victor's institutions.
   for (const Institution i : kInstitutions) Level(vanquished, i) = Level(victor, i);
-  victor.Shuffle(rng);
-  victor.Shuffle(rng);
-  vanquished.Shuffle(rng);
-  vanquished.Shuffle(rng);
+  // Both sides hold only newcomers, which differ in nothing but id and type: the
+  // shuffles exchange those, and each side's records are stored once at the end.
+  WorkList<uint64_t> unmarked((total + 63) / 64);
+  WithDraws(rng, [&](auto& draws) {
+    ShuffleRecords(&victorSide[0], victorSide.count(), unmarked, draws);
+    ShuffleRecords(&victorSide[0], victorSide.count(), unmarked, draws);
+    ShuffleRecords(&vanquishedSide[0], vanquishedSide.count(), unmarked, draws);
+    ShuffleRecords(&vanquishedSide[0], vanquishedSide.count(), unmarked, draws);
+  });
+  StoreRebuilt(victor, v, &victorSide[0], victorSide.count());
+  StoreRebuilt(vanquished, d, &vanquishedSide[0], vanquishedSide.count());
 }
 
 Real Strength(const CGroup& group) {

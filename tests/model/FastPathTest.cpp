@@ -1,0 +1,350 @@
+// The exact fast forms of the model's passes against the plain forms they replace: a
+// group's generation against its stages one after another, compaction of leavers against
+// a copy through a working array, the war rebuild against a member-by-member rebuild, and
+// the test for plain double sums against sums formed in extended precision. Every record
+// (the stale ones past a group's size included), every group field and the stream state
+// must agree.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstring>
+#include <vector>
+
+#include "Fixtures.h"
+#include "GenerationStep.h"
+#include "Migration.h"
+#include "ModelConstants.h"
+#include "Precision.h"
+#include "War.h"
+
+namespace vantorel {
+namespace {
+
+void ExpectSameRecords(const CGroup& a, const CGroup& b, const char* what) {
+  ASSERT_EQ(a.size, b.size) << what;
+  ASSERT_EQ(a.members.size(), b.members.size()) << what;
+  for (size_t i = 0; i < a.members.size(); ++i) {
+    const CAgent& x = a.members[i];
+    const CAgent& y = b.members[i];
+    ASSERT_TRUE(x.id == y.id && x.partner == y.partner && std::memcmp(&x.payoff, &y.payoff, sizeof(double)) == 0 &&
+                x.type == y.type && x.paired == y.paired && x.segregated == y.segregated &&
+                x.leaving == y.leaving && x.single == y.single && x.group == y.group && x.migrant == y.migrant)
+        << what << ", slot " << i << " of " << a.size;
+  }
+}
+
+void ExpectSameGroup(const CGroup& a, const CGroup& b, const char* what) {
+  ExpectSameRecords(a, b, what);
+  EXPECT_EQ(a.players, b.players) << what;
+  EXPECT_EQ(a.startSize, b.startSize) << what;
+  EXPECT_EQ(std::memcmp(&a.altruistFreq, &b.altruistFreq, sizeof(double)), 0) << what;
+  EXPECT_EQ(std::memcmp(&a.avgPayoff, &b.avgPayoff, sizeof(double)), 0) << what << ": " << a.avgPayoff << " vs " << b.avgPayoff;
+  EXPECT_EQ(a.segLevel, b.segLevel) << what;
+  EXPECT_EQ(a.taxRate, b.taxRate) << what;
+}
+
+// A group of `size` members drawn by `maker`: types by the altruist share, stale partners,
+// flags left over from earlier passes, and stale records past its size.
+CGroup MadeGroup(RandomStream& maker, int32_t size, double altruistShare) {
+  CGroup g(3, 0);
+  for (int32_t i = 0; i < size + 7; ++i) {
+    CAgent a;
+    a.type = maker.NextRandom() < altruistShare ? 0 : 1;
+    a.partner = RandomIndex(maker, size + 1);
+    a.paired = maker.NextRandom() < 0.5;
+    a.segregated = maker.NextRandom() < 0.5;
+    a.single = maker.NextRandom() < 0.2;
+    a.leaving = maker.NextRandom() < 0.1;
+    a.migrant = maker.NextRandom() < 0.1;
+    g.AppendMember(a, 3);
+  }
+  g.size = size;
+  return g;
+}
+
+struct GenerationCase {
+  const char* what;
+  int32_t size;
+  double altruistShare;
+  bool segmented, taxed;
+  double segLevel, taxRate;
+  double b, c, baseLine, mu;
+  bool splitMix = false;
+  double entryPayoff = 0.0;
+};
+
+TEST(LiveOneGeneration, EqualsTheStagesOneAfterAnother) {
+  const double tiny = std::ldexp(1.0, -55);  // the level drift leaves in place of 0
+  const GenerationCase cases[] = {
+      {"plain, even", 20, 0.3, false, false, 0.0, 0.0, 2.0, 1.0, 10.0, 0.001},
+      {"plain, odd", 21, 0.5, false, false, 0.0, 0.0, 2.0, 1.0, 10.0, 0.01},
+      {"one member", 1, 0.5, false, true, 0.0, 0.3, 2.0, 1.0, 10.0, 0.1},
+      {"two members, segmented", 2, 0.5, true, true, 0.5, 0.5, 2.0, 1.0, 10.0, 0.1},
+      {"three members, segmented", 3, 0.5, true, false, 0.4, 0.0, 2.0, 1.0, 10.0, 0.1},
+      {"segmented at 2^-55", 20, 0.4, true, true, tiny, tiny, 2.0, 1.0, 10.0, 0.01},
+      {"segmented at 0", 20, 0.4, true, true, 0.0, 0.0, 2.0, 1.0, 10.0, 0.01},
+      {"segmented and taxed", 23, 0.5, true, true, 0.30000000000000004, 0.10000000000000003, 2.0, 1.0, 10.0, 0.01},
+      {"everybody segregated", 25, 0.5, true, true, 1.0, 0.5, 2.0, 1.0, 10.0, 0.01},
+      {"whole tax", 24, 0.5, false, true, 0.0, 1.0, 2.0, 1.0, 10.0, 0.01},
+      {"every member mutates", 30, 0.5, true, false, 0.2, 0.0, 2.0, 1.0, 10.0, 1.0},
+      {"no mutation", 30, 0.5, false, true, 0.0, 0.7, 2.0, 1.0, 10.0, 0.0},
+      {"uneven payoffs", 49, 0.5, true, true, 0.2, 0.4, 7.5, 0.3, 1.5, 0.01},
+      {"negative payoffs and fitness", 31, 0.5, true, true, 0.3, 0.2, 0.0, 5.0, 1.0, 0.01},
+      {"fitness summing to nothing", 20, 1.0, false, false, 0.0, 0.0, 0.0, 3.0, 1.0, 0.01},
+      {"values too far apart for plain sums", 40, 0.5, false, true, 0.0, 0.1, 1e-9, 1e-12, 1e-11, 0.01},
+      {"above the inline storage", 180, 0.5, true, true, 0.2, 0.2, 2.0, 1.0, 10.0, 0.01},
+      {"beyond byte-sized slots", 300, 0.5, true, true, 0.3, 0.3, 2.0, 1.0, 10.0, 0.01},
+      {"beyond plain sums", 1500, 0.5, false, true, 0.0, 0.3, 2.0, 1.0, 10.0, 0.01},
+      {"SplitMix64", 33, 0.5, true, true, 0.3, 0.3, 2.0, 1.0, 10.0, 0.05, true},
+      {"an entry payoff", 20, 0.5, true, true, 0.3, 0.3, 2.0, 1.0, 10.0, 0.05, false, 1.5},
+      {"an entry payoff of -0", 20, 0.5, false, true, 0.0, 0.3, 2.0, 1.0, 10.0, 0.05, false, -0.0},
+  };
+  RandomStream maker(424242);
+  for (const GenerationCase& c : cases) {
+    for (int rep = 0; rep < 40; ++rep) {
+      CGroup fast = MadeGroup(maker, c.size, c.altruistShare);
+      fast.SetParameters(c.b, c.c, c.mu, 1.0, c.segmented, c.taxed, 0.5, 0.5, c.baseLine);
+      fast.SetInstitutions(c.segLevel, c.taxRate);
+      for (int32_t i = 0; i < fast.size; ++i) fast[i].payoff = 0.0;
+      if (c.entryPayoff != 0.0 || std::signbit(c.entryPayoff)) fast[RandomIndex(maker, c.size)].payoff = c.entryPayoff;
+      CGroup byStages = fast;
+      const int32_t state = 1 + RandomIndex(maker, 2147483600);
+      RandomStream fastStream = c.splitMix ? RandomStream::SplitMix(static_cast<uint64_t>(state) * 7919) : RandomStream(state);
+      RandomStream stageStream = fastStream;
+      const Switches switches{c.segmented, c.taxed};
+      LiveOneGeneration(fast, switches, fastStream);
+      LiveOneGenerationByStages(byStages, switches, stageStream);
+      ExpectSameGroup(fast, byStages, c.what);
+      ASSERT_EQ(fastStream.State(), stageStream.State()) << c.what;
+      if (HasFailure()) return;
+    }
+  }
+}
+
+// Whole worlds stepped many generations: every group's turn through the fast form, the
+// rest as it is, against every group's turn stage by stage.
+TEST(GenerationStep, GroupTurnsEqualTheStagesOverManyGenerations) {
+  struct WorldCase {
+    int32_t numGroups, numAgents;
+    double migRate, kappa;
+  };
+  for (const WorldCase& w : {WorldCase{20, 400, 0.2, 0.25}, WorldCase{20, 980, 0.3, 1.0}, WorldCase{3, 900, 0.3, 1.0},
+                             WorldCase{5, 24, 0.5, 1.0}}) {
+    World world;
+    for (int32_t g = 0; g < w.numGroups; ++g) world.push_back(testing::GroupOfSize(w.numAgents / w.numGroups, g));
+    RandomStream maker(w.numAgents);
+    for (CGroup& g : world) {
+      g.SetParameters(2.0, 1.0, 0.02, 1.0, true, true, 0.5, 0.5, 10.0);
+      for (int32_t i = 0; i < g.size; ++i) g[i].type = maker.NextRandom() < 0.5 ? 0 : 1;
+      g.Census();
+    }
+    World reference = world;
+    RandomStream fastStream(w.numGroups * 1000 + 1), referenceStream = fastStream;
+    for (int32_t gen = 0; gen < 120; ++gen) {
+      const Switches s{gen % 40 < 30, gen % 25 < 20};
+      for (CGroup& g : world) g.SetSwitches(s);
+      for (CGroup& g : reference) g.SetSwitches(s);
+      GenerationStep(world, w.kappa, w.migRate, s, fastStream);
+      // The reference step: every group's turn stage by stage, then migration and war
+      // with every flag cleared and every census taken.
+      for (CGroup& g : reference) g.Renumber();
+      for (CGroup& g : reference) LiveOneGenerationByStages(g, s, referenceStream);
+      Migrate(reference, w.migRate, referenceStream);
+      for (CGroup& g : reference) g.ClearRoundFlags();
+      DrawGroupsForWar(reference, w.kappa, referenceStream);
+      PairGroupsForWar(reference, referenceStream);
+      ResolveWars(reference, referenceStream);
+      for (CGroup& g : reference) {
+        g.Census();
+        g.ClearRoundFlags();
+      }
+      ASSERT_EQ(fastStream.State(), referenceStream.State()) << "generation " << gen;
+      for (size_t g = 0; g < world.size(); ++g) {
+        ExpectSameGroup(world[g], reference[g], "world");
+        EXPECT_EQ(world[g].won, reference[g].won);
+        EXPECT_EQ(world[g].survived, reference[g].survived);
+        EXPECT_EQ(world[g].enemy, reference[g].enemy);
+      }
+      if (HasFailure()) return;
+      for (CGroup& g : world) g.EndGeneration();
+      for (CGroup& g : reference) g.EndGeneration();
+    }
+  }
+}
+
+// Compaction through a working array: the members that stay, in order, then the records
+// from the new size on as they were.
+void CompactThroughWorkingArray(CGroup& g) {
+  std::vector<CAgent> staying;
+  for (int32_t i = 0; i < g.size; ++i) {
+    if (g[i].leaving != 1) staying.push_back(g[i]);
+  }
+  for (size_t i = 0; i < staying.size(); ++i) g.members[i] = staying[i];
+  g.size = static_cast<int32_t>(staying.size());
+}
+
+TEST(RemoveLeaving, EqualsACompactionThroughAWorkingArray) {
+  RandomStream maker(77);
+  for (const int32_t size : {0, 1, 2, 3, 5, 20, 49, 100, 128, 129, 200}) {
+    for (const double share : {0.0, 0.05, 0.3, 0.9, 1.0}) {
+      for (int rep = 0; rep < 20; ++rep) {
+        CGroup fast = MadeGroup(maker, size, 0.5);
+        for (int32_t i = 0; i < size; ++i) fast[i].leaving = maker.NextRandom() < share ? 1 : (maker.NextRandom() < 0.1 ? 2 : 0);
+        CGroup reference = fast;
+        fast.RemoveLeaving();
+        CompactThroughWorkingArray(reference);
+        ExpectSameRecords(fast, reference, "compaction");
+        if (HasFailure()) return;
+      }
+    }
+  }
+}
+
+// The rebuild of every war member by member: both sides emptied, every newcomer appended
+// to the side its coin picks, small sides topped up, levels taken over, two shuffles each.
+void ResolveWarsMemberByMember(World& world, RandomStream& rng) {
+  const int32_t numGroups = static_cast<int32_t>(world.size());
+  for (CGroup& g : world) g.warPaired = 0;
+  for (int32_t j = 0; j < numGroups; ++j) {
+    CGroup& first = world[j];
+    if (first.atWar != 1 || first.warPaired == 1) continue;
+    const int32_t e = first.enemy;
+    CGroup& second = world[e];
+    const auto strength = [](const CGroup& g) { return g.size * (static_cast<Real>(g.avgPayoff) - kPayoffOffset); };
+    if (strength(first) >= strength(second)) {
+      first.defeated = e;
+      second.defeatedBy = j;
+      second.survived = 0;
+      first.won = 1;
+    } else {
+      first.defeatedBy = e;
+      second.defeated = j;
+      first.survived = 0;
+      second.won = 1;
+    }
+    first.warPaired = second.warPaired = 1;
+  }
+  for (int32_t v = 0; v < numGroups; ++v) {
+    if (world[v].won != 1) continue;
+    const int32_t d = world[v].defeated;
+    CGroup& victor = world[v];
+    CGroup& vanquished = world[d];
+    const int32_t total = victor.size + vanquished.size;
+    const int32_t altruists = TruncToInt(static_cast<Real>(victor.altruistFreq) * total);
+    for (CGroup* side : {&victor, &vanquished}) {
+      for (int32_t i = 0; i < side->size; ++i) side->MarkLeaving(i);
+      side->RemoveLeaving();
+    }
+    CAgent newcomer;
+    for (int32_t n = 0; n < total; ++n) {
+      newcomer.type = n < altruists ? 0 : 1;
+      if (rng.NextRandom() >= 0.5) {
+        vanquished.AppendMember(newcomer, d);
+      } else {
+        victor.AppendMember(newcomer, v);
+      }
+    }
+    while (victor.size < kMinimumGroupSize || vanquished.size < kMinimumGroupSize) {
+      if (victor.size < kMinimumGroupSize) MoveRandomMember(vanquished, victor, v, rng);
+      if (vanquished.size < kMinimumGroupSize) MoveRandomMember(victor, vanquished, d, rng);
+    }
+    vanquished.segLevel = victor.segLevel;
+    vanquished.taxRate = victor.taxRate;
+    victor.Shuffle(rng);
+    victor.Shuffle(rng);
+    vanquished.Shuffle(rng);
+    vanquished.Shuffle(rng);
+  }
+}
+
+TEST(ResolveWars, EqualsARebuildMemberByMember) {
+  RandomStream maker(2024);
+  // Side sizes from a handful (coins that leave a side below 4) to past 64 and 100.
+  for (const int32_t size : {4, 5, 6, 8, 20, 33, 40, 70, 130}) {
+    for (int rep = 0; rep < 30; ++rep) {
+      World world;
+      for (int32_t g = 0; g < 6; ++g) {
+        CGroup grp = MadeGroup(maker, size + RandomIndex(maker, 3), 0.5);
+        for (int32_t i = 0; i < static_cast<int32_t>(grp.members.size()); ++i) grp.members[i].group = g;
+        grp.id = g;
+        grp.Census();
+        grp.avgPayoff = 2.0 + maker.NextRandom();
+        grp.segLevel = 0.1 * RandomIndex(maker, 6);
+        grp.taxRate = 0.1 * RandomIndex(maker, 6);
+        world.push_back(grp);
+      }
+      for (int32_t g = 0; g < 6; ++g) world[g].atWar = g != 5 || rep % 2 == 0 ? 1 : 0;
+      for (int32_t g = 0; g < 6; ++g) world[g].enemy = g ^ 1;
+      if (world[5].atWar == 0) world[4].atWar = 0;
+      World reference = world;
+      const int32_t state = 1 + RandomIndex(maker, 2147483600);
+      RandomStream fastStream(state), referenceStream(state);
+      ResolveWars(world, fastStream);
+      ResolveWarsMemberByMember(reference, referenceStream);
+      ASSERT_EQ(fastStream.State(), referenceStream.State()) << "sides of " << size;
+      for (size_t g = 0; g < world.size(); ++g) ExpectSameGroup(world[g], reference[g], "war");
+      if (HasFailure()) return;
+    }
+  }
+}
+
+// The extended sum, rounded to double after every addition, and the plain double sum.
+void ExpectPlainSumsWhereAllowed(const std::vector<double>& values, RandomStream& order, int32_t terms) {
+  if (!ExtendedSumIsPlain(values.data(), static_cast<int32_t>(values.size()), terms)) return;
+  double extended = 0.0, plain = 0.0;
+  for (int32_t t = 0; t < terms; ++t) {
+    const double v = values[static_cast<size_t>(RandomIndex(order, static_cast<int32_t>(values.size())))];
+    extended = static_cast<double>(static_cast<Real>(extended) + v);
+    plain += v;
+    ASSERT_EQ(extended, plain) << "after " << t + 1 << " terms";
+  }
+}
+
+TEST(ExtendedSumIsPlain, AdmitsOnlySumsWhoseExtendedAdditionIsExact) {
+  // 1 + (2^-53 + 2^-70): the extended sum lands on the midpoint 1 + 2^-53 and rounds to
+  // even, 1; the plain sum rounds up. Such values must be refused.
+  const double one = 1.0, small = std::ldexp(1.0, -53) + std::ldexp(1.0, -70);
+  EXPECT_NE(static_cast<double>(static_cast<Real>(one) + small), one + small);
+  const double pair[] = {one, small};
+  EXPECT_FALSE(ExtendedSumIsPlain(pair, 2, 2));
+  // Refused: negative, infinite or NaN values, or values too far apart for the terms.
+  const double negative[] = {1.0, -1.0}, infinite[] = {1.0, INFINITY}, nan[] = {1.0, NAN};
+  EXPECT_FALSE(ExtendedSumIsPlain(negative, 2, 2));
+  EXPECT_FALSE(ExtendedSumIsPlain(infinite, 2, 2));
+  EXPECT_FALSE(ExtendedSumIsPlain(nan, 2, 2));
+  const double spread[] = {1.0, 8.0};
+  EXPECT_TRUE(ExtendedSumIsPlain(spread, 2, 100));
+  EXPECT_FALSE(ExtendedSumIsPlain(spread, 2, 128));  // 128 x 8 reaches 2^10 x 1
+  const double zeros[] = {0.0, 0.0, 3.0};
+  EXPECT_TRUE(ExtendedSumIsPlain(zeros, 3, 300));
+
+  // Sets of values with full random significands within a factor of 16, summed in random
+  // order for as many terms as the test admits (searched down from far more): the two
+  // sums agree at every step. Summed on, 16 times as long, past 2^10 times the smallest
+  // value, the extended sums do come to differ in some sets.
+  RandomStream rng(99991);
+  int32_t differing = 0;
+  for (int rep = 0; rep < 300; ++rep) {
+    std::vector<double> values;
+    const int spreadBits = RandomIndex(rng, 5);
+    for (int i = 0; i < 64; ++i) {
+      const double significand = 1.0 + rng.NextRandom() + std::ldexp(rng.NextRandom(), -26);
+      values.push_back(std::ldexp(significand, -RandomIndex(rng, spreadBits + 1)));
+    }
+    int32_t terms = 8192;
+    while (terms > 1 && !ExtendedSumIsPlain(values.data(), 64, terms)) --terms;
+    ExpectPlainSumsWhereAllowed(values, rng, terms);
+    if (HasFailure()) return;
+    double extended = 0.0, plain = 0.0;
+    for (int32_t t = 0; t < 16 * terms; ++t) {
+      const double v = values[static_cast<size_t>(RandomIndex(rng, 64))];
+      extended = static_cast<double>(static_cast<Real>(extended) + v);
+      plain += v;
+    }
+    differing += extended != plain ? 1 : 0;
+  }
+  EXPECT_GT(differing, 0) << "sums far beyond the bound never differed: the check would catch nothing";
+}
+
+}  // namespace
+}  // namespace vantorel
