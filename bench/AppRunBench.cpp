@@ -50,9 +50,7 @@ class PaintCounter final : public QObject {
 struct Clock {
   std::chrono::steady_clock::time_point wall = std::chrono::steady_clock::now();
   std::clock_t cpu = std::clock();
-  double WallSeconds() const {
-    return std::chrono::duration<double>(std::chrono::steady_clock::now() - wall).count();
-  }
+  double WallSeconds() const { return std::chrono::duration<double>(std::chrono::steady_clock::now() - wall).count(); }
   double CpuSeconds() const { return static_cast<double>(std::clock() - cpu) / CLOCKS_PER_SEC; }
 };
 
@@ -102,12 +100,12 @@ int main(int argc, char** argv) {
     panel.progressBar->removeEventFilter(&barPaints);
 
     const bool same = headless(headlessWall, headlessCpu) == ProcessRandomStream().randomState;
-    std::printf("app run      %7.3f s wall %7.3f s CPU  (%d generations, institutions %s)\n", appWall,
-                appCpu, generations, institutions ? "on" : "off");
+    std::printf("app run      %7.3f s wall %7.3f s CPU  (%d generations, institutions %s)\n", appWall, appCpu,
+                generations, institutions ? "on" : "off");
     std::printf("             chart window painted %d times, progress bar %d times\n", chartPaints.paints,
                 barPaints.paints);
-    std::printf("headless run %7.3f s wall %7.3f s CPU  (mean of one run before and one after)\n",
-                headlessWall, headlessCpu);
+    std::printf("headless run %7.3f s wall %7.3f s CPU  (mean of one run before and one after)\n", headlessWall,
+                headlessCpu);
     std::printf("app / headless %.3f wall, %.3f CPU%s\n", appWall / headlessWall, appCpu / headlessCpu,
                 same ? "" : "  (DIFFERENT final stream states!)");
     result = same ? 0 : 1;

@@ -73,11 +73,11 @@ int main(int argc, char** argv) {
   crowded.kappa = 1.0;
   crowded.migRate = 0.3;
   std::printf("%d generations, least CPU time of %d measurements\n", generations, repeats);
-  std::printf("%-24s %11s %8s %8s %8s %7s %7s\n", "configuration", "draws", "run s", "true s",
-              "Schr. s", "/true", "/Schr.");
+  std::printf("%-24s %11s %8s %8s %8s %7s %7s\n", "configuration", "draws", "run s", "true s", "Schr. s", "/true",
+              "/Schr.");
   int result = 0;
-  for (const Config& config : {Config{"default", defaults}, Config{"both institutions", institutions},
-                               Config{"crowded, both", crowded}}) {
+  for (const Config& config :
+       {Config{"default", defaults}, Config{"both institutions", institutions}, Config{"crowded, both", crowded}}) {
     double run = 1e300, floor = 1e300, schrage = 1e300;
     uint64_t draws = 0;
     for (int32_t r = 0; r < repeats; ++r) {
@@ -89,8 +89,8 @@ int main(int argc, char** argv) {
       floor = std::min(floor, TimeDraws(RandomStream(1), draws));
       schrage = std::min(schrage, TimeSchrageDraws(1, draws));
     }
-    std::printf("%-24s %11llu %8.3f %8.3f %8.3f %7.2f %7.2f\n", config.name,
-                static_cast<unsigned long long>(draws), run, floor, schrage, run / floor, run / schrage);
+    std::printf("%-24s %11llu %8.3f %8.3f %8.3f %7.2f %7.2f\n", config.name, static_cast<unsigned long long>(draws),
+                run, floor, schrage, run / floor, run / schrage);
   }
   std::printf("peak memory of a default headless run: %.1f MB\n", PeakMemoryKb(defaults) / 1024.0);
   if (result != 0) std::printf("runs of one configuration took different numbers of draws!\n");

@@ -13,7 +13,7 @@ namespace vantorel::cli {
 struct RowChoice {
   int32_t rounds = 0;  // generations per run
   int32_t runs = 1;
-  int32_t every = 1;   // generations that are multiples of it, and the last
+  int32_t every = 1;  // generations that are multiples of it, and the last
   bool perGroup = false;
 };
 

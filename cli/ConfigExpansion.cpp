@@ -53,8 +53,8 @@ std::optional<std::vector<std::string>> ExpandConfig(const CLI::App& app, int ar
       configPath = word == "--config" ? words[++i] : word.substr(9);
       continue;
     }
-    if (word.rfind("--", 0) == 0) given.insert(word.substr(2, word.find('=') == std::string::npos ? std::string::npos
-                                                                                                  : word.find('=') - 2));
+    if (word.rfind("--", 0) == 0)
+      given.insert(word.substr(2, word.find('=') == std::string::npos ? std::string::npos : word.find('=') - 2));
     rest.push_back(word);
   }
   if (configPath.empty() || words.empty()) return words;

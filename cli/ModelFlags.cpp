@@ -9,8 +9,8 @@ void AddModelOptions(CLI::App& command, ModelValues form, std::vector<std::strin
   texts = study::DefaultModelTexts();
   for (size_t i = 0; i < study::ModelOptions().size(); ++i) {
     const study::ModelOption& option = study::ModelOptions()[i];
-    const char* type = form == ModelValues::Single ? (option.Whole() ? "N" : "X")
-                                                   : (option.Whole() ? "N,..|A:B:S" : "X,..|A:B:S");
+    const char* type =
+        form == ModelValues::Single ? (option.Whole() ? "N" : "X") : (option.Whole() ? "N,..|A:B:S" : "X,..|A:B:S");
     command.add_option(option.flag, texts[i], option.help)->type_name(type)->capture_default_str();
   }
 }
@@ -27,7 +27,9 @@ void AddInstitutionOptions(CLI::App& command, ModelValues form, std::array<std::
     box->capture_default_str();
   }
   const char* each = form == ModelValues::Single ? "run" : "task";
-  command.add_option("--switch", switches, std::string("set the boxes before generation GEN of every ") + each + " (repeatable)")
+  command
+      .add_option("--switch", switches,
+                  std::string("set the boxes before generation GEN of every ") + each + " (repeatable)")
       ->type_name(study::SwitchChangeForm())
       ->allow_extra_args(false);
 }

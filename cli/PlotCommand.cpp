@@ -78,16 +78,22 @@ std::optional<std::string> OnlyFor(const PlotOptions& o, FileKind kind) {
   };
   const bool sweep = kind == FileKind::SweepSummary;
   const Option options[] = {
-      {"--stat", !o.stat.empty(), sweep},        {"--param", !o.param.empty(), sweep},
-      {"--by", !o.by.empty(), sweep},            {"--facet", !o.facet.empty(), sweep},
-      {"--table", !o.table.empty(), sweep},      {"--interval", o.interval != "se", sweep},
-      {"--runs", !o.runs.empty(), !sweep},       {"--layout", o.layout != "panels", kind == FileKind::Population},
+      {"--stat", !o.stat.empty(), sweep},
+      {"--param", !o.param.empty(), sweep},
+      {"--by", !o.by.empty(), sweep},
+      {"--facet", !o.facet.empty(), sweep},
+      {"--table", !o.table.empty(), sweep},
+      {"--interval", o.interval != "se", sweep},
+      {"--runs", !o.runs.empty(), !sweep},
+      {"--layout", o.layout != "panels", kind == FileKind::Population},
       {"--column", o.column != "altruist_share", kind == FileKind::PerGroup},
   };
   for (const Option& option : options) {
     if (!option.given || option.allowed) continue;
     return std::string(option.name) + " does not apply to " +
-           (sweep ? "a sweep summary" : kind == FileKind::Population ? "population rows" : "per-group rows") +
+           (sweep                          ? "a sweep summary"
+            : kind == FileKind::Population ? "population rows"
+                                           : "per-group rows") +
            " (--stat, --param, --by, --facet, --interval and --table are for sweep summaries, --runs for run "
            "files, --layout for population rows, --column for per-group rows)";
   }
@@ -100,8 +106,12 @@ int PlotSweepSummary(const PlotOptions& o, CsvReader& csv) {
                        o.interval == "ci" ? Interval::Confidence95 : Interval::StandardError};
   std::vector<SweepFacet> facets;
   if (auto error = ReadSweepPoints(csv, picture.request, facets)) return Refuse(*error);
-  return Write(o, [&](QPainter& painter) { return PaintSweep(painter, facets, picture, {o.width, o.height}); },
-               SweepTable(facets, o, picture.interval));
+  return Write(
+      o,
+      [&](QPainter& painter) {
+        return PaintSweep(painter, facets, picture, {o.width, o.height});
+      },
+      SweepTable(facets, o, picture.interval));
 }
 
 }  // namespace
@@ -133,7 +143,8 @@ CLI::App* AddPlotCommand(CLI::App& app, PlotOptions& o) {
   plot->add_option("--param", o.param, "sweep summary: the swept column on the x axis")->type_name("COLUMN");
   plot->add_option("--by", o.by, "sweep summary: one line per value of this column")->type_name("COLUMN");
   plot->add_option("--facet", o.facet, "sweep summary: one panel per value of this column")->type_name("COLUMN");
-  plot->add_option("--interval", o.interval, "sweep summary: the band, ± 1 standard error or a 95 % confidence interval")
+  plot->add_option("--interval", o.interval,
+                   "sweep summary: the band, ± 1 standard error or a 95 % confidence interval")
       ->check(CLI::IsMember({"se", "ci"}))
       ->capture_default_str();
   plot->add_option("--table", o.table, "sweep summary: also write the plotted points as CSV")->type_name("FILE");
@@ -142,7 +153,8 @@ CLI::App* AddPlotCommand(CLI::App& app, PlotOptions& o) {
 
 int ExecutePlot(const PlotOptions& o) {
   if (!HasPictureExtension(o.output)) return Refuse("--output " + o.output + ": must end in .png or .svg");
-  if (o.width < 100 || o.width > 20000) return Refuse("--width " + std::to_string(o.width) + ": must be from 100 to 20000");
+  if (o.width < 100 || o.width > 20000)
+    return Refuse("--width " + std::to_string(o.width) + ": must be from 100 to 20000");
   if (o.height < 100 || o.height > 20000) {
     return Refuse("--height " + std::to_string(o.height) + ": must be from 100 to 20000");
   }
@@ -150,8 +162,9 @@ int ExecutePlot(const PlotOptions& o) {
   if (!csv.Open(o.input)) return Refuse(csv.error());
   const FileKind kind = KindOf(csv.header());
   if (kind == FileKind::Other) {
-    return Refuse(o.input + ": expected population rows or per-group rows written by `vantorel-cli run`, "
-                            "or a summary written by `vantorel-cli sweep`");
+    return Refuse(o.input +
+                  ": expected population rows or per-group rows written by `vantorel-cli run`, "
+                  "or a summary written by `vantorel-cli sweep`");
   }
   if (auto error = OnlyFor(o, kind)) return Refuse(*error);
   if (kind == FileKind::SweepSummary) return PlotSweepSummary(o, csv);
@@ -161,14 +174,15 @@ int ExecutePlot(const PlotOptions& o) {
   const int slices = 2 * o.width;
   if (kind == FileKind::PerGroup) {
     const std::optional<GroupColumn> column = ParseGroupColumn(o.column);
-    if (!column) return Refuse("--column " + o.column + ": must be altruist_share, seg_level, tax_rate, size or avg_payoff");
+    if (!column)
+      return Refuse("--column " + o.column + ": must be altruist_share, seg_level, tax_rate, size or avg_payoff");
     std::vector<GroupGrid> grids;
     if (auto error = ReadGroupGrids(csv, selection, *column, slices, grids)) return Refuse(*error);
     return Write(o, [&](QPainter& painter) { return PaintHeatMaps(painter, grids, *column, {o.width, o.height}); }, {});
   }
   std::vector<ReducedRun> runs;
   if (auto error = ReadRuns(csv, selection, slices, runs)) return Refuse(*error);
-  const RunLayout layout = o.layout == "overlay" ? RunLayout::Overlay
+  const RunLayout layout = o.layout == "overlay"  ? RunLayout::Overlay
                            : o.layout == "series" ? RunLayout::Series
                                                   : RunLayout::Panels;
   return Write(o, [&](QPainter& painter) { return PaintRuns(painter, runs, layout, {o.width, o.height}); }, {});

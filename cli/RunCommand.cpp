@@ -79,8 +79,7 @@ CLI::App* AddRunCommand(CLI::App& app, RunOptions& options) {
   CLI::App* run = app.add_subcommand("run", "Run the model and write its trajectory as CSV");
   AddModelOptions(*run, ModelValues::Single, options.modelValues);
   AddInstitutionOptions(*run, ModelValues::Single, options.boxes, options.switches);
-  run->add_option("--stream-state", options.streamState,
-                  "state of the random stream when the first run starts")
+  run->add_option("--stream-state", options.streamState, "state of the random stream when the first run starts")
       ->type_name("S")
       ->capture_default_str();
   run->add_option("--rng", options.rng, "random generator: minstd, splitmix64 or philox")

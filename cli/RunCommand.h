@@ -14,7 +14,7 @@
 namespace vantorel::cli {
 
 struct RunOptions {
-  std::vector<std::string> modelValues;  // one text per model option, in their order
+  std::vector<std::string> modelValues;              // one text per model option, in their order
   std::array<std::string, kInstitutionCount> boxes;  // "on" or "off" per institution
   std::vector<std::string> switches;
   std::string streamState = "1";

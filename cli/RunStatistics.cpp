@@ -40,7 +40,8 @@ std::optional<std::string> ReadRunStatistics(CsvReader& csv, int64_t burnIn, Run
   }
   table.header = {"run"};
   for (const study::WindowStatInfo& info : study::WindowStats()) table.header.emplace_back(info.column);
-  for (const char* name : {"final_altruist_share", "final_seg_level", "final_tax_rate"}) table.header.emplace_back(name);
+  for (const char* name : {"final_altruist_share", "final_seg_level", "final_tax_rate"})
+    table.header.emplace_back(name);
   for (const RunWindow& r : runs) {
     std::vector<std::string> row{std::to_string(r.run)};
     for (const study::WindowStatInfo& info : study::WindowStats()) {
@@ -49,7 +50,9 @@ std::optional<std::string> ReadRunStatistics(CsvReader& csv, int64_t burnIn, Run
       row.push_back(cell);
     }
     const PopulationPoint last = *r.window.Last();
-    for (double v : {last.altruistShare, last.meanLevel[Index(Institution::Segmentation)], last.meanLevel[Index(Institution::Tax)]}) row.push_back(FormatDouble(v));
+    for (double v : {last.altruistShare, last.meanLevel[Index(Institution::Segmentation)],
+                     last.meanLevel[Index(Institution::Tax)]})
+      row.push_back(FormatDouble(v));
     table.rows.push_back(std::move(row));
     table.lines.push_back(r.lastLine);
   }

@@ -12,9 +12,9 @@
 namespace vantorel::cli {
 
 struct RunStatisticsTable {
-  std::vector<std::string> header;              // run, then the statistic columns
-  std::vector<std::vector<std::string>> rows;   // one per run, in order of appearance
-  std::vector<int64_t> lines;                   // each run's last line in the file
+  std::vector<std::string> header;             // run, then the statistic columns
+  std::vector<std::vector<std::string>> rows;  // one per run, in order of appearance
+  std::vector<int64_t> lines;                  // each run's last line in the file
 };
 
 // Reads the rest of `csv` (population rows). Refuses a bad row, and a burn-in at or

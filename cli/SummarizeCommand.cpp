@@ -78,7 +78,8 @@ void AddStatCells(std::vector<std::string>& row, const std::string& stat, const 
     // An empty first majority is a run that never reached one: the share of runs that did,
     // and the median generation among them.
     const double rows = static_cast<double>(s.n + values.empty);
-    row.push_back(TableNumber(rows > 0 ? std::optional<double>(static_cast<double>(s.n) / rows) : std::nullopt, format));
+    row.push_back(
+        TableNumber(rows > 0 ? std::optional<double>(static_cast<double>(s.n) / rows) : std::nullopt, format));
     row.push_back(TableNumber(s.median, format));
   }
 }
@@ -97,23 +98,24 @@ int Summarize(const SummarizeOptions& o, const std::vector<std::string>& header,
   }
 
   std::vector<std::vector<Values>> values;  // [group][stat]
-  const auto problem = rows([&](const std::vector<std::string_view>& fields, int64_t line) -> std::optional<std::string> {
-    const size_t group = groups.Add(fields, line);
-    if (group == values.size()) values.emplace_back(stats.size());
-    for (size_t s = 0; s < stats.size(); ++s) {
-      const std::string_view text = fields[stats[s].index];
-      if (text.empty()) {
-        ++values[group][s].empty;
-        continue;
-      }
-      double v = 0;
-      if (auto bad = ReadValue(stats[s].name, text, stats[s].kind, v)) {
-        return o.input + ": line " + std::to_string(line) + ": " + *bad;
-      }
-      values[group][s].present.push_back(v);
-    }
-    return std::nullopt;
-  });
+  const auto problem =
+      rows([&](const std::vector<std::string_view>& fields, int64_t line) -> std::optional<std::string> {
+        const size_t group = groups.Add(fields, line);
+        if (group == values.size()) values.emplace_back(stats.size());
+        for (size_t s = 0; s < stats.size(); ++s) {
+          const std::string_view text = fields[stats[s].index];
+          if (text.empty()) {
+            ++values[group][s].empty;
+            continue;
+          }
+          double v = 0;
+          if (auto bad = ReadValue(stats[s].name, text, stats[s].kind, v)) {
+            return o.input + ": line " + std::to_string(line) + ": " + *bad;
+          }
+          values[group][s].present.push_back(v);
+        }
+        return std::nullopt;
+      });
   if (problem) return Refuse(*problem);
   if (groups.size() == 0) return Refuse(o.input + ": the file holds no rows");
   const auto byMore = [&](const std::vector<std::string>& varied) {
@@ -195,8 +197,9 @@ int ExecuteSummarize(const SummarizeOptions& o) {
     });
   }
   if (kind != FileKind::Population) {
-    return Refuse(o.input + ": expected a summary written by `vantorel-cli sweep` or population rows written by "
-                            "`vantorel-cli run` (without --per-group)");
+    return Refuse(o.input +
+                  ": expected a summary written by `vantorel-cli sweep` or population rows written by "
+                  "`vantorel-cli run` (without --per-group)");
   }
   if (o.burnIn < 0) return Refuse("--burn-in " + std::to_string(o.burnIn) + ": must be 0 or more");
   RunStatisticsTable table;

@@ -71,14 +71,14 @@ WorkOutcome WriteRows(const SweepOptions& options, const SweepSetup& setup, cons
 int Report(const SweepOptions& options, const SweepSetup& setup, const ExistingRows& existing,
            const WorkOutcome& outcome, int64_t toRun) {
   if (outcome.overruns > 0) {
-    std::fprintf(stderr,
-                 "vantorel-cli: warning: %lld tasks took more draws than the stream spacing (up to %llu > %llu), "
-                 "so their streams ran into those of the following tasks; %s\n",
-                 static_cast<long long>(outcome.overruns), static_cast<unsigned long long>(outcome.mostDraws),
-                 static_cast<unsigned long long>(setup.settings.spacing),
-                 OverlapAdvice(setup.settings.kind,
-                               "a larger --stream-spacing (or fewer tasks if they then no longer fit)")
-                     .c_str());
+    std::fprintf(
+        stderr,
+        "vantorel-cli: warning: %lld tasks took more draws than the stream spacing (up to %llu > %llu), "
+        "so their streams ran into those of the following tasks; %s\n",
+        static_cast<long long>(outcome.overruns), static_cast<unsigned long long>(outcome.mostDraws),
+        static_cast<unsigned long long>(setup.settings.spacing),
+        OverlapAdvice(setup.settings.kind, "a larger --stream-spacing (or fewer tasks if they then no longer fit)")
+            .c_str());
   }
   if (outcome.outputFailed) {
     Tell("the output could not be written completely (" +
@@ -92,9 +92,8 @@ int Report(const SweepOptions& options, const SweepSetup& setup, const ExistingR
   }
   if (outcome.written < toRun) {
     const int64_t shardTasks = setup.shard.Size(setup.grid.TaskCount());
-    Tell("interrupted: " + std::to_string(existing.doneCount + outcome.written) + " of " +
-         std::to_string(shardTasks) + " tasks written" +
-         (options.ToFile() ? "; the same command with --resume runs the rest" : ""));
+    Tell("interrupted: " + std::to_string(existing.doneCount + outcome.written) + " of " + std::to_string(shardTasks) +
+         " tasks written" + (options.ToFile() ? "; the same command with --resume runs the rest" : ""));
     return 130;
   }
   return 0;

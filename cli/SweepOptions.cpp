@@ -33,9 +33,10 @@ CLI::App* AddSweepCommand(CLI::App& app, SweepOptions& options) {
   sweep->add_option("--rng", options.rng, "random generator: minstd, splitmix64 or philox")
       ->check(CLI::IsMember({"minstd", "splitmix64", "philox"}))
       ->capture_default_str();
-  sweep->add_option("--stream-spacing", options.spacing,
-                    "draws between the starting states of consecutive tasks (default: 134217728 for minstd, "
-                    "1099511627776 for splitmix64; philox needs none)")
+  sweep
+      ->add_option("--stream-spacing", options.spacing,
+                   "draws between the starting states of consecutive tasks (default: 134217728 for minstd, "
+                   "1099511627776 for splitmix64; philox needs none)")
       ->type_name("K");
   options.jobs = UsableCores();  // the cores this process may run on: a job's share of a node
   sweep->add_option("--jobs", options.jobs, "tasks run at the same time (default: the cores this process may use)")
@@ -55,9 +56,10 @@ CLI::App* AddSweepCommand(CLI::App& app, SweepOptions& options) {
       ->transform(WholeNumber("--every", 1, INT32_MAX))
       ->capture_default_str();
   AddConfigOption(*sweep);
-  sweep->add_option("--case", options.cases,
-                    "a case: values that vary together, e.g. segmentation=on,tax=on (repeatable); the tasks are "
-                    "the cases times the grid")
+  sweep
+      ->add_option("--case", options.cases,
+                   "a case: values that vary together, e.g. segmentation=on,tax=on (repeatable); the tasks are "
+                   "the cases times the grid")
       ->type_name("NAME=VALUE,...")
       ->allow_extra_args(false);
   sweep->add_flag("--per-group", options.perGroup, "trajectories: one row per group, as `run --per-group` writes");

@@ -16,7 +16,7 @@ class App;
 namespace vantorel::cli {
 
 struct SweepOptions {
-  std::vector<std::string> modelValues;  // one grid text per model option, in their order
+  std::vector<std::string> modelValues;              // one grid text per model option, in their order
   std::array<std::string, kInstitutionCount> boxes;  // "on", "off" or "on,off" per institution
   std::vector<std::string> switches;
   std::vector<std::string> cases;  // "NAME=VALUE,..." each: values that vary together

@@ -72,7 +72,8 @@ study::Experiment SweepExperiment(const SweepOptions& options, const SweepSetup&
   }
   for (const Institution i : kInstitutions) {
     std::vector<std::string> values;
-    for (const double v : axes[modelOptions.size() + Index(i)]) values.push_back(study::TomlText(v != 0 ? "on" : "off"));
+    for (const double v : axes[modelOptions.size() + Index(i)])
+      values.push_back(study::TomlText(v != 0 ? "on" : "off"));
     e.Add(Info(i).name, AxisText(values));
   }
   std::vector<std::string> switches;

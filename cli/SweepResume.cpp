@@ -21,8 +21,7 @@ std::optional<std::string> TakeRow(const std::string& line, const std::string& w
                                    ExistingRows& existing) {
   const int64_t tasks = setup.grid.TaskCount();
   int64_t number = 0;
-  if (!study::ParseWhole(std::string_view(line).substr(0, line.find(',')), number) || number < 1 ||
-      number > tasks) {
+  if (!study::ParseWhole(std::string_view(line).substr(0, line.find(',')), number) || number < 1 || number > tasks) {
     return where + ": not a task of this sweep of " + std::to_string(tasks) + " tasks";
   }
   if (!setup.shard.Holds(number)) {

@@ -9,8 +9,7 @@ namespace vantorel::cli {
 namespace {
 
 std::optional<std::string> PrepareGrid(const SweepOptions& options, study::SweepGrid& grid) {
-  if (auto error = study::SweepGrid::Build(options.modelValues, options.boxes,
-                                           options.replicates, grid)) {
+  if (auto error = study::SweepGrid::Build(options.modelValues, options.boxes, options.replicates, grid)) {
     return error;
   }
   if (auto error = grid.SetCases(options.cases)) return error;
@@ -48,7 +47,8 @@ std::optional<std::string> PrepareSweep(const SweepOptions& options, SweepSetup&
   if (options.perGroup && options.trajectories.empty()) return "--per-group needs --trajectories DIR";
   // In the words the runner's own reading of these options uses.
   for (const auto& [flag, value] : {std::pair{"--every", options.every}, std::pair{"--jobs", options.jobs}}) {
-    if (value < 1) return std::string(flag) + " " + std::to_string(value) + ": must be a whole number from 1 to 2147483647";
+    if (value < 1)
+      return std::string(flag) + " " + std::to_string(value) + ": must be a whole number from 1 to 2147483647";
   }
   if (auto error = ParseShard(options.shard, setup.shard)) return error;
   if (options.resume && !options.ToFile()) return "--resume needs the --output FILE of the sweep to continue";

@@ -39,7 +39,9 @@ class TrajectoryFile {
  public:
   TrajectoryFile(const std::string& dir, int64_t number, bool perGroup)
       : path_((std::filesystem::path(dir) / ("task-" + std::to_string(number) + ".csv")).string()),
-        partial_(path_ + ".part"), rows_(std::fopen(partial_.c_str(), "wb")), open_(rows_.Open()) {
+        partial_(path_ + ".part"),
+        rows_(std::fopen(partial_.c_str(), "wb")),
+        open_(rows_.Open()) {
     if (open_) rows_.buffer() += perGroup ? kPerGroupHeader : kPopulationHeader;
   }
 

@@ -34,11 +34,11 @@ std::string FirstUnknown(const CLI::App& app, const std::vector<CLI::App*>& comm
 int main(int argc, char** argv) {
   // Pictures are drawn by vantorel-plot, with Qt; the runner does not load it.
   if (argc > 1 && std::strcmp(argv[1], "plot") == 0) return vantorel::cli::ExecPlot(argv);
-  CLI::App app{"Vantorel headless runner: the altruism and institutions model from the command line",
-               "vantorel-cli"};
+  CLI::App app{"Vantorel headless runner: the altruism and institutions model from the command line", "vantorel-cli"};
   app.require_subcommand(1);
-  app.set_version_flag("--version", [] { return vantorel::study::VersionLine(); },
-                       "Print the version, the commit it was built from and the compiler, then exit");
+  app.set_version_flag(
+      "--version", [] { return vantorel::study::VersionLine(); },
+      "Print the version, the commit it was built from and the compiler, then exit");
   vantorel::cli::RunOptions runOptions;
   CLI::App* run = vantorel::cli::AddRunCommand(app, runOptions);
   vantorel::cli::SweepOptions sweepOptions;
@@ -47,8 +47,9 @@ int main(int argc, char** argv) {
   CLI::App* summarize = vantorel::cli::AddSummarizeCommand(app, summarizeOptions);
   std::vector<CLI::App*> commands{run, sweep, summarize};
   // Listed for --help; `plot` never gets here (see above).
-  app.add_subcommand("plot", "Draw a run's trajectories, a sweep summary or a per-group file as PNG or SVG "
-                             "(see `vantorel-cli plot --help`)");
+  app.add_subcommand("plot",
+                     "Draw a run's trajectories, a sweep summary or a per-group file as PNG or SVG "
+                     "(see `vantorel-cli plot --help`)");
   // Unknown arguments are kept rather than refused by CLI11, to be answered with the
   // nearest known name.
   app.allow_extras();

@@ -398,12 +398,9 @@ void LiveGroup(CGroup& group, Switches switches, RandomStream& rng, bool renumbe
 
 }  // namespace
 
-void LiveOneGeneration(CGroup& group, Switches switches, RandomStream& rng) {
-  LiveGroup(group, switches, rng, false);
-}
+void LiveOneGeneration(CGroup& group, Switches switches, RandomStream& rng) { LiveGroup(group, switches, rng, false); }
 
-void GenerationStep(WorldView world, double kappa, double migRate, Switches switches,
-                    RandomStream& rng) {
+void GenerationStep(WorldView world, double kappa, double migRate, Switches switches, RandomStream& rng) {
   // Every group's turn ends with its census taken and its payoffs and flags cleared.
   for (CGroup& g : world) LiveGroup(g, switches, rng, true);
   // Migration moves records with clear flags and leaves only the flags of members it

@@ -16,7 +16,6 @@ void LiveOneGeneration(CGroup& group, Switches switches, RandomStream& rng);
 // census and cleared flags.
 void LiveOneGenerationByStages(CGroup& group, Switches switches, RandomStream& rng);
 
-void GenerationStep(WorldView world, double kappa, double migRate, Switches switches,
-                    RandomStream& rng);
+void GenerationStep(WorldView world, double kappa, double migRate, Switches switches, RandomStream& rng);
 
 }  // namespace vantorel

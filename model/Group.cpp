@@ -69,9 +69,8 @@ void CGroup::EndGeneration() {
   players = 0;
 }
 
-void CGroup::SetParameters(double bValue, double cValue, double muValue, double omegaValue,
-                           bool segOnValue, bool taxOnValue, double costSegValue,
-                           double costTaxValue, double baseLineValue) {
+void CGroup::SetParameters(double bValue, double cValue, double muValue, double omegaValue, bool segOnValue,
+                           bool taxOnValue, double costSegValue, double costTaxValue, double baseLineValue) {
   b = bValue;
   c = cValue;
   mu = muValue;

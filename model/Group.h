@@ -15,7 +15,9 @@ inline constexpr int32_t kDesignedGroupCapacity = 100;
 class CGroup {
  public:
   explicit CGroup(int32_t initial = 0, int32_t count = 0)
-      : id(initial), enemy(initial), size(count),
+      : id(initial),
+        enemy(initial),
+        size(count),
         members(static_cast<std::size_t>(count > kDesignedGroupCapacity ? count : kDesignedGroupCapacity)) {}
 
   int32_t id;
@@ -61,8 +63,8 @@ class CGroup {
   void Census();
   void ClearRoundFlags();
   void EndGeneration();
-  void SetParameters(double b, double c, double mu, double omega, bool segOn, bool taxOn,
-                     double costSeg, double costTax, double baseLine);
+  void SetParameters(double b, double c, double mu, double omega, bool segOn, bool taxOn, double costSeg,
+                     double costTax, double baseLine);
   void SetSwitches(bool segOnValue, bool taxOnValue) {
     segOn = segOnValue;
     taxOn = taxOnValue;

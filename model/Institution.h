@@ -12,7 +12,7 @@ namespace vantorel {
 enum class Institution { Segmentation, Tax };
 inline constexpr std::size_t kInstitutionCount = 2;
 inline constexpr std::array<Institution, kInstitutionCount> kInstitutions = {Institution::Segmentation,
-                                                                           Institution::Tax};
+                                                                             Institution::Tax};
 
 inline constexpr std::size_t Index(Institution institution) { return static_cast<std::size_t>(institution); }
 
@@ -30,10 +30,10 @@ struct DriftRule {
 };
 
 struct InstitutionInfo {
-  const char* name;         // option and column name: "segmentation", "tax"
-  const char* shortName;    // as a switch schedule writes it: "seg", "tax"
-  const char* levelName;    // the level's column: "seg_level", "tax_rate"
-  const char* noun;         // in help texts: "segmentation", "taxation"
+  const char* name;       // option and column name: "segmentation", "tax"
+  const char* shortName;  // as a switch schedule writes it: "seg", "tax"
+  const char* levelName;  // the level's column: "seg_level", "tax_rate"
+  const char* noun;       // in help texts: "segmentation", "taxation"
   DriftRule drift;
 };
 
@@ -44,9 +44,7 @@ inline constexpr std::array<InstitutionInfo, kInstitutionCount> kInstitutionInfo
     {"tax", "tax", "tax_rate", "taxation", {false, 0.9, 0.1}},
 }};
 
-inline constexpr const InstitutionInfo& Info(Institution institution) {
-  return kInstitutionInfo[Index(institution)];
-}
+inline constexpr const InstitutionInfo& Info(Institution institution) { return kInstitutionInfo[Index(institution)]; }
 
 // The institution switches of one generation, one per institution.
 struct Switches {

@@ -75,13 +75,11 @@ class RandomStream {
   }
 
   Kind kind() const { return kind_; }
-  uint64_t Key() const { return key_; }        // Philox only
+  uint64_t Key() const { return key_; }              // Philox only
   uint64_t StreamNumber() const { return stream_; }  // Philox only
   // The state as one unsigned number: randomState, the 64-bit state, or for Philox the
   // number of draws taken from the start of its stream.
-  uint64_t State() const {
-    return kind_ == Kind::MinimalStandard ? static_cast<uint64_t>(randomState) : state64_;
-  }
+  uint64_t State() const { return kind_ == Kind::MinimalStandard ? static_cast<uint64_t>(randomState) : state64_; }
 
   // Public so that runs can start from a given state and report the final one.
   int32_t randomState;
@@ -102,9 +100,7 @@ class RandomStream {
 // A random index below n: the truncation of NextRandom() * n. Always one draw.
 // The exact product is never within the generator's granularity of an integer, so
 // rounding it to double cannot change its truncation: double arithmetic suffices.
-inline int32_t RandomIndex(RandomStream& rng, int32_t n) {
-  return static_cast<int32_t>(rng.NextRandom() * n);
-}
+inline int32_t RandomIndex(RandomStream& rng, int32_t n) { return static_cast<int32_t>(rng.NextRandom() * n); }
 
 // One-step wrap-around of an index stepped past either end of 0 .. n-1.
 inline int32_t WrapIndex(int32_t i, int32_t n) {

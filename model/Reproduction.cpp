@@ -16,8 +16,7 @@ void GroupAccounts(CGroup& group) {
 
 void CloseAccounts(CGroup& group, double sum) {
   // A group in which nobody played has no mean; it is taken as 0 rather than NaN.
-  group.avgPayoff = group.players > 0 ? static_cast<double>(static_cast<Real>(sum) / group.players)
-                                      : 0.0;
+  group.avgPayoff = group.players > 0 ? static_cast<double>(static_cast<Real>(sum) / group.players) : 0.0;
   // Each institution costs its coefficient times the square of its level while it is on.
   Real cost = 0;
   for (const Institution i : kInstitutions) {
@@ -43,7 +42,8 @@ void Reproduce(CGroup& group, RandomStream& rng) {
   for (int32_t i = 0; i < n; ++i) {
     CAgent& a = group[i];
     a.paired = 0;
-    a.payoff = a.single == 1 ? 0.0 : static_cast<double>((static_cast<Real>(a.payoff) + group.baseLine) - kPayoffOffset);
+    a.payoff =
+        a.single == 1 ? 0.0 : static_cast<double>((static_cast<Real>(a.payoff) + group.baseLine) - kPayoffOffset);
   }
   for (int32_t i = 0; i < n; ++i) total = static_cast<double>(static_cast<Real>(total) + group[i].payoff);
   if (!(total > 0.0)) {

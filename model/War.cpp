@@ -128,9 +128,7 @@ void Rebuild(WorldView world, int32_t v, int32_t d, RandomStream& rng) {
   StoreRebuilt(vanquished, d, &vanquishedSide[0], vanquishedSide.count());
 }
 
-Real Strength(const CGroup& group) {
-  return group.size * (static_cast<Real>(group.avgPayoff) - kPayoffOffset);
-}
+Real Strength(const CGroup& group) { return group.size * (static_cast<Real>(group.avgPayoff) - kPayoffOffset); }
 
 }  // namespace
 

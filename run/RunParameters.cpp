@@ -31,8 +31,8 @@ std::optional<ParameterProblem> ValidateRunParameters(const RunParameters& p) {
   }
   if (p.numAgents < 4 * p.numGroups) {
     return Problem("numAgents", p.numAgents,
-                   "must be at least 4 times the number of groups (" +
-                       std::to_string(4 * p.numGroups) + ") so that every group can hold 4 members");
+                   "must be at least 4 times the number of groups (" + std::to_string(4 * p.numGroups) +
+                       ") so that every group can hold 4 members");
   }
   if (p.rounds < 0) return Problem("rounds", p.rounds, "must be 0 or more");
   if (!std::isfinite(p.b) || p.b < 0.0) return Problem("b", p.b, "must be a finite number, 0 or more");
@@ -50,8 +50,8 @@ std::optional<ParameterProblem> ValidateRunParameters(const RunParameters& p) {
   }
   if (!std::isfinite(p.baseLine) || !(p.baseLine > p.c)) {
     return Problem("baseLine", p.baseLine,
-                   "must be a finite number greater than the cost of the altruistic act (" +
-                       FormatDouble(p.c) + ") so that every player's fitness is positive");
+                   "must be a finite number greater than the cost of the altruistic act (" + FormatDouble(p.c) +
+                       ") so that every player's fitness is positive");
   }
   if (p.numGroups == 1 && p.migRate != 0.0) {
     return Problem("migRate", p.migRate, "must be 0 when there is only 1 group (no group to migrate to)");

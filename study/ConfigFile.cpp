@@ -24,10 +24,14 @@ std::optional<std::string> ScalarText(const toml::node& node) {
 
 const char* Expected(ConfigKey::Kind kind) {
   switch (kind) {
-    case ConfigKey::Kind::Flag: return "true or false";
-    case ConfigKey::Kind::Single: return "a number, a text or true/false";
-    case ConfigKey::Kind::List: return "a value or an array of values";
-    case ConfigKey::Kind::Repeatable: return "a text or an array of texts";
+    case ConfigKey::Kind::Flag:
+      return "true or false";
+    case ConfigKey::Kind::Single:
+      return "a number, a text or true/false";
+    case ConfigKey::Kind::List:
+      return "a value or an array of values";
+    case ConfigKey::Kind::Repeatable:
+      return "a text or an array of texts";
   }
   return "";
 }
@@ -89,8 +93,8 @@ std::optional<std::vector<std::string>> ConfigArguments(const std::string& path,
     table = toml::parse_file(path);
   } catch (const toml::parse_error& e) {
     const auto line = e.source().begin.line;
-    error = "--config " + path + (line ? ":" + std::to_string(line) : std::string()) + ": " +
-            std::string(e.description());
+    error =
+        "--config " + path + (line ? ":" + std::to_string(line) : std::string()) + ": " + std::string(e.description());
     return std::nullopt;
   }
   std::vector<std::string> names;

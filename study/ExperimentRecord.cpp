@@ -45,11 +45,21 @@ std::string TomlText(const std::string& text) {
   std::string quoted = "\"";
   for (const char c : text) {
     switch (c) {
-      case '"': quoted += "\\\""; break;
-      case '\\': quoted += "\\\\"; break;
-      case '\n': quoted += "\\n"; break;
-      case '\t': quoted += "\\t"; break;
-      case '\r': quoted += "\\r"; break;
+      case '"':
+        quoted += "\\\"";
+        break;
+      case '\\':
+        quoted += "\\\\";
+        break;
+      case '\n':
+        quoted += "\\n";
+        break;
+      case '\t':
+        quoted += "\\t";
+        break;
+      case '\r':
+        quoted += "\\r";
+        break;
       default:
         if (static_cast<unsigned char>(c) < 0x20 || c == 0x7f) {
           char escape[8];
@@ -80,7 +90,8 @@ std::string Identity(const Experiment& experiment) {
 std::string RecordText(const Experiment& experiment, const Provenance& p) {
   std::string text =
       "# The experiment that made the result beside this record, and how it went. With\n"
-      "# `vantorel-cli " + experiment.command + " --config THIS-FILE --output OTHER.csv` it is made again.\n";
+      "# `vantorel-cli " +
+      experiment.command + " --config THIS-FILE --output OTHER.csv` it is made again.\n";
   text += ExperimentLines(experiment);
   text += "identity = " + TomlText(Identity(experiment)) + "\n\n[provenance]\n";
   text += "status = " + TomlText(p.status) + "\n";
@@ -107,8 +118,8 @@ std::optional<RecordSummary> ReadRecord(const std::string& path, std::string& er
     table = toml::parse_file(path);
   } catch (const toml::parse_error& e) {
     const auto& where = e.source().begin;
-    error = path + (where.line ? ":" + std::to_string(where.line) : std::string()) + ": " +
-            std::string(e.description());
+    error =
+        path + (where.line ? ":" + std::to_string(where.line) : std::string()) + ": " + std::string(e.description());
     return std::nullopt;
   }
   RecordSummary record;

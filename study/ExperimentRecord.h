@@ -30,16 +30,16 @@ std::string Identity(const Experiment& experiment);
 
 // How the making of a result went.
 struct Provenance {
-  std::string version;   // program version, commit and whether the tree had changes
+  std::string version;  // program version, commit and whether the tree had changes
   std::vector<std::string> commandLine;
   std::string host;
   int cores = 0;
-  std::string started;   // UTC, ISO 8601
-  std::string ended;     // empty while running
+  std::string started;  // UTC, ISO 8601
+  std::string ended;    // empty while running
   int64_t tasksDone = 0;
   int64_t tasksTotal = 0;
-  std::string status;    // "running", "complete", "interrupted at ...", "failed: ..."
-  std::string shard;     // "K/N" for one shard of a sweep, else empty
+  std::string status;      // "running", "complete", "interrupted at ...", "failed: ..."
+  std::string shard;       // "K/N" for one shard of a sweep, else empty
   int64_t sweepTasks = 0;  // the whole sweep's tasks (all shards), for sweeps
 };
 

@@ -200,7 +200,7 @@ std::optional<std::string> ExpandNumbers(const std::string& flag, bool whole, co
       if (items.size() == 1) return flag + " " + text + ": " + *why;
       // Name the item, and point at a comma beside it that may have been meant as a point.
       const size_t after = at + item.size();
-      const std::string hint = DecimalLikeComma(text, after) ? HintAt(text, after)
+      const std::string hint = DecimalLikeComma(text, after)              ? HintAt(text, after)
                                : at > 0 && DecimalLikeComma(text, at - 1) ? HintAt(text, at - 1)
                                                                           : std::string();
       return flag + " " + text + ": in " + item + ", " + *why + hint;

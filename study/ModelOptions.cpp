@@ -34,25 +34,26 @@ std::span<const ModelOption> ModelOptions() {
   }();
   static const std::vector<ModelOption> options = [] {
     std::vector<ModelOption> list{
-      {"--agents", "numAgents", "number of agents placed at the start", &P::numAgents, nullptr},
-      {"--groups", "numGroups", "number of groups", &P::numGroups, nullptr},
-      {"--generations", "rounds", "number of generations of a run", &P::rounds, nullptr},
-      {"--benefit", "b", "benefit b of an altruistic act", nullptr, &P::b},
-      {"--cost", "c", "cost c of an altruistic act", nullptr, &P::c},
-      {"--mutation", "mu", "mutation rate of agent types", nullptr, &P::mu},
-      {"--migration", "migRate", "probability per member and generation of a migration attempt",
-       nullptr, &P::migRate},
-      {"--war", "kappa", "probability that a group is drawn for war in a generation", nullptr, &P::kappa},
-      {"--initial-altruists", "seedFreq", "probability that a placed agent starts as an altruist",
-       nullptr, &P::seedFreq},
-      {"--baseline", "baseLine", "baseline payoff added before reproduction", nullptr, &P::baseLine},
-      {"--omega", "omega", "the w value (stored, used by no stage)", nullptr, &P::omega},
+        {"--agents", "numAgents", "number of agents placed at the start", &P::numAgents, nullptr},
+        {"--groups", "numGroups", "number of groups", &P::numGroups, nullptr},
+        {"--generations", "rounds", "number of generations of a run", &P::rounds, nullptr},
+        {"--benefit", "b", "benefit b of an altruistic act", nullptr, &P::b},
+        {"--cost", "c", "cost c of an altruistic act", nullptr, &P::c},
+        {"--mutation", "mu", "mutation rate of agent types", nullptr, &P::mu},
+        {"--migration", "migRate", "probability per member and generation of a migration attempt", nullptr,
+         &P::migRate},
+        {"--war", "kappa", "probability that a group is drawn for war in a generation", nullptr, &P::kappa},
+        {"--initial-altruists", "seedFreq", "probability that a placed agent starts as an altruist", nullptr,
+         &P::seedFreq},
+        {"--baseline", "baseLine", "baseline payoff added before reproduction", nullptr, &P::baseLine},
+        {"--omega", "omega", "the w value (stored, used by no stage)", nullptr, &P::omega},
     };
     auto at = list.begin() + 9;  // after --initial-altruists
     for (size_t i = 0; i < kInstitutionCount; ++i) {
       const InstitutionParameters& fields = kInstitutionParameters[i];
       at = list.insert(at, ModelOption{costTexts[2 * i].c_str(), fields.costField, costTexts[2 * i + 1].c_str(),
-                                       nullptr, fields.cost}) + 1;
+                                       nullptr, fields.cost}) +
+           1;
     }
     return list;
   }();
@@ -82,8 +83,7 @@ void SetFieldValue(const ModelOption& option, double value, RunParameters& p) {
   }
 }
 
-bool ParseModelValue(const ModelOption& option, const std::string& text, RunParameters& p,
-                     std::string& error) {
+bool ParseModelValue(const ModelOption& option, const std::string& text, RunParameters& p, std::string& error) {
   if (option.Whole()) {
     uint64_t value = 0;
     if (const auto why = ReadWhole(text, 0, INT32_MAX, value)) {

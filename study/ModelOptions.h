@@ -38,8 +38,7 @@ void SetFieldValue(const ModelOption& option, double value, RunParameters& p);
 // Reads `text` into the option's field of `p`: a whole number as WholeNumber.h reads it,
 // or a real as std::from_chars does, -0 as 0. On failure returns false and sets `error` to
 // a one-line message naming the option and what it takes.
-bool ParseModelValue(const ModelOption& option, const std::string& text, RunParameters& p,
-                     std::string& error);
+bool ParseModelValue(const ModelOption& option, const std::string& text, RunParameters& p, std::string& error);
 
 // Reads one text per option (in ModelOptions() order) into `p` and validates the
 // result as a run; returns the first problem as a one-line message.

@@ -12,8 +12,7 @@ class OutputLock {
  public:
   // Takes the lock on `lockPath` for the result `what`, or returns nothing and sets
   // `error` (naming the holder when another writer has it).
-  static std::optional<OutputLock> Acquire(const std::string& lockPath, const std::string& what,
-                                           std::string& error);
+  static std::optional<OutputLock> Acquire(const std::string& lockPath, const std::string& what, std::string& error);
 
   OutputLock(OutputLock&& other) noexcept;
   OutputLock& operator=(OutputLock&& other) noexcept;

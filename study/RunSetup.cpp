@@ -8,7 +8,8 @@ namespace vantorel::study {
 std::optional<std::string> PrepareRun(const RunRequest& request, RunSetup& setup) {
   if (auto error = ReadModelValues(request.modelValues, setup.params)) return error;
   // In the words the runner's own reading of these options uses.
-  if (request.runs < 1) return "--runs " + std::to_string(request.runs) + ": must be a whole number from 1 to 2147483647";
+  if (request.runs < 1)
+    return "--runs " + std::to_string(request.runs) + ": must be a whole number from 1 to 2147483647";
   if (request.every < 1) {
     return "--every " + std::to_string(request.every) + ": must be a whole number from 1 to 2147483647";
   }

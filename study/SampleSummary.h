@@ -10,9 +10,9 @@ namespace vantorel::study {
 
 struct SampleSummary {
   int64_t n = 0;
-  std::optional<double> mean;                     // n >= 1
-  std::optional<double> sd, se, ciLow, ciHigh;    // n >= 2
-  std::optional<double> median;                   // n >= 1
+  std::optional<double> mean;                   // n >= 1
+  std::optional<double> sd, se, ciLow, ciHigh;  // n >= 2
+  std::optional<double> median;                 // n >= 1
 };
 
 // `level` is the interval's coverage, e.g. 0.95. The values' order does not matter.

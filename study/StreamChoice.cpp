@@ -8,9 +8,12 @@ namespace vantorel::study {
 
 const char* RngName(RandomStream::Kind kind) {
   switch (kind) {
-    case RandomStream::Kind::MinimalStandard: return "minstd";
-    case RandomStream::Kind::SplitMix64: return "splitmix64";
-    case RandomStream::Kind::Philox: return "philox";
+    case RandomStream::Kind::MinimalStandard:
+      return "minstd";
+    case RandomStream::Kind::SplitMix64:
+      return "splitmix64";
+    case RandomStream::Kind::Philox:
+      return "philox";
   }
   return "";
 }
@@ -21,8 +24,8 @@ std::string StateText(const RandomStream& stream) {
          std::to_string(stream.State());
 }
 
-std::optional<RandomStream> MakeStream(const std::string& rng, const std::string& state,
-                                       const std::string& stateOption, std::string& error) {
+std::optional<RandomStream> MakeStream(const std::string& rng, const std::string& state, const std::string& stateOption,
+                                       std::string& error) {
   uint64_t value = 0;
   const bool whole = ParseWhole(state, value);
   if (rng == "minstd") {

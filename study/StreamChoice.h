@@ -12,8 +12,8 @@ inline constexpr const char* kRngChoices = "minstd (the model's own generator), 
 
 // Builds the stream named by `rng` at `state`; on bad input returns nothing and sets
 // `error` to a one-line message naming `stateOption` (or --rng).
-std::optional<RandomStream> MakeStream(const std::string& rng, const std::string& state,
-                                       const std::string& stateOption, std::string& error);
+std::optional<RandomStream> MakeStream(const std::string& rng, const std::string& state, const std::string& stateOption,
+                                       std::string& error);
 
 const char* RngName(RandomStream::Kind kind);
 

@@ -63,8 +63,8 @@ std::optional<std::string> SweepGrid::AddAxis(std::vector<double> axis, const st
 }
 
 std::optional<std::string> SweepGrid::Build(const std::vector<std::string>& modelTexts,
-                                            const std::array<std::string, kInstitutionCount>& boxes,
-                                            int64_t replicates, SweepGrid& grid) {
+                                            const std::array<std::string, kInstitutionCount>& boxes, int64_t replicates,
+                                            SweepGrid& grid) {
   grid = SweepGrid();
   if (replicates < 1 || replicates > kMaxTasks) {
     return "--replicates " + std::to_string(replicates) + ": must be a whole number from 1 to " +
@@ -100,7 +100,8 @@ std::optional<std::string> SweepGrid::SetCases(const std::vector<std::string>& t
       const std::string item = text.substr(start, comma - start);
       start = comma + 1;
       const size_t equals = item.find('=');
-      if (equals == std::string::npos || equals == 0) return where + "expected NAME=VALUE,... (e.g. segmentation=on,tax=on)";
+      if (equals == std::string::npos || equals == 0)
+        return where + "expected NAME=VALUE,... (e.g. segmentation=on,tax=on)";
       const std::string name = item.substr(0, equals);
       const std::string value = item.substr(equals + 1);
       const auto known = std::find(names.begin(), names.end(), name);
@@ -112,7 +113,8 @@ std::optional<std::string> SweepGrid::SetCases(const std::vector<std::string>& t
       for (const auto& [seen, unused] : values) {
         if (seen == axis) return where + name + " is set twice";
       }
-      if (axes_[axis].size() > 1) return where + "--" + name + " also has a list of values; give its values in the cases only";
+      if (axes_[axis].size() > 1)
+        return where + "--" + name + " also has a list of values; give its values in the cases only";
       double number = 0.0;
       if (axis < options.size()) {
         RunParameters scratch;
@@ -175,7 +177,8 @@ SweepTask SweepGrid::Task(int64_t number) const {
 std::optional<std::string> SweepGrid::FirstInvalidPoint() const {
   // The boxes are the innermost axes and take no part in validation.
   int64_t switchPoints = 1;
-  for (size_t a = axes_.size() - kInstitutionCount; a < axes_.size(); ++a) switchPoints *= static_cast<int64_t>(axes_[a].size());
+  for (size_t a = axes_.size() - kInstitutionCount; a < axes_.size(); ++a)
+    switchPoints *= static_cast<int64_t>(axes_[a].size());
   for (int64_t index = 0; index < points_; index += switchPoints) {
     if (const auto problem = ValidateRunParameters(Point(index))) {
       // A value out of range may come from a comma meant as a decimal point: 0,25 is 0 and 25.

@@ -23,8 +23,11 @@ constexpr std::array<WindowStat, kInstitutionCount> kMeanLevelStats = {WindowSta
 class SummaryHost : public RunHost {
  public:
   SummaryHost(const SweepTask& task, const TaskSettings& settings, TrajectoryRows* trajectory)
-      : rounds_(task.params.rounds), settings_(settings), trajectory_(trajectory),
-        boxes_(StartingSwitches(task.params)), window_(settings.burnIn) {
+      : rounds_(task.params.rounds),
+        settings_(settings),
+        trajectory_(trajectory),
+        boxes_(StartingSwitches(task.params)),
+        window_(settings.burnIn) {
     if (settings.switches != nullptr) schedule_ = SwitchSchedule(*settings.switches);
   }
 

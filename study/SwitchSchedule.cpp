@@ -85,9 +85,9 @@ std::optional<std::string> CheckSwitchesReached(const std::vector<std::string>& 
 }
 
 void SwitchSchedule::Add(const SwitchChange& change) {
-  const auto later = std::upper_bound(
-      changes_.begin(), changes_.end(), change.generation,
-      [](int32_t generation, const SwitchChange& c) { return generation < c.generation; });
+  const auto later =
+      std::upper_bound(changes_.begin(), changes_.end(), change.generation,
+                       [](int32_t generation, const SwitchChange& c) { return generation < c.generation; });
   changes_.insert(later, change);
 }
 

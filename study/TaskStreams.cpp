@@ -37,9 +37,12 @@ uint64_t LogMinimalStandard(uint64_t h) {
 
 uint64_t DefaultSpacing(RandomStream::Kind kind) {
   switch (kind) {
-    case RandomStream::Kind::MinimalStandard: return uint64_t{1} << 27;
-    case RandomStream::Kind::SplitMix64: return uint64_t{1} << 40;
-    case RandomStream::Kind::Philox: return ~uint64_t{0};  // every task has a stream of its own
+    case RandomStream::Kind::MinimalStandard:
+      return uint64_t{1} << 27;
+    case RandomStream::Kind::SplitMix64:
+      return uint64_t{1} << 40;
+    case RandomStream::Kind::Philox:
+      return ~uint64_t{0};  // every task has a stream of its own
   }
   return 0;
 }

@@ -7,9 +7,8 @@ namespace {
 
 // The statistics after the row's former last column, in their order.
 constexpr WindowStat kAppended[] = {
-    WindowStat::SdAltruistShare,       WindowStat::FirstMajorityGeneration,
-    WindowStat::AltruistEpisodes,      WindowStat::CorrAltruistsSegLevel,
-    WindowStat::CorrAltruistsTaxRate,
+    WindowStat::SdAltruistShare,       WindowStat::FirstMajorityGeneration, WindowStat::AltruistEpisodes,
+    WindowStat::CorrAltruistsSegLevel, WindowStat::CorrAltruistsTaxRate,
 };
 
 const char* ColumnOf(WindowStat stat) {

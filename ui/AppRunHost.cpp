@@ -26,7 +26,11 @@ void SlowMotionPause() {
 
 AppRunHost::AppRunHost(RunControl& control, ControlPanel& panel, ChartWindow& chart, int32_t numGroups,
                        int32_t numAgents, int32_t rounds)
-    : control_(control), panel_(panel), chart_(chart), numGroups_(numGroups), numAgents_(numAgents),
+    : control_(control),
+      panel_(panel),
+      chart_(chart),
+      numGroups_(numGroups),
+      numAgents_(numAgents),
       series_(control.runs, rounds) {}
 
 void AppRunHost::HandlePendingEvents() { QCoreApplication::processEvents(); }

@@ -122,8 +122,8 @@ void Canvas::Remember(const QRect& area) {
 
 void Canvas::Rectangle(int x1, int y1, int x2, int y2) {
   Record(CanvasOp::Rectangle(x1, y1, x2, y2));
-  const QRect whole = QRect(QPoint(std::min(x1, x2), std::min(y1, y2)),
-                            QPoint(std::max(x1, x2) - 1, std::max(y1, y2) - 1));
+  const QRect whole =
+      QRect(QPoint(std::min(x1, x2), std::min(y1, y2)), QPoint(std::max(x1, x2) - 1, std::max(y1, y2) - 1));
   if (whole.isEmpty() || IsIntact(whole)) return;
   OwnImage();
   Change change;

@@ -30,9 +30,7 @@ struct CanvasOp {
   static CanvasOp PenWidth(int w) { return {Kind::PenWidth, w, 0, 0, 0, 0}; }
   static CanvasOp MoveTo(int x, int y) { return {Kind::MoveTo, x, y, 0, 0, 0}; }
   static CanvasOp LineTo(int x, int y) { return {Kind::LineTo, x, y, 0, 0, 0}; }
-  static CanvasOp Rectangle(int x1, int y1, int x2, int y2) {
-    return {Kind::Rectangle, x1, y1, x2, y2, 0};
-  }
+  static CanvasOp Rectangle(int x1, int y1, int x2, int y2) { return {Kind::Rectangle, x1, y1, x2, y2, 0}; }
   bool operator==(const CanvasOp&) const = default;
 };
 

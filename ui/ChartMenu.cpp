@@ -34,8 +34,7 @@ void ChartWindow::contextMenuEvent(QContextMenuEvent* event) {
 }
 
 void ChartWindow::OnSaveImageClicked() {
-  const QString path = Chooser().SaveFileName(this, QStringLiteral("Save Image"),
-                                              QString::fromLatin1(kImageFileName),
+  const QString path = Chooser().SaveFileName(this, QStringLiteral("Save Image"), QString::fromLatin1(kImageFileName),
                                               QStringLiteral("PNG image (*.png)"), QStringLiteral("png"));
   if (path.isEmpty()) return;
   if (const auto problem = SaveChartImage(Picture(), path)) Presenter().ShowError(*problem);
@@ -54,16 +53,13 @@ void ChartWindow::OnExportDataClicked() {
                                       .arg(series->run));
     return;
   }
-  const QString path = Chooser().SaveFileName(this, QStringLiteral("Export Data"),
-                                              QString::fromLatin1(kDataFileName),
+  const QString path = Chooser().SaveFileName(this, QStringLiteral("Export Data"), QString::fromLatin1(kDataFileName),
                                               QStringLiteral("CSV file (*.csv)"), QStringLiteral("csv"));
   // The chooser's dialog is modal: no run can start or end while it is open.
   if (path.isEmpty()) return;
   if (const auto problem = ExportSeries(*series, path)) Presenter().ShowError(*problem);
 }
 
-void ChartWindow::OnAboutClicked() {
-  Presenter().ShowMessage(this, QString::fromStdString(study::VersionLine()));
-}
+void ChartWindow::OnAboutClicked() { Presenter().ShowMessage(this, QString::fromStdString(study::VersionLine())); }
 
 }  // namespace vantorel::ui

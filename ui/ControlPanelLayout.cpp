@@ -77,8 +77,8 @@ void ControlPanel::CreateControls() {
 // The tab key visits the two check boxes, the seven lists and Default Values; the edit
 // boxes are disabled and the progress bar and speed buttons take no focus.
 void ControlPanel::SetTabOrder() {
-  QWidget* const order[] = {segregationBox, taxBox, agentCountList, segCostList, taxCostList,
-                            migrationList, mutationList, seedList, kappaList, defaultValuesButton};
+  QWidget* const order[] = {segregationBox, taxBox,       agentCountList, segCostList, taxCostList,
+                            migrationList,  mutationList, seedList,       kappaList,   defaultValuesButton};
   for (std::size_t i = 1; i < std::size(order); ++i) setTabOrder(order[i - 1], order[i]);
 }
 

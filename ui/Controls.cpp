@@ -30,8 +30,7 @@ QLabel* MakeLabel(QWidget* parent, const char* name, const QString& caption, Pla
   return label;
 }
 
-QLabel* MakeLabel(QWidget* parent, const char* name, const QString& caption, Place place,
-                  const QFont& font) {
+QLabel* MakeLabel(QWidget* parent, const char* name, const QString& caption, Place place, const QFont& font) {
   QLabel* label = Placed(new QLabel(parent), name, place);
   label->setFont(font);
   SetCaption(label, caption);
@@ -73,8 +72,7 @@ QCheckBox* MakeCheckBox(QWidget* parent, const char* name, const QString& captio
   return Placed(new QCheckBox(caption, parent), name, place);
 }
 
-QPushButton* MakeSpeedButton(QWidget* parent, const char* name, const QString& caption,
-                             Place place, bool enabled) {
+QPushButton* MakeSpeedButton(QWidget* parent, const char* name, const QString& caption, Place place, bool enabled) {
   QPushButton* button = Placed(new QPushButton(caption, parent), name, place);
   button->setFocusPolicy(Qt::NoFocus);
   button->setAutoDefault(false);

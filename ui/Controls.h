@@ -25,8 +25,7 @@ struct Place {
 
 // A label sizes itself to its caption, keeping its position; `SetCaption` keeps it so.
 QLabel* MakeLabel(QWidget* parent, const char* name, const QString& caption, Place place);
-QLabel* MakeLabel(QWidget* parent, const char* name, const QString& caption, Place place,
-                  const QFont& font);
+QLabel* MakeLabel(QWidget* parent, const char* name, const QString& caption, Place place, const QFont& font);
 void SetCaption(QLabel* label, const QString& caption);
 
 // An edit box that shows a fixed text; the panel's edit boxes are all disabled.
@@ -41,8 +40,7 @@ QCheckBox* MakeCheckBox(QWidget* parent, const char* name, const QString& captio
 
 // A speed button acts on a click but never takes the keyboard focus, so pressing one
 // leaves the focus where it was.
-QPushButton* MakeSpeedButton(QWidget* parent, const char* name, const QString& caption,
-                             Place place, bool enabled);
+QPushButton* MakeSpeedButton(QWidget* parent, const char* name, const QString& caption, Place place, bool enabled);
 QPushButton* MakeButton(QWidget* parent, const char* name, const QString& caption, Place place);
 
 ProgressBar* MakeProgressBar(QWidget* parent, const char* name, Place place);

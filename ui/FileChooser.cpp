@@ -10,8 +10,8 @@ namespace {
 
 class DialogChooser final : public FileChooser {
  public:
-  QString SaveFileName(QWidget* parent, const QString& caption, const QString& suggestedName,
-                       const QString& filter, const QString& suffix) override {
+  QString SaveFileName(QWidget* parent, const QString& caption, const QString& suggestedName, const QString& filter,
+                       const QString& suffix) override {
     QFileDialog dialog(parent, caption, QDir(folder_).filePath(suggestedName), filter);
     dialog.setAcceptMode(QFileDialog::AcceptSave);
     dialog.setFileMode(QFileDialog::AnyFile);

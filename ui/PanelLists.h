@@ -18,9 +18,9 @@ struct PanelList {
   const char* message;  // shown when no item is picked
 };
 
-inline constexpr std::array kNumAgentItems{
-    "140", "180", "220", "260", "300", "340", "380", "400*", "420", "460", "500", "540",
-    "580", "620", "660", "700", "740", "780", "820", "860", "900", "940", "980"};
+inline constexpr std::array kNumAgentItems{"140", "180", "220", "260", "300", "340", "380", "400*",
+                                           "420", "460", "500", "540", "580", "620", "660", "700",
+                                           "740", "780", "820", "860", "900", "940", "980"};
 inline constexpr std::array kMuItems{"0", "0.1", "0.01", "0.001*", "0.0001", "0.00001"};
 inline constexpr std::array kMigItems{"0", "0.05", "0.1", "0.15", "0.2*", "0.25", "0.3"};
 inline constexpr std::array kSeedItems{"0*", "0.25", "0.5", "0.75", "1"};
@@ -30,13 +30,10 @@ inline constexpr std::array kCostItems{"0", "0.1", "0.2", "0.3", "0.4", "0.5*"};
 inline constexpr PanelList kNumAgentList{"cbxNumAgent", kNumAgentItems, 7,
                                          "Choose the value for the size of population!!"};
 inline constexpr PanelList kMuList{"cbxMu", kMuItems, 3, "Choose the value for the mutation rate!!"};
-inline constexpr PanelList kSeedList{"cbxSeed", kSeedItems, 0,
-                                     "Choose the value for the initial seed of altruists!!"};
+inline constexpr PanelList kSeedList{"cbxSeed", kSeedItems, 0, "Choose the value for the initial seed of altruists!!"};
 inline constexpr PanelList kMigList{"cbxMig", kMigItems, 4, "Choose the value for the migration rate!!"};
-inline constexpr PanelList kKappaList{"cbxKappa", kKappaItems, 1,
-                                      "Choose the value for the probability of war!!"};
-inline constexpr PanelList kCostSegList{"cbxCostSeg", kCostItems, 5,
-                                        "Choose the value for cost of segmentation!!"};
+inline constexpr PanelList kKappaList{"cbxKappa", kKappaItems, 1, "Choose the value for the probability of war!!"};
+inline constexpr PanelList kCostSegList{"cbxCostSeg", kCostItems, 5, "Choose the value for cost of segmentation!!"};
 inline constexpr PanelList kCostTaxList{"cbxCostTax", kCostItems, 5,
                                         "Choose the value for the probability of taxation!!"};
 // The institutions' cost lists, in the order of the institutions.

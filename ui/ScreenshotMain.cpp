@@ -40,8 +40,8 @@ int main(int argc, char** argv) {
     // Let both windows repaint before the screen is read.
     QTimer::singleShot(500, [&] {
       const QRect area = panel.frameGeometry().united(app.Chart().frameGeometry());
-      const QPixmap shot = QGuiApplication::primaryScreen()->grabWindow(
-          0, area.x(), area.y(), area.width(), area.height());
+      const QPixmap shot =
+          QGuiApplication::primaryScreen()->grabWindow(0, area.x(), area.y(), area.width(), area.height());
       result = shot.save(output) ? 0 : 1;
       QCoreApplication::exit(0);
     });

@@ -19,8 +19,7 @@ const QColor kBarColor(255, 0, 0);       // red
 
 int Trunc(Real value) { return TruncToInt(value); }
 
-void DrawSegment(Canvas& canvas, Rgb colour, double unit, double lastX, double lastY,
-                 double x, double y) {
+void DrawSegment(Canvas& canvas, Rgb colour, double unit, double lastX, double lastY, double x, double y) {
   canvas.SetPenColor(QColor(colour.red, colour.green, colour.blue));
   canvas.SetPenWidth(1);
   canvas.MoveTo(Trunc(lastX), Trunc(5 * static_cast<Real>(unit) + lastY));
@@ -29,8 +28,7 @@ void DrawSegment(Canvas& canvas, Rgb colour, double unit, double lastX, double l
 
 }  // namespace
 
-SeriesHeights MeasureHeights(const World& world, int32_t numGroups, int32_t numAgents,
-                             double unit) {
+SeriesHeights MeasureHeights(const World& world, int32_t numGroups, int32_t numAgents, double unit) {
   double share = 0.0;
   std::array<double, kInstitutionCount> levelSums{};
   for (int32_t g = 0; g < numGroups; ++g) {
@@ -49,8 +47,8 @@ SeriesHeights MeasureHeights(const World& world, int32_t numGroups, int32_t numA
   return heights;
 }
 
-void DrawGeneration(Canvas& canvas, int width, int height, Switches shown, const World& world,
-                    int32_t numGroups, int32_t generation, int32_t numAgents, TracePoint& last) {
+void DrawGeneration(Canvas& canvas, int width, int height, Switches shown, const World& world, int32_t numGroups,
+                    int32_t generation, int32_t numAgents, TracePoint& last) {
   const double step = static_cast<double>(width * static_cast<Real>(kStepPerWidth));
   const double unit = static_cast<double>(height * kUnitPerHeight);
   const SeriesHeights now = MeasureHeights(world, numGroups, numAgents, unit);

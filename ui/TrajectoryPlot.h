@@ -42,12 +42,11 @@ struct TracePoint {
 // the sums before dividing, in extended precision, and its pixels follow from truncating
 // exactly these values; the CSV divides the counts, as the runner writes them. Sharing one
 // function would move pixels of the chart or bytes of the CSV.
-SeriesHeights MeasureHeights(const World& world, int32_t numGroups, int32_t numAgents,
-                             double unit);
+SeriesHeights MeasureHeights(const World& world, int32_t numGroups, int32_t numAgents, double unit);
 
 // Draws generation `generation` on a canvas of the given size, showing the institution
 // series that `shown` switches on, and moves `last` on to the point just drawn.
-void DrawGeneration(Canvas& canvas, int width, int height, Switches shown, const World& world,
-                    int32_t numGroups, int32_t generation, int32_t numAgents, TracePoint& last);
+void DrawGeneration(Canvas& canvas, int width, int height, Switches shown, const World& world, int32_t numGroups,
+                    int32_t generation, int32_t numAgents, TracePoint& last);
 
 }  // namespace vantorel::ui

@@ -25,7 +25,7 @@ const QColor kTaxGreen(0, 128, 0);
 
 // Distinct hues for runs or lines; past eight, evenly spaced hues.
 QColor Hue(size_t i, size_t count) {
-  static const QColor palette[] = {QColor(0, 90, 200),  QColor(213, 94, 0),  QColor(0, 150, 90),
+  static const QColor palette[] = {QColor(0, 90, 200),    QColor(213, 94, 0),  QColor(0, 150, 90),
                                    QColor(204, 121, 167), QColor(230, 159, 0), QColor(86, 180, 233),
                                    QColor(120, 60, 160),  QColor(90, 90, 90)};
   if (count <= 8) return palette[i];
@@ -220,43 +220,43 @@ std::optional<std::string> PaintSweep(QPainter& painter, const std::vector<Sweep
   const QString title = QString::fromStdString(request.stat + " by " + request.param);
   return PaintPanels(painter, size, facets.size(), true, Legend(entries),
                      "keep the rows of fewer --facet values, or facet by another column", [&](size_t i) {
-                const SweepFacet& facet = facets[i];
-                QChart* chart = NewChart(
-                    request.facet.empty() ? title : QString::fromStdString(request.facet + " = " + facet.facet));
-                for (const SweepLine& line : facet.lines) {
-                  const QColor colour = colourOf(line.by);
-                  auto* mean = new QLineSeries;
-                  auto* upper = new QLineSeries;
-                  auto* lower = new QLineSeries;
-                  auto* markers = new QScatterSeries;
-                  for (const SweepPoint& p : line.points) {
-                    if (!p.summary.mean) continue;
-                    mean->append(p.x, *p.summary.mean);
-                    markers->append(p.x, *p.summary.mean);
-                    double low = *p.summary.mean, high = *p.summary.mean;
-                    BandOf(p.summary, picture.interval, low, high);
-                    upper->append(p.x, high);
-                    lower->append(p.x, low);
-                  }
-                  auto* band = new QAreaSeries(upper, lower);
-                  upper->setParent(band);  // the band does not own the lines it spans
-                  lower->setParent(band);
-                  QColor fill = colour;
-                  fill.setAlpha(60);
-                  band->setBrush(fill);
-                  band->setPen(Qt::NoPen);
-                  chart->addSeries(band);
-                  mean->setPen(QPen(colour, 2));
-                  chart->addSeries(mean);
-                  markers->setColor(colour);
-                  markers->setBorderColor(colour);
-                  markers->setMarkerSize(7);
-                  chart->addSeries(markers);
-                }
-                Attach(chart, Axis(QString::fromStdString(request.param), xMin, xMax, false),
-                       Axis(QString::fromStdString(request.stat), yMin, yMax, !share));
-                return chart;
-              });
+                       const SweepFacet& facet = facets[i];
+                       QChart* chart = NewChart(
+                           request.facet.empty() ? title : QString::fromStdString(request.facet + " = " + facet.facet));
+                       for (const SweepLine& line : facet.lines) {
+                         const QColor colour = colourOf(line.by);
+                         auto* mean = new QLineSeries;
+                         auto* upper = new QLineSeries;
+                         auto* lower = new QLineSeries;
+                         auto* markers = new QScatterSeries;
+                         for (const SweepPoint& p : line.points) {
+                           if (!p.summary.mean) continue;
+                           mean->append(p.x, *p.summary.mean);
+                           markers->append(p.x, *p.summary.mean);
+                           double low = *p.summary.mean, high = *p.summary.mean;
+                           BandOf(p.summary, picture.interval, low, high);
+                           upper->append(p.x, high);
+                           lower->append(p.x, low);
+                         }
+                         auto* band = new QAreaSeries(upper, lower);
+                         upper->setParent(band);  // the band does not own the lines it spans
+                         lower->setParent(band);
+                         QColor fill = colour;
+                         fill.setAlpha(60);
+                         band->setBrush(fill);
+                         band->setPen(Qt::NoPen);
+                         chart->addSeries(band);
+                         mean->setPen(QPen(colour, 2));
+                         chart->addSeries(mean);
+                         markers->setColor(colour);
+                         markers->setBorderColor(colour);
+                         markers->setMarkerSize(7);
+                         chart->addSeries(markers);
+                       }
+                       Attach(chart, Axis(QString::fromStdString(request.param), xMin, xMax, false),
+                              Axis(QString::fromStdString(request.stat), yMin, yMax, !share));
+                       return chart;
+                     });
 }
 
 }  // namespace vantorel::cli

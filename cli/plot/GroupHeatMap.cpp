@@ -23,11 +23,16 @@ std::optional<GroupColumn> ParseGroupColumn(const std::string& name) {
 
 const char* GroupColumnTitle(GroupColumn column) {
   switch (column) {
-    case GroupColumn::AltruistShare: return "altruist share (altruists / size)";
-    case GroupColumn::SegLevel: return "segmentation level";
-    case GroupColumn::TaxRate: return "tax rate";
-    case GroupColumn::Size: return "group size";
-    case GroupColumn::AvgPayoff: return "average payoff";
+    case GroupColumn::AltruistShare:
+      return "altruist share (altruists / size)";
+    case GroupColumn::SegLevel:
+      return "segmentation level";
+    case GroupColumn::TaxRate:
+      return "tax rate";
+    case GroupColumn::Size:
+      return "group size";
+    case GroupColumn::AvgPayoff:
+      return "average payoff";
   }
   return "";
 }
@@ -72,8 +77,8 @@ std::optional<double> GroupGrid::Cell(size_t slice, size_t group) const {
   return slices_[slice][group].total / static_cast<double>(slices_[slice][group].count);
 }
 
-std::optional<std::string> ReadGroupGrids(CsvReader& csv, const RunSelection& selection, GroupColumn column,
-                                          int slices, std::vector<GroupGrid>& grids) {
+std::optional<std::string> ReadGroupGrids(CsvReader& csv, const RunSelection& selection, GroupColumn column, int slices,
+                                          std::vector<GroupGrid>& grids) {
   std::map<int32_t, size_t> index;
   std::set<int32_t> seen;
   int64_t tooMany = 0;
@@ -92,10 +97,18 @@ std::optional<std::string> ReadGroupGrids(CsvReader& csv, const RunSelection& se
         if (row.size == 0) return;
         value = row.altruists / row.size;
         break;
-      case GroupColumn::SegLevel: value = row.segLevel; break;
-      case GroupColumn::TaxRate: value = row.taxRate; break;
-      case GroupColumn::Size: value = row.size; break;
-      case GroupColumn::AvgPayoff: value = row.avgPayoff; break;
+      case GroupColumn::SegLevel:
+        value = row.segLevel;
+        break;
+      case GroupColumn::TaxRate:
+        value = row.taxRate;
+        break;
+      case GroupColumn::Size:
+        value = row.size;
+        break;
+      case GroupColumn::AvgPayoff:
+        value = row.avgPayoff;
+        break;
     }
     grids[at->second].Add(row.generation, row.group, value);
   });

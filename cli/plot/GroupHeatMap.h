@@ -51,7 +51,7 @@ class GroupGrid {
 };
 
 // Reads the rest of `csv` for the chosen runs. Empty groups (size 0) have no share.
-std::optional<std::string> ReadGroupGrids(CsvReader& csv, const RunSelection& selection, GroupColumn column,
-                                          int slices, std::vector<GroupGrid>& grids);
+std::optional<std::string> ReadGroupGrids(CsvReader& csv, const RunSelection& selection, GroupColumn column, int slices,
+                                          std::vector<GroupGrid>& grids);
 
 }  // namespace vantorel::cli

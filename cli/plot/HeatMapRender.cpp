@@ -138,7 +138,8 @@ std::optional<std::string> PaintHeatMaps(QPainter& painter, const std::vector<Gr
   }
   const QRectF area(0, 0, HeatMapPanelWidth(size), size.height);
   const auto panels = grids.size() <= kMostPanels ? PanelGrid(area, grids.size(), false) : std::nullopt;
-  if (!panels) return PanelProblem(grids.size(), area.width(), area.height(), "pick runs with --runs (e.g. --runs 1-4)");
+  if (!panels)
+    return PanelProblem(grids.size(), area.width(), area.height(), "pick runs with --runs (e.g. --runs 1-4)");
   for (size_t i = 0; i < grids.size(); ++i) PaintPanel(painter, grids[i], (*panels)[i], low, high, column);
   PaintColourBar(painter, QRectF(area.right(), 0, kBarArea, (*panels)[0].height()), low, high, column);
   return std::nullopt;

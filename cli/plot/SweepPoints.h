@@ -21,7 +21,7 @@ struct SweepPoint {
 };
 
 struct SweepLine {
-  std::string by;  // the --by value (empty without --by)
+  std::string by;                  // the --by value (empty without --by)
   std::vector<SweepPoint> points;  // by increasing x
 };
 

@@ -40,7 +40,7 @@ class RowGroups {
 
  private:
   std::vector<size_t> keyIndex_;
-  std::vector<size_t> watched_;            // columns that must not vary within a group
+  std::vector<size_t> watched_;  // columns that must not vary within a group
   std::vector<std::string> header_;
   std::map<std::vector<std::string>, size_t, std::less<>> index_;
   std::vector<std::vector<std::string>> keys_;

@@ -24,14 +24,27 @@ std::string LatexField(const std::string& text) {
   std::string escaped;
   for (char c : text) {
     switch (c) {
-      case '_': case '%': case '&': case '#': case '$': case '{': case '}':
+      case '_':
+      case '%':
+      case '&':
+      case '#':
+      case '$':
+      case '{':
+      case '}':
         escaped += '\\';
         escaped += c;
         break;
-      case '\\': escaped += "\\textbackslash{}"; break;
-      case '~': escaped += "\\textasciitilde{}"; break;
-      case '^': escaped += "\\textasciicircum{}"; break;
-      default: escaped += c;
+      case '\\':
+        escaped += "\\textbackslash{}";
+        break;
+      case '~':
+        escaped += "\\textasciitilde{}";
+        break;
+      case '^':
+        escaped += "\\textasciicircum{}";
+        break;
+      default:
+        escaped += c;
     }
   }
   return escaped;
@@ -70,7 +83,8 @@ std::string FormatTable(const TextTable& table, TableFormat format) {
     case TableFormat::Markdown:
       line(table.header, MarkdownField, "| ", " | ", " |\n");
       out += "|";
-      for (size_t i = 0; i < table.header.size(); ++i) out += i < table.numeric.size() && table.numeric[i] ? "---:|" : "---|";
+      for (size_t i = 0; i < table.header.size(); ++i)
+        out += i < table.numeric.size() && table.numeric[i] ? "---:|" : "---|";
       out += "\n";
       for (const auto& row : table.rows) line(row, MarkdownField, "| ", " | ", " |\n");
       break;

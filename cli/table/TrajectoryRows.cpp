@@ -85,8 +85,14 @@ std::optional<std::string> ReadGroupRows(CsvReader& csv, const std::function<voi
       if (auto problem = Field(csv, fields, i, kinds[i], v[i])) return problem;
     }
     if (v[4] > v[3]) return csv.Where() + "more altruists than members in the group";
-    GroupRow row{static_cast<int32_t>(v[0]), static_cast<int32_t>(v[1]), static_cast<int32_t>(v[2]),
-                 v[3], v[4], v[5], v[6], v[7]};
+    GroupRow row{static_cast<int32_t>(v[0]),
+                 static_cast<int32_t>(v[1]),
+                 static_cast<int32_t>(v[2]),
+                 v[3],
+                 v[4],
+                 v[5],
+                 v[6],
+                 v[7]};
     // The groups of a generation share its number.
     if (auto problem = order.Check(csv, row.run, row.generation, true)) return problem;
     onRow(row);

@@ -25,10 +25,10 @@ class RowColumns {
   bool perGroup_;
   std::vector<int64_t> run_;
   std::vector<int64_t> generation_;
-  std::vector<double> altruistShare_;                              // population rows
-  std::vector<int64_t> group_, size_, altruists_;                  // per-group rows
-  std::array<std::vector<double>, kInstitutionCount> levels_;     // both
-  std::vector<double> avgPayoff_;                                  // per-group rows
+  std::vector<double> altruistShare_;                          // population rows
+  std::vector<int64_t> group_, size_, altruists_;              // per-group rows
+  std::array<std::vector<double>, kInstitutionCount> levels_;  // both
+  std::vector<double> avgPayoff_;                              // per-group rows
 };
 
 }  // namespace vantorel::python

@@ -47,8 +47,14 @@ class ColumnsHost : public study::RunsHost {
  public:
   ColumnsHost(const study::RunRequest& request, bool perGroup, study::RunSetup& setup, Switches& boxes,
               RowColumns& columns, TextOutput* text, SignalCheck& signals)
-      : rounds_(setup.params.rounds), every_(request.every), perGroup_(perGroup), schedule_(setup.schedule),
-        boxes_(boxes), columns_(columns), text_(text), signals_(signals) {}
+      : rounds_(setup.params.rounds),
+        every_(request.every),
+        perGroup_(perGroup),
+        schedule_(setup.schedule),
+        boxes_(boxes),
+        columns_(columns),
+        text_(text),
+        signals_(signals) {}
 
   void StartRun(int32_t run) override { run_ = run; }
   bool Stopped() const override { return stopping_; }
@@ -97,7 +103,8 @@ py::tuple Run(const std::vector<std::string>& modelValues, const std::vector<std
   std::optional<TextOutput> text;
   if (!output.empty()) {
     std::FILE* file = std::fopen(output.c_str(), "wb");
-    if (file == nullptr) throw py::value_error("--output " + output + ": cannot be written (" + std::strerror(errno) + ")");
+    if (file == nullptr)
+      throw py::value_error("--output " + output + ": cannot be written (" + std::strerror(errno) + ")");
     text.emplace(file);
     text->buffer() += perGroup ? kPerGroupHeader : kPopulationHeader;
   }

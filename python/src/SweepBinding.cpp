@@ -88,8 +88,8 @@ py::dict Sweep(const std::vector<std::string>& modelGrid, const std::vector<std:
 
 void BindSweep(py::module_& module) {
   module.def("sweep", &Sweep, py::arg("model_grid"), py::arg("boxes"), py::arg("switches"), py::arg("replicates"),
-             py::arg("seed"), py::arg("rng"), py::arg("spacing"), py::arg("jobs"), py::arg("shard"),
-             py::arg("burn_in"), py::arg("cases"), py::arg("progress"),
+             py::arg("seed"), py::arg("rng"), py::arg("spacing"), py::arg("jobs"), py::arg("shard"), py::arg("burn_in"),
+             py::arg("cases"), py::arg("progress"),
              "The tasks of `vantorel-cli sweep` from the texts of its options: the header and the rows in task "
              "order, with what the runner warns about.");
   module.def("cores", [] { return cli::UsableCores(); });

@@ -121,8 +121,8 @@ class SteppedWorld : public RunHost {
 
 void BindWorld(py::module_& module) {
   py::class_<SteppedWorld>(module, "World")
-      .def(py::init<const std::vector<std::string>&, const std::vector<std::string>&,
-                    const std::vector<std::string>&, const std::string&, const std::string&>(),
+      .def(py::init<const std::vector<std::string>&, const std::vector<std::string>&, const std::vector<std::string>&,
+                    const std::string&, const std::string&>(),
            py::arg("model_values"), py::arg("boxes"), py::arg("switches"), py::arg("stream_state"), py::arg("rng"))
       .def("run", &SteppedWorld::Run, py::arg("count"))
       .def_property_readonly("generation", &SteppedWorld::generation)

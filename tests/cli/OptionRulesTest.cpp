@@ -73,10 +73,12 @@ TEST(OptionRules, RefusedInputNamesTheOptionAndTheWrongPart) {
       {"sweep", {"--segmentation", "on,off,on"}, "--segmentation on,off,on: on appears twice"},
       // Switches within the generations.
       {"run", {"--switch", "3:seg=on"}, "--switch 3:seg=on: generation 3 is never reached with --generations 3"},
-      {"sweep", {"--generations", "2,3", "--switch", "3:tax=on"},
+      {"sweep",
+       {"--generations", "2,3", "--switch", "3:tax=on"},
        "--switch 3:tax=on: generation 3 is never reached with the largest --generations of the grid, 3"},
       // The item of a list, and a comma that may have been meant as a point.
-      {"sweep", {"--migration", "0:0.3:0,05"},
+      {"sweep",
+       {"--migration", "0:0.3:0,05"},
        "--migration 0:0.3:0,05: in 0:0.3:0, the step must not be 0 (the comma in 0,05 separates two list items; "
        "a decimal takes a point: 0.05)"},
       {"sweep", {"--war", "0,25"}, "--war 25: must be a number from 0 to 1 (the comma in 0,25 separates"},

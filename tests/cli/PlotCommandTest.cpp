@@ -19,9 +19,9 @@ bool IsBlue(QRgb pixel) { return qBlue(pixel) > 200 && qRed(pixel) < 80 && qGree
 
 TEST(PlotCommand, AllAltruistRunDrawsBlueAlongTheTopOfThePlot) {
   const std::string csv = ScratchPath("altruists.csv");
-  ASSERT_EQ(RunCli({"run", "--generations", "300", "--initial-altruists", "1", "--mutation", "0", "--output", csv})
-                .exitCode,
-            0);
+  ASSERT_EQ(
+      RunCli({"run", "--generations", "300", "--initial-altruists", "1", "--mutation", "0", "--output", csv}).exitCode,
+      0);
   const std::string png = ScratchPath("altruists.png");
   const CliResult r = RunCli({"plot", csv, "--output", png, "--width", "800", "--height", "500"});
   ASSERT_EQ(r.exitCode, 0) << r.err;
@@ -59,8 +59,8 @@ TEST(PlotCommand, SweepPointsAreTheReplicateMeans) {
             "0,0,0.5,0,0.2\n1,0,0.5,1,0.4\n2,0.1,0.5,0,0.5\n3,0.1,0.5,1,0.7\n"
             "4,0,1,0,1\n5,0,1,1,1\n6,0.1,1,0,0.1\n7,0.1,1,1,0.3\n");
   const std::string table = ScratchPath("means.csv");
-  const CliResult r = RunCli({"plot", summary, "--output", ScratchPath("sweep.png"), "--stat",
-                              "final_altruist_share", "--param", "migration", "--by", "war", "--table", table});
+  const CliResult r = RunCli({"plot", summary, "--output", ScratchPath("sweep.png"), "--stat", "final_altruist_share",
+                              "--param", "migration", "--by", "war", "--table", table});
   ASSERT_EQ(r.exitCode, 0) << r.err;
   const auto rows = Lines(ReadFile(table));
   ASSERT_EQ(rows.size(), 5u);
@@ -109,7 +109,8 @@ TEST(PlotCommand, BadInputGetsOneLineAndLeavesNoPicture) {
       {{"plot", population, "--output", picture, "--width", "0x400"},
        "--width 0x400: must be a whole number from 100 to 20000, in decimal digits only"},
       {{"plot", population, "--output", picture, "--height", "99"}, "--height 99: must be a whole number from 100"},
-      {{"plot", population, "--output", picture, "--outptu", "x.png"}, "--outptu: unknown option; did you mean --output?"},
+      {{"plot", population, "--output", picture, "--outptu", "x.png"},
+       "--outptu: unknown option; did you mean --output?"},
   };
   for (const Case& c : cases) {
     const CliResult r = RunCli(c.args);
@@ -143,8 +144,9 @@ TEST(PlotSweep, TextColumnsSplitLinesAndPanels) {
   WriteText(summary, kTextSummary);
   const std::string table = ScratchPath("text-means.csv");
   const std::string picture = ScratchPath("text.png");
-  const CliResult r = RunCli({"plot", summary, "--output", picture, "--stat", "mean_altruist_share", "--param",
-                              "migration", "--by", "tax", "--facet", "segmentation", "--interval", "ci", "--table", table});
+  const CliResult r =
+      RunCli({"plot", summary, "--output", picture, "--stat", "mean_altruist_share", "--param", "migration", "--by",
+              "tax", "--facet", "segmentation", "--interval", "ci", "--table", table});
   ASSERT_EQ(r.exitCode, 0) << r.err;
   EXPECT_EQ(QImage(QString::fromStdString(picture)).size(), QSize(1200, 700));
   const auto rows = Lines(ReadFile(table));
@@ -177,8 +179,8 @@ TEST(PlotSweep, RefusesWhatWouldMislead) {
        "not a number"},
       {{"--stat", "task", "--param", "migration", "--by", "tax", "--facet", "segmentation"}, "not a statistic"},
       {{"--stat", "mean_altruist_share", "--param", "migration", "--by", "migration"}, "already named by --param"},
-      {{"--stat", "mean_altruist_share", "--param", "migration", "--by", "tax", "--facet", "segmentation",
-        "--runs", "1"},
+      {{"--stat", "mean_altruist_share", "--param", "migration", "--by", "tax", "--facet", "segmentation", "--runs",
+        "1"},
        "--runs"},
   };
   for (const Case& c : cases) {
@@ -189,9 +191,11 @@ TEST(PlotSweep, RefusesWhatWouldMislead) {
     EXPECT_NE(r.err.find(c.mentions), std::string::npos) << r.err;
     EXPECT_FALSE(std::filesystem::exists(picture));
   }
-  const CliResult big = RunCli({"plot", huge, "--output", picture, "--stat", "mean_altruist_share", "--param", "migration"});
+  const CliResult big =
+      RunCli({"plot", huge, "--output", picture, "--stat", "mean_altruist_share", "--param", "migration"});
   EXPECT_NE(big.err.find("line 3"), std::string::npos) << big.err;
-  const CliResult one = RunCli({"plot", flat, "--output", picture, "--stat", "mean_altruist_share", "--param", "migration"});
+  const CliResult one =
+      RunCli({"plot", flat, "--output", picture, "--stat", "mean_altruist_share", "--param", "migration"});
   EXPECT_NE(one.err.find("only one value"), std::string::npos) << one.err;
 }
 
@@ -214,8 +218,8 @@ TEST(PlotRuns, ChoosesRunsAndRefusesBadRowsAndTooManyPanels) {
     std::string mentions;
   };
   const std::vector<Case> cases = {
-      {{"plot", runs, "--output", picture}, "--runs"},                         // 25 panels
-      {{"plot", runs, "--output", picture, "--runs", "1-13"}, "--height"},     // do not fit
+      {{"plot", runs, "--output", picture}, "--runs"},                      // 25 panels
+      {{"plot", runs, "--output", picture, "--runs", "1-13"}, "--height"},  // do not fit
       {{"plot", runs, "--output", picture, "--runs", "26"}, "no run 26"},
       {{"plot", runs, "--output", picture, "--runs", "3-1"}, "--runs 3-1"},
       {{"plot", bigRun, "--output", picture}, "line 3"},
@@ -270,9 +274,9 @@ TEST(PlotFiles, AFailedWriteLeavesPictureAndTableAsTheyWere) {
   const std::string picture = dir + "/sweep.png", table = dir + "/means.csv";
   WriteText(picture, "old picture");
   WriteText(table, "old table");
-  const std::vector<std::string> args = {"plot", summary, "--output", picture, "--table", table, "--stat",
-                                         "mean_altruist_share", "--param", "migration", "--by", "tax", "--facet",
-                                         "segmentation"};
+  const std::vector<std::string> args = {
+      "plot",    summary,     "--output", picture, "--table", table,         "--stat", "mean_altruist_share",
+      "--param", "migration", "--by",     "tax",   "--facet", "segmentation"};
   // The table fits in 4 KB, the picture does not.
   EXPECT_NE(RunLimited(4, args), 0);
   EXPECT_EQ(ReadFile(picture), "old picture");

@@ -23,8 +23,8 @@ Args With(Args args, const Args& more) {
   return args;
 }
 
-const Args kSmallSweep{"sweep", "--agents", "40", "--groups", "4", "--generations", "30", "--replicates", "3",
-                       "--tax", "on,off", "--burn-in", "10", "--jobs", "1"};
+const Args kSmallSweep{"sweep", "--agents", "40",     "--groups",  "4",  "--generations", "30", "--replicates",
+                       "3",     "--tax",    "on,off", "--burn-in", "10", "--jobs",        "1"};
 const Args kSmallRun{"run", "--agents", "40", "--groups", "4", "--generations", "30"};
 
 void Write(const std::string& path, const std::string& text) { std::ofstream(path) << text; }
@@ -67,8 +67,9 @@ TEST(ResultSafety, ARecordReproducesItsResultByteForByte) {
 
 TEST(ResultSafety, ExperimentFileOptionsYieldToTheCommandLine) {
   const std::string study = ScratchPath("study.toml");
-  Write(study, "generations = 30\nagents = 40\ngroups = 4\ntax = [\"on\", \"off\"]\nreplicates = 2\nrng = \"minstd\"\n"
-               "case = [\"war=0.1\", \"war=0.5,migration=0\", \"war=1\"]\n");
+  Write(study,
+        "generations = 30\nagents = 40\ngroups = 4\ntax = [\"on\", \"off\"]\nreplicates = 2\nrng = \"minstd\"\n"
+        "case = [\"war=0.1\", \"war=0.5,migration=0\", \"war=1\"]\n");
   const CliResult fromFile = RunCli({"sweep", "--config", study, "--replicates", "1", "--dry-run"});
   ASSERT_EQ(fromFile.exitCode, 0) << fromFile.err;
   EXPECT_EQ(fromFile.out, "6\n");  // three cases, two tax values, one replicate
@@ -99,8 +100,8 @@ TEST(ResultSafety, TheSummaryCannotLieInTheTrajectoryFolder) {
 
 TEST(ResultSafety, ASecondWriterIsRefusedAndTheFirstFinishesUntouched) {
   const std::string out = ScratchPath("two-writers.csv");
-  const Args longSweep = {"sweep", "--agents", "100", "--groups", "5", "--generations", "200000", "--replicates", "2",
-                          "--jobs", "1", "--output", out};
+  const Args longSweep = {"sweep", "--agents", "100", "--groups", "5", "--generations", "200000", "--replicates",
+                          "2",     "--jobs",   "1",   "--output", out};
   const int first = StartCli(longSweep, ScratchPath("first.out"), ScratchPath("first.err"));
   ASSERT_GT(first, 0);
   for (int wait = 0; wait < 6000 && !fs::exists(out + ".toml"); ++wait) {
@@ -125,8 +126,8 @@ TEST(ResultSafety, ARunOntoAFullDiskFailsAndKeepsTheOldFile) {
   if (mount("tmpfs", dir.c_str(), "tmpfs", 0, "size=64k") != 0) GTEST_SKIP() << "cannot mount a small tmpfs here";
   const std::string out = dir + "/run.csv";
   Write(out, "old\n");
-  const CliResult r = RunCli({"run", "--agents", "40", "--groups", "4", "--generations", "100000", "--per-group",
-                              "--output", out, "--force"});
+  const CliResult r = RunCli(
+      {"run", "--agents", "40", "--groups", "4", "--generations", "100000", "--per-group", "--output", out, "--force"});
   EXPECT_EQ(r.exitCode, 1);
   EXPECT_NE(r.err.find("could not be written completely"), std::string::npos) << r.err;
   EXPECT_EQ(ReadFile(out), "old\n");

@@ -49,8 +49,8 @@ TEST(RunCommand, PopulationRowsHaveTheHeaderAndOneRowPerGeneration) {
 }
 
 TEST(RunCommand, PerGroupRowsAgreeWithPopulationRows) {
-  const Args common{"run", "--generations", "6", "--agents", "300", "--groups", "10", "--war", "1",
-                    "--initial-altruists", "0.5", "--segmentation", "on", "--tax", "on"};
+  const Args common{"run", "--generations",       "6",   "--agents",       "300", "--groups", "10", "--war",
+                    "1",   "--initial-altruists", "0.5", "--segmentation", "on",  "--tax",    "on"};
   Args perGroupArgs = common;
   perGroupArgs.push_back("--per-group");
   const CliResult population = RunCli(common);
@@ -188,9 +188,9 @@ TEST(RunCommand, BadInputIsRefusedWithoutTouchingTheOutput) {
 }
 
 TEST(RunCommand, EveryInstitutionOnKeepsTheWorldWhole) {
-  const CliResult r = RunCli({"run", "--generations", "300", "--per-group", "--agents", "980", "--war", "1",
-                              "--migration", "0.3", "--initial-altruists", "0.5", "--segmentation", "on",
-                              "--tax", "on", "--mutation", "0.01"});
+  const CliResult r =
+      RunCli({"run", "--generations", "300", "--per-group", "--agents", "980", "--war", "1", "--migration", "0.3",
+              "--initial-altruists", "0.5", "--segmentation", "on", "--tax", "on", "--mutation", "0.01"});
   ASSERT_EQ(r.exitCode, 0);
   const auto lines = Lines(r.out);
   ASSERT_EQ(lines.size(), 1u + 300 * 20);

@@ -56,13 +56,13 @@ TEST(SummarizeCommand, GroupsMatchAHandComputation) {
   EXPECT_EQ(off["first_majority_generation_reached"], "1");
   EXPECT_EQ(off["first_majority_generation_median"], "27.5");
 
-  const CliResult markdown = RunCli({"summarize", path, "--by", "tax", "--stat", "mean_altruist_share", "--format",
-                                     "markdown"});
+  const CliResult markdown =
+      RunCli({"summarize", path, "--by", "tax", "--stat", "mean_altruist_share", "--format", "markdown"});
   ASSERT_EQ(markdown.exitCode, 0) << markdown.err;
   EXPECT_EQ(Lines(markdown.out).at(0).substr(0, 16), "| tax | rows | m");
   EXPECT_EQ(Lines(markdown.out).at(2).substr(0, 21), "| off | 4 | 4 | 0.25 ");
-  const CliResult latex = RunCli({"summarize", path, "--by", "tax", "--format", "latex", "--stat",
-                                  "mean_altruist_share"});
+  const CliResult latex =
+      RunCli({"summarize", path, "--by", "tax", "--format", "latex", "--stat", "mean_altruist_share"});
   EXPECT_NE(latex.out.find("\\begin{tabular}{lrrrrrrr}"), std::string::npos) << latex.out;
   EXPECT_NE(latex.out.find("mean\\_altruist\\_share\\_mean"), std::string::npos) << latex.out;
 }
@@ -100,16 +100,17 @@ TEST(SummarizeCommand, RefusesPoolingAndBadRows) {
 
 TEST(SummarizeCommand, ARunFileGivesTheSweepsFiguresForTheSameWindow) {
   const std::string dir = ScratchPath("summarize-trajectories");
-  const CliResult sweep = RunCli({"sweep", "--agents", "40", "--groups", "4", "--generations", "80",
-                                  "--initial-altruists", "0.6", "--mutation", "0.05", "--replicates", "1",
-                                  "--burn-in", "30", "--trajectories", dir});
+  const CliResult sweep =
+      RunCli({"sweep", "--agents", "40", "--groups", "4", "--generations", "80", "--initial-altruists", "0.6",
+              "--mutation", "0.05", "--replicates", "1", "--burn-in", "30", "--trajectories", dir});
   ASSERT_EQ(sweep.exitCode, 0) << sweep.err;
   auto task = Row(sweep.out, 1);
   const CliResult r = RunCli({"summarize", dir + "/task-1.csv", "--burn-in", "30", "--stat",
                               "mean_altruist_share,sd_altruist_share,altruist_episodes,corr_altruists_seg_level"});
   ASSERT_EQ(r.exitCode, 0) << r.err;
   auto runs = Row(r.out, 1);
-  for (const char* stat : {"mean_altruist_share", "sd_altruist_share", "altruist_episodes", "corr_altruists_seg_level"}) {
+  for (const char* stat :
+       {"mean_altruist_share", "sd_altruist_share", "altruist_episodes", "corr_altruists_seg_level"}) {
     EXPECT_EQ(runs[std::string(stat) + "_mean"], task[stat]) << stat;
   }
   const CliResult beyond = RunCli({"summarize", dir + "/task-1.csv", "--burn-in", "80"});

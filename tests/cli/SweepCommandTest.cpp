@@ -110,10 +110,31 @@ double ColumnMean(const std::vector<std::string>& lines, size_t column) {
 TEST(SweepCommand, ATaskIsTheRunFromItsStartingState) {
   for (const std::string rng : {"minstd", "splitmix64"}) {
     const std::string dir = ScratchPath("trajectories-" + rng);
-    const CliResult sweep = RunCli({"sweep", "--agents", "60", "--groups", "5", "--generations", "40",
-                                    "--initial-altruists", "0.5", "--war", "1", "--tax", "on,off", "--replicates",
-                                    "2", "--switch", "10:seg=on", "--switch", "25:tax=on,seg=off", "--rng", rng,
-                                    "--seed", "777", "--trajectories", dir});
+    const CliResult sweep = RunCli({"sweep",
+                                    "--agents",
+                                    "60",
+                                    "--groups",
+                                    "5",
+                                    "--generations",
+                                    "40",
+                                    "--initial-altruists",
+                                    "0.5",
+                                    "--war",
+                                    "1",
+                                    "--tax",
+                                    "on,off",
+                                    "--replicates",
+                                    "2",
+                                    "--switch",
+                                    "10:seg=on",
+                                    "--switch",
+                                    "25:tax=on,seg=off",
+                                    "--rng",
+                                    rng,
+                                    "--seed",
+                                    "777",
+                                    "--trajectories",
+                                    dir});
     ASSERT_EQ(sweep.exitCode, 0) << sweep.err;
     const auto lines = Lines(sweep.out);
     ASSERT_EQ(lines.size(), 5u);
@@ -121,10 +142,27 @@ TEST(SweepCommand, ATaskIsTheRunFromItsStartingState) {
       auto task = Named(lines[0], lines[i]);
       EXPECT_EQ(task["switches"], "10:seg=on 25:seg=off;tax=on");
       EXPECT_EQ(task["rng"], rng);
-      const CliResult run =
-          RunCli({"run", "--agents", "60", "--groups", "5", "--generations", "40", "--initial-altruists", "0.5",
-                  "--war", "1", "--tax", task["tax"], "--switch", "10:seg=on", "--switch", "25:tax=on,seg=off",
-                  "--rng", rng, "--stream-state", task["start_state"]});
+      const CliResult run = RunCli({"run",
+                                    "--agents",
+                                    "60",
+                                    "--groups",
+                                    "5",
+                                    "--generations",
+                                    "40",
+                                    "--initial-altruists",
+                                    "0.5",
+                                    "--war",
+                                    "1",
+                                    "--tax",
+                                    task["tax"],
+                                    "--switch",
+                                    "10:seg=on",
+                                    "--switch",
+                                    "25:tax=on,seg=off",
+                                    "--rng",
+                                    rng,
+                                    "--stream-state",
+                                    task["start_state"]});
       ASSERT_EQ(run.exitCode, 0) << run.err;
       EXPECT_EQ(ReadFile(dir + "/task-" + task["task"] + ".csv"), run.out) << rng << " task " << task["task"];
       EXPECT_NE(run.err.find("stream-state " + task["final_state"] + "\n"), std::string::npos) << run.err;
@@ -173,8 +211,9 @@ Window FromRows(const std::vector<std::string>& rows, int burnIn) {
 
 TEST(SweepCommand, BurnInWindowsTheStatisticsAndPerGroupTrajectoriesAreRunsRows) {
   const std::string dir = ScratchPath("window-trajectories");
-  const Args grid{"sweep", "--agents", "40", "--groups", "4", "--generations", "60", "--initial-altruists", "0.5",
-                  "--mutation", "0.05", "--replicates", "4", "--burn-in", "20", "--jobs", "1"};
+  const Args grid{"sweep", "--agents",   "40",   "--groups",     "4", "--generations", "60", "--initial-altruists",
+                  "0.5",   "--mutation", "0.05", "--replicates", "4", "--burn-in",     "20", "--jobs",
+                  "1"};
   const CliResult sweep = RunCli(With(grid, {"--trajectories", dir}));
   ASSERT_EQ(sweep.exitCode, 0) << sweep.err;
   const auto lines = Lines(sweep.out);
@@ -194,9 +233,9 @@ TEST(SweepCommand, BurnInWindowsTheStatisticsAndPerGroupTrajectoriesAreRunsRows)
   const CliResult perGroup = RunCli(With(grid, {"--per-group", "--trajectories", groups}));
   ASSERT_EQ(perGroup.exitCode, 0) << perGroup.err;
   auto task = Named(lines[0], Lines(perGroup.out).at(2));
-  const CliResult run = RunCli({"run", "--agents", "40", "--groups", "4", "--generations", "60",
-                                "--initial-altruists", "0.5", "--mutation", "0.05", "--per-group", "--rng", task["rng"],
-                                "--stream-state", task["start_state"]});
+  const CliResult run =
+      RunCli({"run", "--agents", "40", "--groups", "4", "--generations", "60", "--initial-altruists", "0.5",
+              "--mutation", "0.05", "--per-group", "--rng", task["rng"], "--stream-state", task["start_state"]});
   EXPECT_EQ(ReadFile(groups + "/task-2.csv"), run.out);
   const CliResult alone = RunCli(Sweep({"--per-group"}));
   EXPECT_EQ(alone.exitCode, 2);
@@ -228,9 +267,8 @@ TEST(SweepCommand, ShardsTogetherGiveTheWholeSweep) {
       merged.push_back(row);
     }
   }
-  std::sort(merged.begin(), merged.end(), [](const std::string& a, const std::string& b) {
-    return std::stoi(a) < std::stoi(b);
-  });
+  std::sort(merged.begin(), merged.end(),
+            [](const std::string& a, const std::string& b) { return std::stoi(a) < std::stoi(b); });
   EXPECT_EQ(merged, SortedRows(whole.out));
 }
 
@@ -252,8 +290,8 @@ TEST(SweepCommand, ResumeCompletesACutOutputToTheUninterruptedResult) {
   args.back() = cut;
   args.push_back("--resume");
   // Cut inside a row, right after a row, inside the header, and no file at all.
-  for (const size_t keep : {complete.size() / 2, complete.find('\n', complete.size() / 3) + 1, size_t{10},
-                            std::string::npos}) {
+  for (const size_t keep :
+       {complete.size() / 2, complete.find('\n', complete.size() / 3) + 1, size_t{10}, std::string::npos}) {
     std::filesystem::remove(cut);
     std::filesystem::remove(cut + ".toml");
     if (keep != std::string::npos) {
@@ -294,10 +332,14 @@ TEST(SweepCommand, ResumeRefusesAFileOfAnotherSweep) {
       {"fewer tasks", text, {"--war", "0.1"}, another},
       {"no record", text, {}, "has no readable record"},
       {"another shard", text, {"--shard", "1/2"}, "task 2 belongs to another shard than 1/2"},
-      {"a run's output", "run,generation,altruist_share,mean_seg_level,mean_tax_rate\n1,0,0,0,0\n", {},
+      {"a run's output",
+       "run,generation,altruist_share,mean_seg_level,mean_tax_rate\n1,0,0,0,0\n",
+       {},
        "line 1: not the header"},
       {"a task twice", text + lines[2] + "\n", {}, "line 6: task 2 appears twice"},
-      {"a row cut in the middle", lines[0] + "\n" + lines[1].substr(0, 20) + "\n" + lines[2] + "\n", {},
+      {"a row cut in the middle",
+       lines[0] + "\n" + lines[1].substr(0, 20) + "\n" + lines[2] + "\n",
+       {},
        "line 2: task 1 does not match"},
   };
   const std::string path = ScratchPath("resume-other.csv");
@@ -308,7 +350,8 @@ TEST(SweepCommand, ResumeRefusesAFileOfAnotherSweep) {
     } else {
       WriteFile(path + ".toml", ReadFile(base + ".toml"));
     }
-    const CliResult r = RunCli(With(Sweep({"--war", "0.1,0.5", "--jobs", "1", "--output", path, "--resume"}), c.changes));
+    const CliResult r =
+        RunCli(With(Sweep({"--war", "0.1,0.5", "--jobs", "1", "--output", path, "--resume"}), c.changes));
     EXPECT_EQ(r.exitCode, 2) << c.name;
     EXPECT_EQ(Lines(r.err).size(), 1u) << r.err;
     EXPECT_NE(r.err.find(c.mentions), std::string::npos) << c.name << ": " << r.err;
@@ -387,14 +430,16 @@ TEST(SweepCommand, WarnsWhenStreamsOverlap) {
   const std::vector<Case> cases = {
       {{"--replicates", "1000"}, "", ""},  // philox, the default: no stream can overlap another
       {{"--replicates", "15", "--rng", "minstd"}, "", ""},
-      {{"--replicates", "16", "--rng", "minstd"}, "16 tasks spaced 134217728 draws apart need more than the period of minstd",
+      {{"--replicates", "16", "--rng", "minstd"},
+       "16 tasks spaced 134217728 draws apart need more than the period of minstd",
        "use --rng philox or fewer tasks (or a smaller --stream-spacing if runs are short)"},
       {{"--replicates", "16", "--rng", "splitmix64"}, "", ""},
       // Already the roomiest spaced generator: only what the sweep itself can change.
       {{"--replicates", "3", "--rng", "splitmix64", "--stream-spacing", "9223372036854775808"},
        "3 tasks spaced 9223372036854775808 draws apart need more than the period of splitmix64",
        "use --rng philox or fewer tasks (or a smaller --stream-spacing if runs are short)"},
-      {{"--replicates", "2", "--stream-spacing", "100", "--rng", "minstd"}, "2 tasks took more draws than the stream spacing",
+      {{"--replicates", "2", "--stream-spacing", "100", "--rng", "minstd"},
+       "2 tasks took more draws than the stream spacing",
        "use --rng philox or a larger --stream-spacing (or fewer tasks if they then no longer fit)"},
       {{"--replicates", "2", "--stream-spacing", "100", "--rng", "splitmix64"},
        "2 tasks took more draws than the stream spacing",

@@ -87,9 +87,8 @@ TEST(SeriesReducer, KeepsEverySlicesExtremesAndEnds) {
     const auto end = std::min(kPoints, start + width);
     const auto [low, high] = std::minmax_element(ys.begin() + start, ys.begin() + end);
     const auto kept = [&](double y) {
-      return std::any_of(points.begin(), points.end(), [&](const SeriesPoint& p) {
-        return p.x >= start && p.x < end && p.y == y;
-      });
+      return std::any_of(points.begin(), points.end(),
+                         [&](const SeriesPoint& p) { return p.x >= start && p.x < end && p.y == y; });
     };
     EXPECT_TRUE(kept(*low) && kept(*high)) << "slice from " << start;
   }

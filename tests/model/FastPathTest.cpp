@@ -27,8 +27,8 @@ void ExpectSameRecords(const CGroup& a, const CGroup& b, const char* what) {
     const CAgent& x = a.members[i];
     const CAgent& y = b.members[i];
     ASSERT_TRUE(x.id == y.id && x.partner == y.partner && std::memcmp(&x.payoff, &y.payoff, sizeof(double)) == 0 &&
-                x.type == y.type && x.paired == y.paired && x.segregated == y.segregated &&
-                x.leaving == y.leaving && x.single == y.single && x.group == y.group && x.migrant == y.migrant)
+                x.type == y.type && x.paired == y.paired && x.segregated == y.segregated && x.leaving == y.leaving &&
+                x.single == y.single && x.group == y.group && x.migrant == y.migrant)
         << what << ", slot " << i << " of " << a.size;
   }
 }
@@ -38,7 +38,8 @@ void ExpectSameGroup(const CGroup& a, const CGroup& b, const char* what) {
   EXPECT_EQ(a.players, b.players) << what;
   EXPECT_EQ(a.startSize, b.startSize) << what;
   EXPECT_EQ(std::memcmp(&a.altruistFreq, &b.altruistFreq, sizeof(double)), 0) << what;
-  EXPECT_EQ(std::memcmp(&a.avgPayoff, &b.avgPayoff, sizeof(double)), 0) << what << ": " << a.avgPayoff << " vs " << b.avgPayoff;
+  EXPECT_EQ(std::memcmp(&a.avgPayoff, &b.avgPayoff, sizeof(double)), 0)
+      << what << ": " << a.avgPayoff << " vs " << b.avgPayoff;
   EXPECT_EQ(a.segLevel, b.segLevel) << what;
   EXPECT_EQ(a.taxRate, b.taxRate) << what;
 }
@@ -109,7 +110,8 @@ TEST(LiveOneGeneration, EqualsTheStagesOneAfterAnother) {
       if (c.entryPayoff != 0.0 || std::signbit(c.entryPayoff)) fast[RandomIndex(maker, c.size)].payoff = c.entryPayoff;
       CGroup byStages = fast;
       const int32_t state = 1 + RandomIndex(maker, 2147483600);
-      RandomStream fastStream = c.splitMix ? RandomStream::SplitMix(static_cast<uint64_t>(state) * 7919) : RandomStream(state);
+      RandomStream fastStream =
+          c.splitMix ? RandomStream::SplitMix(static_cast<uint64_t>(state) * 7919) : RandomStream(state);
       RandomStream stageStream = fastStream;
       const Switches switches{c.segmented, c.taxed};
       LiveOneGeneration(fast, switches, fastStream);
@@ -189,7 +191,8 @@ TEST(RemoveLeaving, EqualsACompactionThroughAWorkingArray) {
     for (const double share : {0.0, 0.05, 0.3, 0.9, 1.0}) {
       for (int rep = 0; rep < 20; ++rep) {
         CGroup fast = MadeGroup(maker, size, 0.5);
-        for (int32_t i = 0; i < size; ++i) fast[i].leaving = maker.NextRandom() < share ? 1 : (maker.NextRandom() < 0.1 ? 2 : 0);
+        for (int32_t i = 0; i < size; ++i)
+          fast[i].leaving = maker.NextRandom() < share ? 1 : (maker.NextRandom() < 0.1 ? 2 : 0);
         CGroup reference = fast;
         fast.RemoveLeaving();
         CompactThroughWorkingArray(reference);

@@ -172,8 +172,8 @@ TEST(GenerationStep, KappaOneWithAnOddNumberOfGroupsLeavesOneOutAndFinishes) {
 }
 
 const std::set<double>& SegLevels() {
-  static const std::set<double> levels{0.0, std::ldexp(1.0, -55), 0.1, 0.10000000000000003, 0.2,
-                                       0.20000000000000004, 0.30000000000000004, 0.4, 0.5};
+  static const std::set<double> levels{
+      0.0, std::ldexp(1.0, -55), 0.1, 0.10000000000000003, 0.2, 0.20000000000000004, 0.30000000000000004, 0.4, 0.5};
   return levels;
 }
 const std::set<double>& TaxRates() {

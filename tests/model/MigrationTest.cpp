@@ -50,8 +50,9 @@ TEST(Migrate, GroupOfFiveWithSlotsOneAndThreeChosen) {
   World world = WorldOfSizes({5, 4});
   const double rate = 0.3;
   const int32_t start = FindState([&](RandomStream& rng) {
-    return Draws(rng, rate, {kStays, kChosen, kDestination, kStays, kChosen, kStays,  // group 0
-                             kStays, kStays, kStays, kStays});                         // group 1
+    return Draws(rng, rate,
+                 {kStays, kChosen, kDestination, kStays, kChosen, kStays,  // group 0
+                  kStays, kStays, kStays, kStays});                        // group 1
   });
   RandomStream rng(start);
   const RandomStream before = rng;
@@ -74,8 +75,9 @@ TEST(Migrate, AnArrivalLetsAGroupOfFourSendOneAndIsNotWalked) {
   World world = WorldOfSizes({5, 4});
   const double rate = 0.3;
   const int32_t start = FindState([&](RandomStream& rng) {
-    return Draws(rng, rate, {kChosen, kDestination, kStays, kStays, kStays, kStays,  // group 0
-                             kChosen, kDestination, kStays, kChosen, kStays});       // group 1
+    return Draws(rng, rate,
+                 {kChosen, kDestination, kStays, kStays, kStays, kStays,  // group 0
+                  kChosen, kDestination, kStays, kChosen, kStays});       // group 1
   });
   RandomStream rng(start);
   const RandomStream before = rng;
@@ -91,8 +93,9 @@ TEST(Migrate, HeldBackMemberLeavesInTheResettlePassOnceItsGroupGrew) {
   World world = WorldOfSizes({4, 5});
   const double rate = 0.3;
   const int32_t start = FindState([&](RandomStream& rng) {
-    return Draws(rng, rate, {kChosen, kStays, kStays, kStays,                       // group 0: flags slot 0
-                             kChosen, kDestination, kStays, kStays, kStays, kStays});  // group 1
+    return Draws(rng, rate,
+                 {kChosen, kStays, kStays, kStays,                          // group 0: flags slot 0
+                  kChosen, kDestination, kStays, kStays, kStays, kStays});  // group 1
   });
   RandomStream rng(start);
   const RandomStream before = rng;

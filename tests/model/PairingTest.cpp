@@ -50,7 +50,7 @@ TEST(RandomPairing, DrawsOneForTheSingleThenOnePerPair) {
   struct Case {
     int32_t size, draws, singles;
   };
-  const Case cases[] = {{0, 0, 0}, {1, 1, 1},  {2, 1, 0},   {3, 2, 1},    {4, 2, 0},  {5, 3, 1},
+  const Case cases[] = {{0, 0, 0}, {1, 1, 1}, {2, 1, 0},    {3, 2, 1},    {4, 2, 0},   {5, 3, 1},
                         {6, 3, 0}, {7, 4, 1}, {100, 50, 0}, {101, 51, 1}, {150, 75, 0}};
   for (const Case& c : cases) {
     for (int32_t start : {1, 4242, 2147483646}) {
@@ -114,9 +114,9 @@ TEST(SegmentedPairing, AtLevelZeroDrawsPerMemberThenLikeRandomPairing) {
     int32_t size, draws, singles;
   };
   const Case cases[] = {
-      {0, 0, 0},  {1, 1, 1},     // a group of 1: its segregation draw and no set-aside draw
-      {2, 3, 0},  {3, 3 + 1 + 1, 1}, {4, 4 + 2, 0}, {5, 5 + 1 + 2, 1},
-      {100, 150, 0}, {101, 101 + 1 + 50, 1}, {150, 225, 0},
+      {0, 0, 0},     {1, 1, 1},  // a group of 1: its segregation draw and no set-aside draw
+      {2, 3, 0},     {3, 3 + 1 + 1, 1}, {4, 4 + 2, 0}, {5, 5 + 1 + 2, 1}, {100, 150, 0}, {101, 101 + 1 + 50, 1},
+      {150, 225, 0},
   };
   for (const Case& c : cases) {
     CGroup g = GroupOfSize(c.size);
@@ -160,8 +160,7 @@ TEST(SegmentedPairing, PoolOfOneIsSetAsideWithoutADraw) {
 // segregation draws come the three set-aside draws in the order altruist, non-altruist,
 // open, and then the one partner draw.
 TEST(SegmentedPairing, SetAsideDrawsFollowAllSegregationDrawsInPoolOrder) {
-  CGroup g = GroupOfTypes(
-      {kAltruist, kAltruist, kAltruist, kEgoist, kEgoist, kEgoist, kAltruist, kEgoist, kEgoist});
+  CGroup g = GroupOfTypes({kAltruist, kAltruist, kAltruist, kEgoist, kEgoist, kEgoist, kAltruist, kEgoist, kEgoist});
   g.segLevel = 0.5;
   const std::vector<bool> pattern{true, true, true, true, true, true, false, false, false};
   // Choose a stream whose three set-aside draws pick different positions, so that a

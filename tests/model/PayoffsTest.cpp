@@ -70,15 +70,13 @@ void RunCases(const std::vector<PassCase>& cases) {
 }
 
 TEST(Payoffs, GameWithBenefitTwoAndCostOne) {
-  const std::vector<Member> everyKind{Pair(kAltruist, 1), Pair(kAltruist, 0), Pair(kAltruist, 3),
-                                      Pair(kEgoist, 2),   Pair(kEgoist, 5),   Pair(kEgoist, 4),
-                                      Alone(kAltruist)};
+  const std::vector<Member> everyKind{Pair(kAltruist, 1), Pair(kAltruist, 0), Pair(kAltruist, 3), Pair(kEgoist, 2),
+                                      Pair(kEgoist, 5),   Pair(kEgoist, 4),   Alone(kAltruist)};
   // The lower slot is the non-altruist, and partners lie apart.
-  const std::vector<Member> mixedOrder{Pair(kEgoist, 3), Pair(kAltruist, 2), Pair(kAltruist, 1),
-                                       Pair(kAltruist, 0)};
+  const std::vector<Member> mixedOrder{Pair(kEgoist, 3), Pair(kAltruist, 2), Pair(kAltruist, 1), Pair(kAltruist, 0)};
   const std::vector<Member> segregated{Segregated(kAltruist), Segregated(kEgoist), SegregatedAlone(kAltruist),
-                                       Pair(kAltruist, 4), Pair(kEgoist, 3), Segregated(kAltruist),
-                                       Segregated(kEgoist), Alone(kEgoist)};
+                                       Pair(kAltruist, 4),    Pair(kEgoist, 3),    Segregated(kAltruist),
+                                       Segregated(kEgoist),   Alone(kEgoist)};
   RunCases({
       {"plain", PayoffsPlain, everyKind, 0.0, {3, 3, 1, 4, 2, 2, 0}, 6},
       {"plain, non-altruist below", PayoffsPlain, mixedOrder, 0.0, {4, 3, 3, 1}, 4},
@@ -91,13 +89,12 @@ TEST(Payoffs, GameWithBenefitTwoAndCostOne) {
 
 TEST(Payoffs, TaxPoolsAndSharesAmongThePlayersOnly) {
   // Untaxed 3, 3, 1, 4: the pool is 5.5 and each of the 4 players gets 1.375 back.
-  const std::vector<Member> twoPairs{Pair(kAltruist, 1), Pair(kAltruist, 0), Pair(kAltruist, 3),
-                                     Pair(kEgoist, 2)};
+  const std::vector<Member> twoPairs{Pair(kAltruist, 1), Pair(kAltruist, 0), Pair(kAltruist, 3), Pair(kEgoist, 2)};
   const std::vector<Member> twoPairsAndSingle{Pair(kAltruist, 1), Pair(kAltruist, 0), Alone(kAltruist),
                                               Pair(kAltruist, 4), Pair(kEgoist, 3)};
   // Untaxed 3, 2, 1, 4 and an unpaid segregated single: pool 5, share 1.25.
-  const std::vector<Member> segregated{Segregated(kAltruist), Segregated(kEgoist), Pair(kAltruist, 3),
-                                       Pair(kEgoist, 2), SegregatedAlone(kEgoist)};
+  const std::vector<Member> segregated{Segregated(kAltruist), Segregated(kEgoist), Pair(kAltruist, 3), Pair(kEgoist, 2),
+                                       SegregatedAlone(kEgoist)};
   // Three pairs of altruists at the reachable rate 0.6: the share is stored as a double
   // before it is added back, which returns every payoff to exactly 3 (an unrounded share
   // would give 3.0000000000000004).
@@ -109,8 +106,12 @@ TEST(Payoffs, TaxPoolsAndSharesAmongThePlayersOnly) {
                                                  Pair(kAltruist, 2)};
   RunCases({
       {"taxed", PayoffsTaxed, twoPairs, 0.5, {2.875, 2.875, 1.875, 3.375}, 4},
-      {"taxed, pool rounded once per addition", PayoffsTaxed, egoistsThenAltruists, 0.7999999999999999,
-       {2.4, 2.4, 2.6, 2.6}, 4},
+      {"taxed, pool rounded once per addition",
+       PayoffsTaxed,
+       egoistsThenAltruists,
+       0.7999999999999999,
+       {2.4, 2.4, 2.6, 2.6},
+       4},
       {"taxed with a single", PayoffsTaxed, twoPairsAndSingle, 0.5, {2.875, 2.875, 0, 1.875, 3.375}, 4},
       {"segmented and taxed", PayoffsSegmentedTaxed, segregated, 0.5, {2.75, 2.25, 1.75, 3.25, 0}, 4},
       {"taxed, share rounded to double", PayoffsTaxed, threeAltruistPairs, 0.6, {3, 3, 3, 3, 3, 3}, 6},

@@ -66,15 +66,14 @@ TEST(PopulationSetup, FillsShortGroupsToExactlyFourAndKeepsEveryAgent) {
     int32_t numGroups, numAgents;
     double seedFreq;
   };
-  const Case cases[] = {{20, 80, 0.5}, {20, 84, 0.25}, {20, 140, 0.75}, {20, 400, 0.0},
-                        {20, 980, 1.0}, {3, 12, 0.5},   {2, 9, 0.5},     {1, 4, 1.0},
-                        {7, 29, 0.5},   {5, 600, 0.5},  {40, 160, 0.25}};
+  const Case cases[] = {{20, 80, 0.5}, {20, 84, 0.25}, {20, 140, 0.75}, {20, 400, 0.0}, {20, 980, 1.0}, {3, 12, 0.5},
+                        {2, 9, 0.5},   {1, 4, 1.0},    {7, 29, 0.5},    {5, 600, 0.5},  {40, 160, 0.25}};
   const int32_t starts[] = {1, 12345, 399268537, 2147483646};
   int32_t emptyGroupsSeen = 0;
   for (const Case& c : cases) {
     for (int32_t start : starts) {
-      SCOPED_TRACE(::testing::Message() << c.numGroups << " groups, " << c.numAgents
-                                        << " agents, seedFreq " << c.seedFreq << ", state " << start);
+      SCOPED_TRACE(::testing::Message() << c.numGroups << " groups, " << c.numAgents << " agents, seedFreq "
+                                        << c.seedFreq << ", state " << start);
       RunParameters p = Params(c.numGroups, c.numAgents, c.seedFreq);
       p.segOn = (start % 2) == 1;
       p.taxOn = true;

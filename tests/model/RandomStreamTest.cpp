@@ -26,9 +26,8 @@ TEST(RandomStream, PublishedCheckValueAfter10000Steps) {
 // Schrage's decomposition must give the same state as the product taken in 64 bits,
 // also at the ends of the state range and around the decomposition's quotient 44488.
 TEST(RandomStream, StepEqualsWideProductModuloEverywhere) {
-  const int32_t states[] = {1,     2,          44487,      44488,      44489,     48271,
-                            65535, 127773,     1043618065, 1073741823, 1073741824, 2147483645,
-                            2147483646};
+  const int32_t states[] = {1,      2,          44487,      44488,      44489,      48271,     65535,
+                            127773, 1043618065, 1073741823, 1073741824, 2147483645, 2147483646};
   for (int32_t s : states) {
     RandomStream rng(s);
     const double r = rng.NextRandom();
@@ -116,8 +115,8 @@ TEST(WrapIndex, WrapsOnceIntoRange) {
   struct Case {
     int32_t i, n, expected;
   };
-  const Case cases[] = {{5, 20, 5}, {20, 20, 0}, {39, 20, 19}, {-1, 20, 19}, {0, 20, 0},
-                        {19, 20, 19}, {-20, 20, 0}, {0, 1, 0}, {1, 1, 0}};
+  const Case cases[] = {{5, 20, 5},   {20, 20, 0},  {39, 20, 19}, {-1, 20, 19}, {0, 20, 0},
+                        {19, 20, 19}, {-20, 20, 0}, {0, 1, 0},    {1, 1, 0}};
   for (const Case& c : cases) {
     EXPECT_EQ(WrapIndex(c.i, c.n), c.expected) << "WrapIndex(" << c.i << ", " << c.n << ")";
   }
@@ -128,8 +127,8 @@ TEST(Truncation, GoesTowardZero) {
     long double x;
     int32_t expected;
   };
-  const Case cases[] = {{3.9999L, 3}, {-0.5L, 0}, {-2.7L, -2}, {2.0L, 2}, {0.9999999999L, 0},
-                        {-3.9999L, -3}, {199.99999999L, 199}};
+  const Case cases[] = {{3.9999L, 3},       {-0.5L, 0},     {-2.7L, -2},         {2.0L, 2},
+                        {0.9999999999L, 0}, {-3.9999L, -3}, {199.99999999L, 199}};
   for (const Case& c : cases) EXPECT_EQ(TruncToInt(c.x), c.expected) << static_cast<double>(c.x);
 }
 

@@ -42,8 +42,7 @@ TEST(GroupAccounts, MeanOverPlayersLessTheCostsOfSwitchedOnInstitutions) {
       {false, false, 0.5, 0.5, 0.4, 0.9, 2.75},        // nothing charged whatever the levels
       {true, false, 0.5, 0.5, 0.4, 0.9, 2.75 - 0.08},  // 0.5 x 0.4 x 0.4
       {false, true, 0.5, 0.5, 0.4, 0.2, 2.75 - 0.02},  // 0.5 x 0.2 x 0.2
-      {true, true, 0.5, 0.5, 0.4, 0.2, 2.75 - 0.10},
-      {true, true, 0.0, 0.0, 0.5, 0.9999999999999999, 2.75},
+      {true, true, 0.5, 0.5, 0.4, 0.2, 2.75 - 0.10},  {true, true, 0.0, 0.0, 0.5, 0.9999999999999999, 2.75},
       {true, false, 0.3, 0.0, 0.0, 0.0, 2.75},
   };
   for (const Case& c : cases) {
@@ -126,7 +125,8 @@ TEST(FirstTotalReaching, AgreesWithTheLinearScanOnManyGroups) {
     std::vector<double> totals;
     double running = 0.0;
     for (double f : fitness) {
-      running = static_cast<double>(static_cast<long double>(running) + static_cast<double>(f / static_cast<long double>(total)));
+      running = static_cast<double>(static_cast<long double>(running) +
+                                    static_cast<double>(f / static_cast<long double>(total)));
       totals.push_back(running);
     }
     std::vector<double> draws;
@@ -255,8 +255,7 @@ TEST(Mutate, LevelsDriftInTenthsWithinTheirBounds) {
       {"taxRate 0.8999999999999999 rises", Move::None, Move::Up, 0.0, 0.8999999999999999, 0.0, 0.9999999999999999},
       {"taxRate 0.9999999999999999 never rises", Move::None, Move::Up, 0.0, 0.9999999999999999, 0.0,
        0.9999999999999999},
-      {"taxRate 0.9999999999999999 falls", Move::None, Move::Down, 0.0, 0.9999999999999999, 0.0,
-       0.8999999999999999},
+      {"taxRate 0.9999999999999999 falls", Move::None, Move::Down, 0.0, 0.9999999999999999, 0.0, 0.8999999999999999},
       {"taxRate 0.1 falls to exactly 0", Move::None, Move::Down, 0.0, 0.1, 0.0, 0.0},
       {"taxRate 0 never falls", Move::None, Move::Down, 0.0, 0.0, 0.0, 0.0},
       {"both rise", Move::Up, Move::Up, 0.2, 0.5, 0.30000000000000004, 0.6},
@@ -294,8 +293,8 @@ std::set<double> Reachable(bool tax) {
 }
 
 TEST(Mutate, ReachableLevelsAreExactlyTheTenthStepsFromZero) {
-  std::set<double> seg{0.0, std::ldexp(1.0, -55), 0.1, 0.10000000000000003, 0.2, 0.20000000000000004,
-                       0.30000000000000004, 0.4, 0.5};
+  std::set<double> seg{
+      0.0, std::ldexp(1.0, -55), 0.1, 0.10000000000000003, 0.2, 0.20000000000000004, 0.30000000000000004, 0.4, 0.5};
   std::set<double> tax = seg;
   tax.insert({0.6, 0.7, 0.7999999999999999, 0.8999999999999999, 0.9999999999999999});
   EXPECT_EQ(Reachable(false), seg);

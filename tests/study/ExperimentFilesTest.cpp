@@ -15,14 +15,15 @@ namespace {
 namespace fs = std::filesystem;
 using Kind = ConfigKey::Kind;
 
-const std::vector<ConfigKey> kKeys = {{"migration", Kind::List}, {"tax", Kind::List},      {"replicates", Kind::Single},
-                                      {"resume", Kind::Flag},     {"switch", Kind::Repeatable}, {"rng", Kind::Single}};
+const std::vector<ConfigKey> kKeys = {{"migration", Kind::List},    {"tax", Kind::List},
+                                      {"replicates", Kind::Single}, {"resume", Kind::Flag},
+                                      {"switch", Kind::Repeatable}, {"rng", Kind::Single}};
 
 std::string WriteTemp(const std::string& text) {
   static int counter = 0;
-  const std::string path =
-      (fs::temp_directory_path() / ("vantorel-config-" + std::to_string(getpid()) + "-" + std::to_string(counter++) + ".toml"))
-          .string();
+  const std::string path = (fs::temp_directory_path() /
+                            ("vantorel-config-" + std::to_string(getpid()) + "-" + std::to_string(counter++) + ".toml"))
+                               .string();
   std::ofstream(path) << text;
   return path;
 }
@@ -40,15 +41,17 @@ TEST(ConfigFile, TurnsKeysIntoTheArgumentsTheyStandFor) {
       "command = \"sweep\"\nmigration = [0, 0.05, 0.1]\ntax = [\"on\", \"off\"]\nreplicates = 20\nresume = true\n"
       "switch = [\"10:seg=on\", \"20:tax=off\"]\nrng = \"philox\"\n",
       error);
-  const std::vector<std::string> expected = {"--migration=0,0.05,0.1", "--replicates=20", "--resume", "--rng=philox",
-                                             "--switch=10:seg=on", "--switch=20:tax=off", "--tax=on,off"};
+  const std::vector<std::string> expected = {
+      "--migration=0,0.05,0.1", "--replicates=20",     "--resume",    "--rng=philox",
+      "--switch=10:seg=on",     "--switch=20:tax=off", "--tax=on,off"};
   EXPECT_EQ(args, expected) << error;
 }
 
 TEST(ConfigFile, TheCommandLineWinsAndRecordKeysAreIgnored) {
   std::string error;
-  const auto args = Arguments("migration = 0.1\nreplicates = 3\nidentity = \"abc\"\n[provenance]\nstatus = \"complete\"\n",
-                              error, {"migration"});
+  const auto args =
+      Arguments("migration = 0.1\nreplicates = 3\nidentity = \"abc\"\n[provenance]\nstatus = \"complete\"\n", error,
+                {"migration"});
   EXPECT_EQ(args, std::vector<std::string>{"--replicates=3"}) << error;
 }
 
@@ -115,7 +118,8 @@ TEST(ExperimentRecord, ARecordReadsBackAsRecordAndAsConfig) {
   const auto args = ConfigArguments(path, "sweep", kKeys, {}, error);
   fs::remove(path);
   ASSERT_TRUE(args) << error;
-  const std::vector<std::string> expected = {"--migration=0,0.05,-0", "--replicates=4", "--switch=10:seg=on", "--tax=on"};
+  const std::vector<std::string> expected = {"--migration=0,0.05,-0", "--replicates=4", "--switch=10:seg=on",
+                                             "--tax=on"};
   EXPECT_EQ(*args, expected);
 }
 

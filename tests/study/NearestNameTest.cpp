@@ -11,8 +11,8 @@ namespace vantorel::study {
 namespace {
 
 TEST(NearestName, FindsTheFewestEditsWithinAThirdOfTheTypedLength) {
-  const std::vector<std::string> options{"--agents", "--groups", "--migration", "--war", "--runs", "--rng",
-                                         "--output", "--per-group", "--every"};
+  const std::vector<std::string> options{"--agents", "--groups", "--migration", "--war",  "--runs",
+                                         "--rng",    "--output", "--per-group", "--every"};
   struct Case {
     std::string typed;
     std::string nearest;  // empty: none near enough

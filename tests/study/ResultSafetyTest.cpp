@@ -50,7 +50,7 @@ TEST_F(AtomicFileTest, ReplacesTheFileOnlyWhenCommitted) {
     std::fputs("new\n", file.stream());
     std::fflush(file.stream());
     EXPECT_EQ(Read(path), "old\n");  // not yet committed
-  }  // abandoned
+  }                                  // abandoned
   EXPECT_EQ(Read(path), "old\n");
   EXPECT_EQ(Entries(), 1u);  // no temporary file left
   ASSERT_TRUE(WriteFileAtomically(path, "new\n", error)) << error;

@@ -29,8 +29,7 @@ TEST(StreamChoice, MakesTheNamedGeneratorAtItsStateOrRefuses) {
       {"minstd", "2147483647", K::MinimalStandard, 0, "--seed 2147483647" + minstdRange},
       {"minstd", "", K::MinimalStandard, 0, "--seed " + minstdRange},
       {"minstd", "5x", K::MinimalStandard, 0, "--seed 5x" + minstdRange},
-      {"splitmix64", "-1", K::SplitMix64, 0,
-       "--seed -1: must be a whole number from 0 to 18446744073709551615"},
+      {"splitmix64", "-1", K::SplitMix64, 0, "--seed -1: must be a whole number from 0 to 18446744073709551615"},
       {"splitmix64", "18446744073709551616", K::SplitMix64, 0,
        "--seed 18446744073709551616: must be a whole number from 0 to 18446744073709551615"},
       {"philox", "7", K::Philox, 0, ""},             // a key alone: the start of stream 0

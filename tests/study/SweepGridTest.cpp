@@ -55,11 +55,24 @@ TEST(GridValues, ListsAndRangesExpandToTheValuesAsIfTyped) {
 }
 
 TEST(GridValues, MalformedListsAndRangesAreRefusedNamingTheOption) {
-  for (const auto& [whole, text] : std::vector<std::pair<bool, std::string>>{
-           {false, ""}, {false, "0,,1"}, {false, "0,"}, {false, "0:1"}, {false, "0:1:0.1:2"},
-           {false, "0:1:0"}, {false, "1:0:0.1"}, {false, "0:1:-0.1"}, {false, "0:x:0.1"},
-           {false, "0:inf:1"}, {false, "0:1:1e-7"}, {true, "1:10:0.5"}, {true, "1:1e3:1"},
-           {false, "+0:1:0.5"}, {true, "+1:10:1"}, {true, "0x1:10:1"}, {true, "1:10: 1"}, {true, "-1:10:1"}}) {
+  for (const auto& [whole, text] : std::vector<std::pair<bool, std::string>>{{false, ""},
+                                                                             {false, "0,,1"},
+                                                                             {false, "0,"},
+                                                                             {false, "0:1"},
+                                                                             {false, "0:1:0.1:2"},
+                                                                             {false, "0:1:0"},
+                                                                             {false, "1:0:0.1"},
+                                                                             {false, "0:1:-0.1"},
+                                                                             {false, "0:x:0.1"},
+                                                                             {false, "0:inf:1"},
+                                                                             {false, "0:1:1e-7"},
+                                                                             {true, "1:10:0.5"},
+                                                                             {true, "1:1e3:1"},
+                                                                             {false, "+0:1:0.5"},
+                                                                             {true, "+1:10:1"},
+                                                                             {true, "0x1:10:1"},
+                                                                             {true, "1:10: 1"},
+                                                                             {true, "-1:10:1"}}) {
     std::vector<std::string> texts;
     const auto error = ExpandNumbers("--migration", whole, text, texts);
     ASSERT_TRUE(error) << text;
@@ -91,8 +104,8 @@ TEST(GridValues, AnItemOfSeveralIsNamedAndACommaBetweenDigitsHinted) {
 }
 TEST(SweepGrid, TasksRunThroughTheOptionsInOrderWithReplicatesInnermost) {
   std::vector<std::string> texts = DefaultModelTexts();
-  texts[0] = "100,200";       // --agents
-  texts[6] = "0:0.2:0.1";     // --migration
+  texts[0] = "100,200";    // --agents
+  texts[6] = "0:0.2:0.1";  // --migration
   SweepGrid grid;
   ASSERT_FALSE(SweepGrid::Build(texts, {"off", "on,off"}, 2, grid));
   ASSERT_EQ(grid.TaskCount(), 2 * 3 * 2 * 2);
@@ -232,8 +245,8 @@ TEST(SweepGridCases, EachCaseSetsItsValuesOverTheWholeGrid) {
     double migration, war;
     bool seg, tax;
   };
-  const Expected expected[] = {{0, 0.25, true, true}, {0.1, 0.25, true, true}, {0, 0.5, false, false},
-                               {0.1, 0.5, false, false}};
+  const Expected expected[] = {
+      {0, 0.25, true, true}, {0.1, 0.25, true, true}, {0, 0.5, false, false}, {0.1, 0.5, false, false}};
   for (int64_t n = 1; n <= 4; ++n) {
     const RunParameters p = grid.Task(n).params;
     const Expected& e = expected[n - 1];

@@ -29,7 +29,7 @@ struct Recorder {
   std::vector<int64_t> finished;
   std::vector<std::string> rows;
   std::vector<int64_t> waited;
-  int64_t stopAfter = -1;       // `finished` says stop after this many tasks
+  int64_t stopAfter = -1;  // `finished` says stop after this many tasks
   bool stopWhileWaiting = false;
 
   int64_t Run(const SweepGrid& grid, int32_t jobs, const std::vector<bool>& skip = {}) {

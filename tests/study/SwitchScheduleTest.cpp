@@ -23,9 +23,9 @@ TEST(SwitchSchedule, ParsesEitherOrBothBoxes) {
 }
 
 TEST(SwitchSchedule, RefusesMalformedChanges) {
-  for (const char* text : {"", "5", ":seg=on", "-1:seg=on", "5:", "5:seg", "5:seg=1", "5:seg=on,",
-                           "5:seg=on,seg=off", "5:war=on", "5x:tax=on", "+1:seg=on", " 1:seg=on", "0x1:seg=on",
-                           "1.0:seg=on", "2147483648:seg=on"}) {
+  for (const char* text :
+       {"", "5", ":seg=on", "-1:seg=on", "5:", "5:seg", "5:seg=1", "5:seg=on,", "5:seg=on,seg=off", "5:war=on",
+        "5x:tax=on", "+1:seg=on", " 1:seg=on", "0x1:seg=on", "1.0:seg=on", "2147483648:seg=on"}) {
     SwitchChange change;
     EXPECT_TRUE(ParseSwitchChange(text, change)) << text;
   }
@@ -39,9 +39,11 @@ TEST(SwitchSchedule, AChangeNoRunReachesIsRefused) {
   };
   const std::vector<Case> cases = {
       {{"0:seg=on", "9:tax=on"}, 10, ""},
-      {{"0:seg=on", "10:tax=on"}, 10,
+      {{"0:seg=on", "10:tax=on"},
+       10,
        "--switch 10:tax=on: generation 10 is never reached with W (generations count from 0)"},
-      {{"11:seg=on", "10:tax=on"}, 10,
+      {{"11:seg=on", "10:tax=on"},
+       10,
        "--switch 11:seg=on: generation 11 is never reached with W (generations count from 0)"},
       {{"0:seg=on"}, 0, "--switch 0:seg=on: generation 0 is never reached with W (generations count from 0)"},
       {{}, 0, ""},

@@ -48,11 +48,11 @@ TEST_P(ErrorBoxTest, WhatAHandlerRaisesIsShownInTheErrorBoxAndEventsGoOn) {
   EXPECT_TRUE(presenter.messages.empty());
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Application, ErrorBoxTest,
-    ::testing::Values(RaiseCase{"StandardException", [] { throw std::runtime_error("out of range"); }, "out of range"},
-                      RaiseCase{"AnythingElse", [] { throw 42; }, ""}),
-    [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Application, ErrorBoxTest,
+                         ::testing::Values(RaiseCase{"StandardException",
+                                                     [] { throw std::runtime_error("out of range"); }, "out of range"},
+                                           RaiseCase{"AnythingElse", [] { throw 42; }, ""}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace
 }  // namespace vantorel::ui::testing

@@ -46,22 +46,20 @@ TEST_P(CanvasLineTest, DrawsUpToButNotIncludingTheEndPoint) {
   EXPECT_EQ(canvas.PenPosition(), c.to);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Lines, CanvasLineTest,
-    ::testing::Values(LineCase{"ZeroLength", {3, 3}, {3, 3}, {}},
-                      LineCase{"Down", {3, 2}, {3, 5}, {{3, 2}, {3, 3}, {3, 4}}},
-                      LineCase{"Up", {3, 5}, {3, 2}, {{3, 5}, {3, 4}, {3, 3}}},
-                      LineCase{"NextColumn", {1, 4}, {2, 4}, {{1, 4}}},
-                      LineCase{"Diagonal", {0, 0}, {3, 3}, {{0, 0}, {1, 1}, {2, 2}}},
-                      LineCase{"ClippedAtTheEdge", {6, 1}, {10, 1}, {{6, 1}, {7, 1}}}),
-    [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Lines, CanvasLineTest,
+                         ::testing::Values(LineCase{"ZeroLength", {3, 3}, {3, 3}, {}},
+                                           LineCase{"Down", {3, 2}, {3, 5}, {{3, 2}, {3, 3}, {3, 4}}},
+                                           LineCase{"Up", {3, 5}, {3, 2}, {{3, 5}, {3, 4}, {3, 3}}},
+                                           LineCase{"NextColumn", {1, 4}, {2, 4}, {{1, 4}}},
+                                           LineCase{"Diagonal", {0, 0}, {3, 3}, {{0, 0}, {1, 1}, {2, 2}}},
+                                           LineCase{"ClippedAtTheEdge", {6, 1}, {10, 1}, {{6, 1}, {7, 1}}}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 TEST(CanvasTest, RectangleIsOutlinedWithThePenAndFilledWhiteUpToItsFarCorner) {
   Canvas canvas(QSize(8, 8));
   canvas.SetPenColor(Qt::red);
   canvas.Rectangle(2, 1, 6, 5);
-  const Pixels outline{{2, 1}, {3, 1}, {4, 1}, {5, 1}, {2, 4}, {3, 4}, {4, 4}, {5, 4},
-                       {2, 2}, {2, 3}, {5, 2}, {5, 3}};
+  const Pixels outline{{2, 1}, {3, 1}, {4, 1}, {5, 1}, {2, 4}, {3, 4}, {4, 4}, {5, 4}, {2, 2}, {2, 3}, {5, 2}, {5, 3}};
   const Pixels inside{{3, 2}, {4, 2}, {3, 3}, {4, 3}};
   EXPECT_EQ(PixelsOf(canvas.Image(), kRed), outline);
   EXPECT_EQ(PixelsOf(canvas.Image(), kWhite), inside);

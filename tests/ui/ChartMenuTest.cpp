@@ -298,22 +298,20 @@ TEST_P(FailedSaveTest, ShowsTheErrorAndLeavesTheFolderAsItWas) {
     PickFromChartMenu(item, path);
   }
   ASSERT_EQ(presenter.errors.size(), 1u);
-  EXPECT_TRUE(presenter.errors[0].contains(QDir::toNativeSeparators(path)))
-      << presenter.errors[0].toStdString();
+  EXPECT_TRUE(presenter.errors[0].contains(QDir::toNativeSeparators(path))) << presenter.errors[0].toStdString();
   EXPECT_TRUE(presenter.messages.empty());
   EXPECT_EQ(Entries(), entries) << "no new file, no temporary file left";
   for (const QString& name : entries) EXPECT_EQ(Contents(Path(name)), before) << name.toStdString();
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    ChartMenu, FailedSaveTest,
-    ::testing::Values(FailureCase{Item::SaveImage, Failure::MissingFolder},
-                      FailureCase{Item::SaveImage, Failure::FileInThePath},
-                      FailureCase{Item::SaveImage, Failure::WriteFails},
-                      FailureCase{Item::ExportData, Failure::MissingFolder},
-                      FailureCase{Item::ExportData, Failure::FileInThePath},
-                      FailureCase{Item::ExportData, Failure::WriteFails}),
-    [](const auto& info) { return info.param.Name(); });
+INSTANTIATE_TEST_SUITE_P(ChartMenu, FailedSaveTest,
+                         ::testing::Values(FailureCase{Item::SaveImage, Failure::MissingFolder},
+                                           FailureCase{Item::SaveImage, Failure::FileInThePath},
+                                           FailureCase{Item::SaveImage, Failure::WriteFails},
+                                           FailureCase{Item::ExportData, Failure::MissingFolder},
+                                           FailureCase{Item::ExportData, Failure::FileInThePath},
+                                           FailureCase{Item::ExportData, Failure::WriteFails}),
+                         [](const auto& info) { return info.param.Name(); });
 
 }  // namespace
 }  // namespace vantorel::ui::testing

@@ -50,13 +50,12 @@ World ShareOfAFifth() { return MakeWorld({{10, 0.5, 0.2, 0.1}, {30, 0.1, 0.6, 0.
 World ShareOfAHalf(double seg = 0.0) { return MakeWorld({{20, 0.5, seg, 0.0}, {20, 0.5, seg, 0.0}}); }
 
 Ops Segment(QColor color, int x1, int y1, int x2, int y2) {
-  return {CanvasOp::PenColor(color), CanvasOp::PenWidth(1), CanvasOp::MoveTo(x1, y1),
-          CanvasOp::LineTo(x2, y2)};
+  return {CanvasOp::PenColor(color), CanvasOp::PenWidth(1), CanvasOp::MoveTo(x1, y1), CanvasOp::LineTo(x2, y2)};
 }
 
 Ops BandAndBar(int x, int height) {
-  return {CanvasOp::PenColor(kWhite), CanvasOp::Rectangle(x + 2, 0, x + 10, height),
-          CanvasOp::PenColor(kRed), CanvasOp::Rectangle(x + 10, 0, x + 14, height)};
+  return {CanvasOp::PenColor(kWhite), CanvasOp::Rectangle(x + 2, 0, x + 10, height), CanvasOp::PenColor(kRed),
+          CanvasOp::Rectangle(x + 10, 0, x + 14, height)};
 }
 
 Ops Join(std::initializer_list<Ops> parts) {
@@ -90,8 +89,7 @@ struct FirstGenerationCase {
 };
 void PrintTo(const FirstGenerationCase& c, std::ostream* os) { *os << c.name; }
 
-class FirstGenerationTest : public ChartTest,
-                            public ::testing::WithParamInterface<FirstGenerationCase> {};
+class FirstGenerationTest : public ChartTest, public ::testing::WithParamInterface<FirstGenerationCase> {};
 
 TEST_P(FirstGenerationTest, DrawsZeroLengthSegmentsOfTheTickedSeriesThenBandAndBar) {
   Tick(GetParam().seg, GetParam().tax);
@@ -102,15 +100,14 @@ TEST_P(FirstGenerationTest, DrawsZeroLengthSegmentsOfTheTickedSeriesThenBandAndB
 
 INSTANTIATE_TEST_SUITE_P(
     Chart, FirstGenerationTest,
-    ::testing::Values(
-        FirstGenerationCase{"BothTicked", true, true,
-                            Join({Segment(kBlue, 0, 148, 0, 148), Segment(kYellow, 0, 113, 0, 113),
-                                  Segment(kGreen, 0, 130, 0, 130), BandAndBar(0, 211)})},
-        FirstGenerationCase{"OnlyTax", false, true,
-                            Join({Segment(kBlue, 0, 148, 0, 148), Segment(kGreen, 0, 130, 0, 130),
-                                  BandAndBar(0, 211)})},
-        FirstGenerationCase{"BothUnticked", false, false,
-                            Join({Segment(kBlue, 0, 148, 0, 148), BandAndBar(0, 211)})}),
+    ::testing::Values(FirstGenerationCase{"BothTicked", true, true,
+                                          Join({Segment(kBlue, 0, 148, 0, 148), Segment(kYellow, 0, 113, 0, 113),
+                                                Segment(kGreen, 0, 130, 0, 130), BandAndBar(0, 211)})},
+                      FirstGenerationCase{
+                          "OnlyTax", false, true,
+                          Join({Segment(kBlue, 0, 148, 0, 148), Segment(kGreen, 0, 130, 0, 130), BandAndBar(0, 211)})},
+                      FirstGenerationCase{"BothUnticked", false, false,
+                                          Join({Segment(kBlue, 0, 148, 0, 148), BandAndBar(0, 211)})}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(ChartTest, TheTraceWrapsToTheLeftEdgeEveryTenThousandGenerations) {

@@ -75,8 +75,8 @@ TEST_F(FirstRunsExportTest, EachRunExportsAsTheRunnerWritesTheSameRun) {
   EXPECT_TRUE(presenter.messages.empty());
   EXPECT_TRUE(presenter.errors.empty());
 
-  const std::vector<std::string> args{"run", "--generations", std::to_string(kGenerations), "--segmentation",
-                                      "on",  "--tax",         "on"};
+  const std::vector<std::string> args{
+      "run", "--generations", std::to_string(kGenerations), "--segmentation", "on", "--tax", "on"};
   const auto runner = [&args](int runs) {
     std::vector<std::string> withRuns = args;
     withRuns.insert(withRuns.end(), {"--runs", std::to_string(runs)});

@@ -57,16 +57,14 @@ void DrawingRecorder::Attach(Canvas& canvas) {
 }
 
 ReferenceHost::ReferenceHost(int width, int height, int32_t numGroups, int32_t numAgents)
-    : canvas(QSize(width, height)), width_(width), height_(height), numGroups_(numGroups),
-      numAgents_(numAgents) {
+    : canvas(QSize(width, height)), width_(width), height_(height), numGroups_(numGroups), numAgents_(numAgents) {
   drawn.Attach(canvas);
 }
 
 Switches ReferenceHost::CurrentSwitches(int32_t generation) { return switches(generation); }
 
 void ReferenceHost::GenerationDone(const World& world, int32_t generation) {
-  DrawGeneration(canvas, width_, height_, switches(generation), world, numGroups_, generation,
-                 numAgents_, last_);
+  DrawGeneration(canvas, width_, height_, switches(generation), world, numGroups_, generation, numAgents_, last_);
 }
 
 void ReferenceHost::HandlePendingEvents() {

@@ -25,9 +25,7 @@
 namespace vantorel::ui::testing {
 namespace {
 
-QComboBox* List(const PanelList& list) {
-  return Panel().findChild<QComboBox*>(QString::fromLatin1(list.name));
-}
+QComboBox* List(const PanelList& list) { return Panel().findChild<QComboBox*>(QString::fromLatin1(list.name)); }
 
 // ---------------------------------------------------------------------------------------
 // The four run buttons and the two flags, event by event.
@@ -41,11 +39,11 @@ std::array<QPushButton*, 4> RunButtons() {
 
 struct ButtonEvent {
   const char* name;
-  QPushButton* (*button)();    // the button pressed
+  QPushButton* (*button)();          // the button pressed
   std::array<Expect, 4> runButtons;  // Run Simulation, Stop Running, Slow Motion, Normal Speed
-  Expect stop;               // stopRequested: On = set, Off = cleared
-  Expect slow;               // slowMotion
-  bool duringRun = false;    // look while the run is in progress, not after it returned
+  Expect stop;                       // stopRequested: On = set, Off = cleared
+  Expect slow;                       // slowMotion
+  bool duringRun = false;            // look while the run is in progress, not after it returned
 };
 void PrintTo(const ButtonEvent& c, std::ostream* os) { *os << c.name; }
 
@@ -58,8 +56,7 @@ struct Start {
 };
 void PrintTo(const Start& s, std::ostream* os) { *os << (s.buttons ? "all on, flags set" : "all off, flags cleared"); }
 
-class ButtonStateTest : public PanelTest,
-                        public ::testing::WithParamInterface<std::tuple<ButtonEvent, Start>> {};
+class ButtonStateTest : public PanelTest, public ::testing::WithParamInterface<std::tuple<ButtonEvent, Start>> {};
 
 TEST_P(ButtonStateTest, EachEventSetsTheRunButtonsAndFlagsOfTheTable) {
   const auto& [event, start] = GetParam();
@@ -79,7 +76,10 @@ TEST_P(ButtonStateTest, EachEventSetsTheRunButtonsAndFlagsOfTheTable) {
     seenStop = Control().stopRequested;
     seenSlow = Control().slowMotion;
   };
-  if (event.duringRun) chart.afterGeneration = [&](int drawn) { if (drawn == 1) look(); };
+  if (event.duringRun)
+    chart.afterGeneration = [&](int drawn) {
+      if (drawn == 1) look();
+    };
   Click(pressed);
   if (!event.duringRun) look();
 
@@ -96,10 +96,9 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Combine(
         ::testing::Values(
             ButtonEvent{"Ready", [] { return Panel().readyButton; }, {On, On, On, On}, Same, Same},
-            ButtonEvent{"RunSimulationPressed", [] { return Panel().runButton; },
-                        {Off, Same, Same, Off}, Off, Off, true},
-            ButtonEvent{"RunSimulationReturns", [] { return Panel().runButton; },
-                        {On, Same, Same, Off}, Off, Off},
+            ButtonEvent{
+                "RunSimulationPressed", [] { return Panel().runButton; }, {Off, Same, Same, Off}, Off, Off, true},
+            ButtonEvent{"RunSimulationReturns", [] { return Panel().runButton; }, {On, Same, Same, Off}, Off, Off},
             ButtonEvent{"StopRunning", [] { return Panel().stopButton; }, {On, Same, On, Same}, On, Same},
             ButtonEvent{"SlowMotion", [] { return Panel().slowMotionButton; }, {Same, Same, Off, On}, Same, On},
             ButtonEvent{"NormalSpeed", [] { return Panel().normalSpeedButton; }, {Same, Same, On, Off}, Same, Off},
@@ -154,7 +153,8 @@ TEST_P(FailedCheckTest, NamesTheFirstListWithNothingPickedAndGivesItTheFocus) {
   EXPECT_EQ(Panel().focusWidget(), List(missing));
   EXPECT_TRUE(chart.generations.empty()) << "no run";
   // The progress display keeps its state.
-  for (QLabel* label : {Panel().scaleQuarterLabel, Panel().scaleHalfLabel, Panel().scaleThreeQuartersLabel, Panel().scaleEndLabel}) {
+  for (QLabel* label :
+       {Panel().scaleQuarterLabel, Panel().scaleHalfLabel, Panel().scaleThreeQuartersLabel, Panel().scaleEndLabel}) {
     EXPECT_TRUE(label->isHidden()) << label->objectName().toStdString();
   }
   EXPECT_EQ(Panel().scaleQuarterLabel->text(), QStringLiteral("2500"));
@@ -234,8 +234,7 @@ INSTANTIATE_TEST_SUITE_P(
     Panel, ListValueTest,
     ::testing::Values(IndexCase{&kNumAgentList, 0, nullptr, 140}, IndexCase{&kNumAgentList, 6, nullptr, 380},
                       IndexCase{&kNumAgentList, 7, nullptr, 400}, IndexCase{&kNumAgentList, 8, nullptr, 420},
-                      IndexCase{&kNumAgentList, 22, nullptr, 980},
-                      IndexCase{&kMuList, 0, &RunParameters::mu, 0.0},
+                      IndexCase{&kNumAgentList, 22, nullptr, 980}, IndexCase{&kMuList, 0, &RunParameters::mu, 0.0},
                       IndexCase{&kMuList, 1, &RunParameters::mu, 0.1},
                       IndexCase{&kMuList, 5, &RunParameters::mu, 0.00001},
                       IndexCase{&kMigList, 6, &RunParameters::migRate, 0.3},
@@ -243,9 +242,7 @@ INSTANTIATE_TEST_SUITE_P(
                       IndexCase{&kKappaList, 4, &RunParameters::kappa, 1.0},
                       IndexCase{&kCostSegList, 2, &RunParameters::costSeg, 0.2},
                       IndexCase{&kCostTaxList, 0, &RunParameters::costTax, 0.0}),
-    [](const auto& info) {
-      return std::string(info.param.list->name) + "_" + std::to_string(info.param.index);
-    });
+    [](const auto& info) { return std::string(info.param.list->name) + "_" + std::to_string(info.param.index); });
 
 TEST_F(PanelTest, TypingAnItemsTextPicksItAndOtherTextPicksNothing) {
   QComboBox* list = Panel().migrationList;
@@ -274,7 +271,8 @@ class ProgressTest : public PanelTest, public ::testing::WithParamInterface<Scal
 TEST_P(ProgressTest, ShowsTheScaleOfTheRunAndStopsOneShortOfItsEnd) {
   const ScaleCase& c = GetParam();
   RunDefaults(c.rounds);
-  const std::array<QLabel*, 4> labels{Panel().scaleQuarterLabel, Panel().scaleHalfLabel, Panel().scaleThreeQuartersLabel, Panel().scaleEndLabel};
+  const std::array<QLabel*, 4> labels{Panel().scaleQuarterLabel, Panel().scaleHalfLabel,
+                                      Panel().scaleThreeQuartersLabel, Panel().scaleEndLabel};
   for (int i = 0; i < 4; ++i) {
     EXPECT_FALSE(labels[i]->isHidden()) << i;
     EXPECT_EQ(labels[i]->text(), QString::fromLatin1(c.captions[i])) << i;

@@ -113,7 +113,8 @@ INSTANTIATE_TEST_SUITE_P(
     Steering, TickTest,
     ::testing::Values(TickCase{"SegregationTicked", false, false, [] { return Panel().segregationBox; }, {true, false}},
                       TickCase{"TaxTicked", false, false, [] { return Panel().taxBox; }, {false, true}},
-                      TickCase{"SegregationUnticked", true, true, [] { return Panel().segregationBox; }, {false, true}}),
+                      TickCase{
+                          "SegregationUnticked", true, true, [] { return Panel().segregationBox; }, {false, true}}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(RunSteeringTest, RunSimulationPressedDuringARunRunsASecondRunInsideTheFirst) {
