@@ -227,7 +227,7 @@ fi
 # 2. Five tasks in four shards, one core each: shard 1 has tasks 1 and 5, the last one far
 # longer than the others, so that it can be cancelled once its first row is written.
 # shellcheck disable=SC2054
-grid=(--agents 400 --groups 20 --generations 300,400,500,600,40000 --replicates 1)
+grid=(--agents 400 --groups 20 --generations 300,400,500,600,400000 --replicates 1)
 "$cli" sweep "${grid[@]}" --jobs 1 --output "$work/ref2.csv"
 out2=$work/sweep2
 : >"$work/cli.log"
