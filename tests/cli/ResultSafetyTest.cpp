@@ -100,7 +100,8 @@ TEST(ResultSafety, TheSummaryCannotLieInTheTrajectoryFolder) {
 
 TEST(ResultSafety, ASecondWriterIsRefusedAndTheFirstFinishesUntouched) {
   const std::string out = ScratchPath("two-writers.csv");
-  const Args longSweep = {"sweep", "--agents", "100", "--groups", "5", "--generations", "200000", "--replicates",
+  // Tasks long enough to be still running when the second writer comes.
+  const Args longSweep = {"sweep", "--agents", "100", "--groups", "5", "--generations", "2000000", "--replicates",
                           "2",     "--jobs",   "1",   "--output", out};
   const int first = StartCli(longSweep, ScratchPath("first.out"), ScratchPath("first.err"));
   ASSERT_GT(first, 0);
