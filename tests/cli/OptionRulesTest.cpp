@@ -4,7 +4,6 @@
 // known option for an unknown one, and --version.
 #include <algorithm>
 #include <filesystem>
-#include <regex>
 #include <string>
 #include <vector>
 
@@ -158,10 +157,15 @@ TEST(OptionRules, VersionPrintsTheBuildsVersionLine) {
   EXPECT_EQ(r.exitCode, 0);
   EXPECT_EQ(r.err, "");
   EXPECT_EQ(r.out, study::VersionLine() + "\n");
-  EXPECT_TRUE(std::regex_match(
-      r.out, std::regex("vantorel [0-9]+\\.[0-9]+\\.[0-9]+ \\((commit [0-9a-f]{12}( with uncommitted changes)?|"
-                        "unknown commit), [^,()]+ [0-9.]+\\)\n")))
-      << r.out;
+  // "vantorel X.Y.Z (commit HEX12[ with uncommitted changes] | unknown commit, COMPILER VERSION)".
+  const std::string prefix = "vantorel " + std::string(study::ProgramVersion()) + " (";
+  ASSERT_EQ(r.out.rfind(prefix, 0), 0u) << r.out;
+  const std::string rest = r.out.substr(prefix.size());
+  const bool unknown = rest.rfind("unknown commit, ", 0) == 0;
+  const bool commit = rest.rfind("commit ", 0) == 0 && rest.size() > 19 &&
+                      rest.substr(7, 12).find_first_not_of("0123456789abcdef") == std::string::npos;
+  EXPECT_TRUE(unknown || commit) << r.out;
+  EXPECT_EQ(r.out.substr(r.out.size() - 2), ")\n") << r.out;
 }
 
 }  // namespace

@@ -2,7 +2,6 @@
 // none), the compiler, and the one line made of them.
 #include <gtest/gtest.h>
 
-#include <regex>
 #include <string>
 
 #include "BuildInfo.h"
@@ -13,7 +12,9 @@ namespace {
 TEST(BuildInfo, TheVersionLineHoldsTheRecordedValues) {
   EXPECT_STREQ(ProgramVersion(), VANTOREL_PROJECT_VERSION);
   const std::string commit = SourceCommit();
-  EXPECT_TRUE(commit.empty() || std::regex_match(commit, std::regex("[0-9a-f]{12}"))) << commit;
+  EXPECT_TRUE(commit.empty() ||
+              (commit.size() == 12 && commit.find_first_not_of("0123456789abcdef") == std::string::npos))
+      << commit;
   EXPECT_NE(std::string(CompilerName()), "");
   const std::string source = commit.empty()     ? "unknown commit"
                              : SourceModified() ? "commit " + commit + " with uncommitted changes"
