@@ -1,13 +1,11 @@
 #include "Provenance.h"
 
 #include <sched.h>
-#include <unistd.h>
 
+#include <algorithm>
 #include <thread>
 
-#if __has_include("BuildInfo.h")
 #include "BuildInfo.h"
-#endif
 
 namespace vantorel::cli {
 namespace {
@@ -15,11 +13,6 @@ namespace {
 std::vector<std::string>& StoredCommandLine() {
   static std::vector<std::string> words;
   return words;
-}
-
-std::string HostName() {
-  char name[256] = {};
-  return gethostname(name, sizeof name - 1) == 0 ? std::string(name) : std::string("unknown");
 }
 
 }  // namespace
@@ -35,19 +28,13 @@ int UsableCores() {
   return static_cast<int>(std::max(1u, std::thread::hardware_concurrency()));
 }
 
-std::string VersionText() {
-#if __has_include("BuildInfo.h")
-  return study::VersionLine();
-#else
-  return "vantorel (version unknown)";
-#endif
-}
+std::string VersionText() { return study::VersionLine(); }
 
 study::Provenance StartProvenance(int64_t tasksTotal) {
   study::Provenance p;
   p.version = VersionText();
   p.commandLine = CommandLine();
-  p.host = HostName();
+  p.host = study::HostName();
   p.cores = UsableCores();
   p.started = study::UtcNow();
   p.tasksTotal = tasksTotal;

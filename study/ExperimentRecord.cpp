@@ -1,5 +1,7 @@
 #include "ExperimentRecord.h"
 
+#include <unistd.h>
+
 #include <cstdio>
 #include <ctime>
 
@@ -136,6 +138,11 @@ std::optional<RecordSummary> ReadRecord(const std::string& path, std::string& er
   record.tasksDone = table["provenance"]["tasks_done"].value_or(int64_t{0});
   record.tasksTotal = table["provenance"]["tasks_total"].value_or(int64_t{0});
   return record;
+}
+
+std::string HostName() {
+  char name[256] = {};
+  return gethostname(name, sizeof name - 1) == 0 ? std::string(name) : std::string("unknown");
 }
 
 std::string UtcNow() {

@@ -65,4 +65,7 @@ std::optional<RecordSummary> ReadRecord(const std::string& path, std::string& er
 // The time now, UTC, as ISO 8601 to the second.
 std::string UtcNow();
 
+// This machine's host name ("unknown" if it cannot be read).
+std::string HostName();
+
 }  // namespace vantorel::study

@@ -9,14 +9,10 @@
 #include <cstring>
 #include <utility>
 
+#include "ExperimentRecord.h"
+
 namespace vantorel::study {
 namespace {
-
-std::string HostName() {
-  char name[256] = {};
-  if (gethostname(name, sizeof name - 1) != 0) return "an unknown host";
-  return name;
-}
 
 // "process 123 on node7", as the holder wrote it into the lock file.
 std::string Holder(int fd) {

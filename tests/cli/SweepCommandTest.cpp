@@ -110,31 +110,13 @@ double ColumnMean(const std::vector<std::string>& lines, size_t column) {
 TEST(SweepCommand, ATaskIsTheRunFromItsStartingState) {
   for (const std::string rng : {"minstd", "splitmix64"}) {
     const std::string dir = ScratchPath("trajectories-" + rng);
-    const CliResult sweep = RunCli({"sweep",
-                                    "--agents",
-                                    "60",
-                                    "--groups",
-                                    "5",
-                                    "--generations",
-                                    "40",
-                                    "--initial-altruists",
-                                    "0.5",
-                                    "--war",
-                                    "1",
-                                    "--tax",
-                                    "on,off",
-                                    "--replicates",
-                                    "2",
-                                    "--switch",
-                                    "10:seg=on",
-                                    "--switch",
-                                    "25:tax=on,seg=off",
-                                    "--rng",
-                                    rng,
-                                    "--seed",
-                                    "777",
-                                    "--trajectories",
-                                    dir});
+    // The same model values and switches for the sweep and for the runs that repeat its tasks.
+    const Args model = {"--agents", "60",    "--groups", "5",        "--generations", "40",       "--initial-altruists",
+                        "0.5",      "--war", "1",        "--switch", "10:seg=on",     "--switch", "25:tax=on,seg=off",
+                        "--rng",    rng};
+    Args sweepArgs = {"sweep", "--tax", "on,off", "--replicates", "2", "--seed", "777", "--trajectories", dir};
+    sweepArgs.insert(sweepArgs.end(), model.begin(), model.end());
+    const CliResult sweep = RunCli(sweepArgs);
     ASSERT_EQ(sweep.exitCode, 0) << sweep.err;
     const auto lines = Lines(sweep.out);
     ASSERT_EQ(lines.size(), 5u);
@@ -142,27 +124,9 @@ TEST(SweepCommand, ATaskIsTheRunFromItsStartingState) {
       auto task = Named(lines[0], lines[i]);
       EXPECT_EQ(task["switches"], "10:seg=on 25:seg=off;tax=on");
       EXPECT_EQ(task["rng"], rng);
-      const CliResult run = RunCli({"run",
-                                    "--agents",
-                                    "60",
-                                    "--groups",
-                                    "5",
-                                    "--generations",
-                                    "40",
-                                    "--initial-altruists",
-                                    "0.5",
-                                    "--war",
-                                    "1",
-                                    "--tax",
-                                    task["tax"],
-                                    "--switch",
-                                    "10:seg=on",
-                                    "--switch",
-                                    "25:tax=on,seg=off",
-                                    "--rng",
-                                    rng,
-                                    "--stream-state",
-                                    task["start_state"]});
+      Args runArgs = {"run", "--tax", task["tax"], "--stream-state", task["start_state"]};
+      runArgs.insert(runArgs.end(), model.begin(), model.end());
+      const CliResult run = RunCli(runArgs);
       ASSERT_EQ(run.exitCode, 0) << run.err;
       EXPECT_EQ(ReadFile(dir + "/task-" + task["task"] + ".csv"), run.out) << rng << " task " << task["task"];
       EXPECT_NE(run.err.find("stream-state " + task["final_state"] + "\n"), std::string::npos) << run.err;
