@@ -73,7 +73,7 @@ int main(int argc, char** argv) {
     panel.taxBox->setChecked(institutions);
     panel.readyButton->click();
     vantorel::RunParameters p;  // the panel's defaults
-    p.rounds = generations;
+    p.generations = generations;
     const vantorel::RandomStream start = ProcessRandomStream();
     // The same run headless, once before and once after the app's, to even out the
     // machine's drift.

@@ -35,7 +35,7 @@ struct Config {
 };
 
 double TimeHeadlessRun(const RunParameters& p, RandomStream& rng) {
-  SilentHost host(StartingSwitches(p));
+  SilentHost host(p.startingSwitches);
   const double begin = ThreadCpuSeconds();
   RunSimulation(p, rng, host);
   return ThreadCpuSeconds() - begin;
@@ -64,14 +64,14 @@ int main(int argc, char** argv) {
   const int32_t generations = argc > 1 ? std::stoi(argv[1]) : 50000;
   const int32_t repeats = std::max(1, argc > 2 ? std::stoi(argv[2]) : 3);
   RunParameters defaults;
-  defaults.rounds = generations;
+  defaults.generations = generations;
   RunParameters institutions = defaults;
-  institutions.segOn = true;
-  institutions.taxOn = true;
+  institutions.startingSwitches[Institution::Segmentation] = true;
+  institutions.startingSwitches[Institution::Tax] = true;
   RunParameters crowded = institutions;
-  crowded.numAgents = 980;
-  crowded.kappa = 1.0;
-  crowded.migRate = 0.3;
+  crowded.agentCount = 980;
+  crowded.warProbability = 1.0;
+  crowded.migrationRate = 0.3;
   std::printf("%d generations, least CPU time of %d measurements\n", generations, repeats);
   std::printf("%-24s %11s %8s %8s %8s %7s %7s\n", "configuration", "draws", "run s", "true s", "Schr. s", "/true",
               "/Schr.");

@@ -22,12 +22,12 @@ struct Scenario {
 Scenario MakeScenario(bool crowded) {
   Scenario s;
   if (crowded) {
-    s.params.numAgents = 980;
-    s.params.kappa = 1.0;
-    s.params.migRate = 0.3;
+    s.params.agentCount = 980;
+    s.params.warProbability = 1.0;
+    s.params.migrationRate = 0.3;
     s.switches = {true, true};
   }
-  s.params.seedFreq = 0.5;
+  s.params.initialAltruistShare = 0.5;
   for (const Institution i : kInstitutions) StartsOn(s.params, i) = s.switches[i];
   return s;
 }
@@ -36,8 +36,8 @@ Scenario MakeScenario(bool crowded) {
 World WarmWorld(const Scenario& s, RandomStream& rng) {
   World world = SetUpPopulation(s.params, rng);
   for (int g = 0; g < 200; ++g) {
-    GenerationStep(world, s.params.kappa, s.params.migRate, s.switches, rng);
-    for (CGroup& group : world) group.EndGeneration();
+    GenerationStep(world, s.params.warProbability, s.params.migrationRate, s.switches, rng);
+    for (Group& group : world) group.EndGeneration();
   }
   return world;
 }
@@ -53,8 +53,8 @@ void BM_GenerationStep(benchmark::State& state) {
   RandomStream rng(1);
   World world = WarmWorld(s, rng);
   for (auto _ : state) {
-    GenerationStep(world, s.params.kappa, s.params.migRate, s.switches, rng);
-    for (CGroup& group : world) group.EndGeneration();
+    GenerationStep(world, s.params.warProbability, s.params.migrationRate, s.switches, rng);
+    for (Group& group : world) group.EndGeneration();
   }
 }
 BENCHMARK(BM_GenerationStep)->Arg(0)->Arg(1)->ArgName("crowded");
@@ -65,13 +65,9 @@ void BM_PairingAndPayoffs(benchmark::State& state) {
   RandomStream rng(1);
   World world = WarmWorld(s, rng);
   for (auto _ : state) {
-    for (CGroup& group : world) {
-      if (s.switches[Institution::Segmentation]) {
-        SegmentedPairing(group, rng);
-      } else {
-        RandomPairing(group, rng);
-      }
-      PlayGame(group, s.switches[Institution::Segmentation], s.switches[Institution::Tax]);
+    for (Group& group : world) {
+      PairMembers(group, s.switches, rng);
+      PlayGameWithInstitutions(group, s.switches);
     }
   }
 }
@@ -84,16 +80,16 @@ void BM_AccountsReproduceMutate(benchmark::State& state) {
   World world = WarmWorld(s, rng);
   for (auto _ : state) {
     state.PauseTiming();
-    for (CGroup& group : world) {
+    for (Group& group : world) {
       group.ClearRoundFlags();
       RandomPairing(group, rng);
-      PlayGame(group, false, s.switches[Institution::Tax]);
+      PlayGameWithInstitutions(group, s.switches);
     }
     state.ResumeTiming();
-    for (CGroup& group : world) {
-      GroupAccounts(group);
+    for (Group& group : world) {
+      GroupAccounts(group, s.switches);
       Reproduce(group, rng);
-      Mutate(group, rng);
+      Mutate(group, Switches{}, rng);
     }
   }
 }
@@ -104,8 +100,8 @@ void BM_Migrate(benchmark::State& state) {
   RandomStream rng(1);
   World world = WarmWorld(s, rng);
   for (auto _ : state) {
-    Migrate(world, s.params.migRate, rng);
-    for (CGroup& group : world) group.ClearRoundFlags();
+    Migrate(world, s.params.migrationRate, rng);
+    for (Group& group : world) group.ClearRoundFlags();
   }
 }
 BENCHMARK(BM_Migrate)->Arg(0)->Arg(1)->ArgName("crowded");
@@ -116,10 +112,10 @@ void BM_Wars(benchmark::State& state) {
   RandomStream rng(1);
   World world = WarmWorld(s, rng);
   for (auto _ : state) {
-    DrawGroupsForWar(world, s.params.kappa, rng);
+    DrawGroupsForWar(world, s.params.warProbability, rng);
     PairGroupsForWar(world, rng);
     ResolveWars(world, rng);
-    for (CGroup& group : world) {
+    for (Group& group : world) {
       group.Census();
       group.ClearRoundFlags();
       group.EndGeneration();

@@ -11,7 +11,7 @@ namespace vantorel::cli {
 
 // Which rows a `run` writes.
 struct RowChoice {
-  int32_t rounds = 0;  // generations per run
+  int32_t generations = 0;  // generations per run
   int32_t runs = 1;
   int32_t every = 1;  // generations that are multiples of it, and the last
   bool perGroup = false;

@@ -34,7 +34,7 @@ study::Experiment RunExperiment(const RunOptions& options, const study::RunSetup
   e.command = "run";
   for (const study::ModelOption& option : study::ModelOptions()) {
     e.Add(option.flag + 2, option.Whole() ? study::TomlInteger(setup.params.*option.intField)
-                                          : study::TomlNumber(setup.params.*option.realField));
+                                          : study::TomlNumber(option.Real(setup.params)));
   }
   for (const Institution i : kInstitutions) e.Add(Info(i).name, study::TomlText(options.boxes[Index(i)]));
   std::vector<std::string> switches;
@@ -111,10 +111,10 @@ int ExecuteRun(const RunOptions& options) {
   InstallInterruptHandler();
   RowWriter out(stream);
   out.buffer() += options.perGroup ? kPerGroupHeader : kPopulationHeader;
-  Progress progress(static_cast<int64_t>(options.runs) * setup.params.rounds, "generations");
+  Progress progress(static_cast<int64_t>(options.runs) * setup.params.generations, "generations");
   Switches boxes;
   for (const Institution i : kInstitutions) boxes[i] = options.boxes[Index(i)] == "on";
-  CliRunHost host({setup.params.rounds, options.runs, options.every, options.perGroup}, setup.schedule, boxes, out,
+  CliRunHost host({setup.params.generations, options.runs, options.every, options.perGroup}, setup.schedule, boxes, out,
                   progress);
   const int32_t run = study::RunConsecutively(setup, options.runs, boxes, host);
   progress.Finish();

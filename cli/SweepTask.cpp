@@ -78,7 +78,7 @@ TaskOutcome RunTask(const study::SweepTask& task, const TaskSettings& settings) 
       outcome.writeFailed = true;
       return outcome;
     }
-    rows.emplace(trajectory->rows(), task.params.rounds, settings.every, settings.perGroup);
+    rows.emplace(trajectory->rows(), task.params.generations, settings.every, settings.perGroup);
   }
   static_cast<study::TaskOutcome&>(outcome) = study::RunTask(task, settings, rows ? &*rows : nullptr);
   if (outcome.interrupted) {

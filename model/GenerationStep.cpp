@@ -109,9 +109,11 @@ int32_t OddPosition(int32_t count, Draws& draws) {
 // alias anything the compiler keeps in memory, the stream state included, which is why
 // the draws are taken and handed back by value.
 template <typename Slot, class Draws>
-bool LiveFromZeroPayoffs(CGroup& group, bool segmented, bool taxed, bool renumber, Draws& stream) {
+bool LiveFromZeroPayoffs(Group& group, Switches switches, bool renumber, Draws& stream) {
+  const bool segmented = switches[Institution::Segmentation];
+  const bool taxed = switches[Institution::Tax];
   const int32_t n = group.size;
-  CAgent* const members = group.members.data();
+  Agent* const members = group.members.data();
   constexpr int32_t kSlack = 64 / static_cast<int32_t>(sizeof(Slot)) + 1;
   Scratch<int32_t> typeStore(n), newTypeStore(n);
   Scratch<uint8_t> notAltruistStore(n), classStore(n);
@@ -141,7 +143,7 @@ bool LiveFromZeroPayoffs(CGroup& group, bool segmented, bool taxed, bool renumbe
     Slot* const altruists = altruistStore.data();
     Slot* const others = otherStore.data();
     int32_t altruistCount = 0, otherCount = 0;
-    const double level = group.segLevel;
+    const double level = Level(group, Institution::Segmentation);
     // Neither generator draws below 2^-54, so a level at or below it (2^-55 is the level
     // drift leaves in place of 0) segregates nobody: the draws are taken and every member
     // goes to the open pool.
@@ -217,15 +219,15 @@ bool LiveFromZeroPayoffs(CGroup& group, bool segmented, bool taxed, bool renumbe
   group.players = players;
 
   // The game: every player's payoff by its class, from a payoff of 0; singles keep 0.
-  const double benefit[2] = {group.b, 0.0};
-  const double cost[2] = {group.c, 0.0};
+  const double benefit[2] = {group.benefit, 0.0};
+  const double cost[2] = {group.cost, 0.0};
   double payoff[kClasses];
   for (int c = 0; c < 4; ++c) payoff[c] = PlayedPayoff(0.0, benefit[c & 1], cost[c >> 1]);
   payoff[kSingle] = 0.0;
   if (taxed) {
     // The pool takes every player's levy in slot order; a single adds an exact 0, which
     // leaves the pool (never -0) as it is.
-    const double taxRate = group.taxRate;
+    const double taxRate = Level(group, Institution::Tax);
     Real levy[kClasses];
     for (int c = 0; c < 4; ++c) levy[c] = static_cast<Real>(payoff[c]) * taxRate;
     levy[kSingle] = 0;
@@ -256,7 +258,7 @@ bool LiveFromZeroPayoffs(CGroup& group, bool segmented, bool taxed, bool renumbe
   // chains of roundings and run side by side.
   double fitness[kClasses];
   for (int c = 0; c < 4; ++c) {
-    fitness[c] = static_cast<double>((static_cast<Real>(payoff[c]) + group.baseLine) - kPayoffOffset);
+    fitness[c] = static_cast<double>((static_cast<Real>(payoff[c]) + group.baseline) - kPayoffOffset);
   }
   fitness[kSingle] = 0.0;
   double sum = 0.0;
@@ -272,7 +274,7 @@ bool LiveFromZeroPayoffs(CGroup& group, bool segmented, bool taxed, bool renumbe
       total = static_cast<double>(static_cast<Real>(total) + fitness[cls[i]]);
     }
   }
-  CloseAccounts(group, sum);
+  CloseAccounts(group, sum, switches);
 
   if (total > 0.0) {
     // Running totals of the players' shares; a single adds an exact 0 and is not listed.
@@ -336,13 +338,13 @@ bool LiveFromZeroPayoffs(CGroup& group, bool segmented, bool taxed, bool renumbe
   }
 
   // Mutation, the new types stored with payoffs and flags cleared, drift and census.
-  const double mu = group.mu;
+  const double mutationRate = group.mutationRate;
   int32_t altruistCount = 0;
   for (int32_t i = 0; i < n; ++i) {
     int32_t type = newTypes[i];
-    if (draws.NextRandom() < mu) type = draws.NextRandom() >= 0.5 ? 1 : 0;
+    if (draws.NextRandom() < mutationRate) type = draws.NextRandom() >= 0.5 ? 1 : 0;
     altruistCount += type == 0 ? 1 : 0;
-    CAgent& a = members[i];
+    Agent& a = members[i];
     if (renumber) a.id = i;
     a.type = type;
     a.payoff = 0.0;
@@ -352,8 +354,10 @@ bool LiveFromZeroPayoffs(CGroup& group, bool segmented, bool taxed, bool renumbe
     a.single = 0;
     a.migrant = 0;
   }
-  for (const Institution i : kInstitutions) DriftLevel(Level(group, i), Info(i).drift, draws);
-  group.altruistFreq = static_cast<double>(static_cast<Real>(altruistCount) / n);
+  for (const Institution i : kInstitutions) {
+    if (Drifts(i, switches)) DriftLevel(Level(group, i), Info(i).drift, draws);
+  }
+  group.altruistShare = static_cast<double>(static_cast<Real>(altruistCount) / n);
   group.startSize = n;
   stream = draws;
   return true;
@@ -361,17 +365,12 @@ bool LiveFromZeroPayoffs(CGroup& group, bool segmented, bool taxed, bool renumbe
 
 }  // namespace
 
-void LiveOneGenerationByStages(CGroup& group, Switches switches, RandomStream& rng) {
-  const bool segmented = switches[Institution::Segmentation];
-  if (segmented) {
-    SegmentedPairing(group, rng);
-  } else {
-    RandomPairing(group, rng);
-  }
-  PlayGame(group, segmented, switches[Institution::Tax]);
-  GroupAccounts(group);
+void LiveOneGenerationByStages(Group& group, Switches switches, RandomStream& rng) {
+  PairMembers(group, switches, rng);
+  PlayGameWithInstitutions(group, switches);
+  GroupAccounts(group, switches);
   Reproduce(group, rng);
-  Mutate(group, rng);
+  Mutate(group, switches, rng);
   group.Census();
   group.ClearRoundFlags();
 }
@@ -379,15 +378,21 @@ void LiveOneGenerationByStages(CGroup& group, Switches switches, RandomStream& r
 namespace {
 
 // LiveOneGeneration; with `renumber`, every member's id is first set to its slot, as
-// CGroup::Renumber does (no stage of the group's generation reads the ids).
-void LiveGroup(CGroup& group, Switches switches, RandomStream& rng, bool renumber) {
-  const bool segmented = switches[Institution::Segmentation];
-  const bool taxed = switches[Institution::Tax];
+// Group::Renumber does (no stage of the group's generation reads the ids).
+// Whether the fast generation implements every institution that is on.
+bool FastGenerationCovers(Switches switches) {
+  for (const Institution i : kInstitutions) {
+    if (switches[i] && !Info(i).stages.inFastGeneration) return false;
+  }
+  return true;
+}
+
+void LiveGroup(Group& group, Switches switches, RandomStream& rng, bool renumber) {
   bool done = false;
-  if (group.size >= 1) {
+  if (group.size >= 1 && FastGenerationCovers(switches)) {
     WithDraws(rng, [&](auto& draws) {
-      done = group.size <= 256 ? LiveFromZeroPayoffs<uint8_t>(group, segmented, taxed, renumber, draws)
-                               : LiveFromZeroPayoffs<uint16_t>(group, segmented, taxed, renumber, draws);
+      done = group.size <= 256 ? LiveFromZeroPayoffs<uint8_t>(group, switches, renumber, draws)
+                               : LiveFromZeroPayoffs<uint16_t>(group, switches, renumber, draws);
     });
   }
   if (!done) {
@@ -398,24 +403,24 @@ void LiveGroup(CGroup& group, Switches switches, RandomStream& rng, bool renumbe
 
 }  // namespace
 
-void LiveOneGeneration(CGroup& group, Switches switches, RandomStream& rng) { LiveGroup(group, switches, rng, false); }
+void LiveOneGeneration(Group& group, Switches switches, RandomStream& rng) { LiveGroup(group, switches, rng, false); }
 
-void GenerationStep(WorldView world, double kappa, double migRate, Switches switches, RandomStream& rng) {
+void GenerationStep(WorldView world, double warProbability, double migrationRate, Switches switches, RandomStream& rng) {
   // Every group's turn ends with its census taken and its payoffs and flags cleared.
-  for (CGroup& g : world) LiveGroup(g, switches, rng, true);
+  for (Group& g : world) LiveGroup(g, switches, rng, true);
   // Migration moves records with clear flags and leaves only the flags of members it
   // held back; they are cleared here if there are any.
-  if (migRate != 0.0 && Migrate(world, migRate, rng)) {
-    for (CGroup& g : world) g.ClearRoundFlags();
+  if (migrationRate != 0.0 && Migrate(world, migrationRate, rng)) {
+    for (Group& g : world) g.ClearRoundFlags();
   }
-  DrawGroupsForWar(world, kappa, rng);
+  DrawGroupsForWar(world, warProbability, rng);
   PairGroupsForWar(world, rng);
   ResolveWars(world, rng);
   // Only the groups rebuilt by a war (every victor and the group it defeated) have
   // changed since their last census and clearing.
-  for (CGroup& g : world) {
+  for (Group& g : world) {
     if (g.won != 1) continue;
-    for (CGroup* side : {&g, &world[g.defeated]}) {
+    for (Group* side : {&g, &world[g.defeated]}) {
       side->Census();
       side->ClearRoundFlags();
     }

@@ -10,12 +10,12 @@ namespace vantorel {
 // what LiveOneGenerationByStages does. When every member enters with a payoff of +0.0 (as
 // every generation of a run leaves them) it is done in a few passes over the members
 // from per-type tables of the game's values; otherwise stage by stage.
-void LiveOneGeneration(CGroup& group, Switches switches, RandomStream& rng);
+void LiveOneGeneration(Group& group, Switches switches, RandomStream& rng);
 
 // The same, one stage after another: pairing, the game, accounts, reproduction, mutation,
 // census and cleared flags.
-void LiveOneGenerationByStages(CGroup& group, Switches switches, RandomStream& rng);
+void LiveOneGenerationByStages(Group& group, Switches switches, RandomStream& rng);
 
-void GenerationStep(WorldView world, double kappa, double migRate, Switches switches, RandomStream& rng);
+void GenerationStep(WorldView world, double warProbability, double migrationRate, Switches switches, RandomStream& rng);
 
 }  // namespace vantorel

@@ -8,7 +8,7 @@
 
 namespace vantorel {
 
-void CGroup::RemoveLeaving() {
+void Group::RemoveLeaving() {
   // Stable in-place compaction: slot k is never ahead of slot i, and slots from the
   // new size on keep their old records, as a compaction through a working array would.
   int32_t k = 0;
@@ -20,7 +20,7 @@ void CGroup::RemoveLeaving() {
   // k, which moves on past a record that stays: a leaver's copy is overwritten by the next
   // record that stays, and none is left past the last. Which records leave is random, so
   // this takes no branch on it.
-  CAgent* const slots = members.data();
+  Agent* const slots = members.data();
   for (int32_t i = k + 1; i <= last; ++i) {
     const int32_t stays = slots[i].leaving != 1 ? 1 : 0;
     slots[k] = slots[i];
@@ -29,25 +29,25 @@ void CGroup::RemoveLeaving() {
   size = k;
 }
 
-void CGroup::Renumber() {
+void Group::Renumber() {
   for (int32_t i = 0; i < size; ++i) (*this)[i].id = i;
 }
 
-int32_t CGroup::CountAltruists() const {
+int32_t Group::CountAltruists() const {
   int32_t count = 0;
   for (int32_t i = 0; i < size; ++i) count += (*this)[i].type == 0;
   return count;
 }
 
-void CGroup::Census() {
+void Group::Census() {
   // An empty group (never produced by the stages) gets share 0 instead of a division by zero.
-  altruistFreq = size > 0 ? static_cast<double>(static_cast<Real>(CountAltruists()) / size) : 0.0;
+  altruistShare = size > 0 ? static_cast<double>(static_cast<Real>(CountAltruists()) / size) : 0.0;
   startSize = size;
 }
 
-void CGroup::ClearRoundFlags() {
+void Group::ClearRoundFlags() {
   for (int32_t i = 0; i < size; ++i) {
-    CAgent& a = (*this)[i];
+    Agent& a = (*this)[i];
     a.payoff = 0.0;
     a.paired = 0;
     a.leaving = 0;
@@ -57,40 +57,36 @@ void CGroup::ClearRoundFlags() {
   }
 }
 
-void CGroup::EndGeneration() {
-  survived = 1;
-  won = 0;
+void Group::EndGeneration() {
+  survived = true;
+  won = false;
   defeated = 0;
-  defeatedBy = 0;
-  altruistFreq = 0.0;
+  altruistShare = 0.0;
   warPaired = 0;
   atWar = 0;
   startSize = size;
   players = 0;
 }
 
-void CGroup::SetParameters(double bValue, double cValue, double muValue, double omegaValue, bool segOnValue,
-                           bool taxOnValue, double costSegValue, double costTaxValue, double baseLineValue) {
-  b = bValue;
-  c = cValue;
-  mu = muValue;
+void Group::SetParameters(double benefitValue, double costValue, double mutationRateValue, double omegaValue,
+                          const PerInstitution<double>& institutionCostValues, double baselineValue) {
+  benefit = benefitValue;
+  cost = costValue;
+  mutationRate = mutationRateValue;
   omega = omegaValue;
-  segOn = segOnValue;
-  taxOn = taxOnValue;
-  costSeg = costSegValue;
-  costTax = costTaxValue;
-  baseLine = baseLineValue;
+  institutionCosts = institutionCostValues;
+  baseline = baselineValue;
 }
 
-void MoveRandomMember(CGroup& donor, CGroup& receiver, int32_t receiverIndex, RandomStream& rng) {
+void MoveRandomMember(Group& donor, Group& receiver, int32_t receiverIndex, RandomStream& rng) {
   const int32_t slot = RandomIndex(rng, donor.size);
-  const CAgent copy = donor.MemberAt(slot);
+  const Agent copy = donor.MemberAt(slot);
   donor.MarkLeaving(slot);
   donor.RemoveLeaving();
   receiver.AppendMember(copy, receiverIndex);
 }
 
-void CGroup::Shuffle(RandomStream& rng) {
+void Group::Shuffle(RandomStream& rng) {
   // Every exchange marks both of its slots, and the walk only ever stops at unmarked
   // slots in ascending order, all slots below it being handled; so the next stop is
   // always the lowest slot still unmarked. It is found from a bit set instead of by

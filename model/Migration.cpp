@@ -9,10 +9,10 @@ namespace {
 
 // A random group other than `home`; a draw of the home group means the next group.
 template <class Draws>
-int32_t Destination(int32_t home, int32_t numGroups, Draws& rng) {
-  int32_t t = IndexFrom(rng, numGroups);
-  while (WrapIndex(t, numGroups) == home) ++t;
-  return WrapIndex(t, numGroups);
+int32_t Destination(int32_t home, int32_t groupCount, Draws& rng) {
+  int32_t t = IndexFrom(rng, groupCount);
+  while (WrapIndex(t, groupCount) == home) ++t;
+  return WrapIndex(t, groupCount);
 }
 
 // The member keeps its slot, marked leaving, until its group's turn ends.
@@ -27,15 +27,15 @@ void Move(WorldView world, int32_t home, int32_t slot, int32_t destination) {
 // `heldBack` counts each group's flagged members; a group with none is not walked.
 template <class Draws>
 void ResettlePass(WorldView world, WorkList<int32_t>& heldBack, Draws& rng) {
-  const int32_t numGroups = static_cast<int32_t>(world.size());
-  for (int32_t h = 0; h < numGroups; ++h) {
+  const int32_t groupCount = static_cast<int32_t>(world.size());
+  for (int32_t h = 0; h < groupCount; ++h) {
     if (heldBack[h] == 0) continue;
     int32_t remaining = world[h].size;
     for (int32_t i = 0; i < remaining && remaining > kMinimumGroupSize; ++i) {
       if (world[h].IsMigrant(i)) {
         world[h].ClearMigrant(i);
         --heldBack[h];
-        Move(world, h, i, Destination(h, numGroups, rng));
+        Move(world, h, i, Destination(h, groupCount, rng));
         --remaining;
       }
     }
@@ -45,27 +45,27 @@ void ResettlePass(WorldView world, WorkList<int32_t>& heldBack, Draws& rng) {
 
 }  // namespace
 
-bool Migrate(WorldView world, double migRate, RandomStream& rng) {
-  const int32_t numGroups = static_cast<int32_t>(world.size());
+bool Migrate(WorldView world, double migrationRate, RandomStream& rng) {
+  const int32_t groupCount = static_cast<int32_t>(world.size());
   bool heldBackLeft = false;
   // With a single group there is nowhere to go (validation refuses that case).
-  if (numGroups >= 2) {
-    WorkList<int32_t> heldBack(numGroups);
+  if (groupCount >= 2) {
+    WorkList<int32_t> heldBack(groupCount);
     WithDraws(rng, [&](auto& stream) {
       auto draws = stream;  // a local copy: the record stores cannot touch it
-      for (int32_t h = 0; h < numGroups; ++h) {
-        CGroup& group = world[h];
+      for (int32_t h = 0; h < groupCount; ++h) {
+        Group& group = world[h];
         const int32_t walkEnd = group.startSize;
         const int32_t sizeAtTurn = group.size;
         int32_t remaining = sizeAtTurn;
         int32_t flagged = 0;
         for (int32_t i = 0; i < walkEnd; ++i) {
-          if (!(draws.NextRandom() < migRate)) continue;
+          if (!(draws.NextRandom() < migrationRate)) continue;
           if (remaining <= kMinimumGroupSize) {
             group.SetMigrant(i);
             ++flagged;
           } else {
-            Move(world, h, i, Destination(h, numGroups, draws));
+            Move(world, h, i, Destination(h, groupCount, draws));
             --remaining;
           }
         }
@@ -76,9 +76,9 @@ bool Migrate(WorldView world, double migRate, RandomStream& rng) {
       ResettlePass(world, heldBack, draws);
       stream = draws;
     });
-    for (int32_t h = 0; h < numGroups; ++h) heldBackLeft = heldBackLeft || heldBack[h] > 0;
+    for (int32_t h = 0; h < groupCount; ++h) heldBackLeft = heldBackLeft || heldBack[h] > 0;
   }
-  for (CGroup& g : world) g.Census();
+  for (Group& g : world) g.Census();
   return heldBackLeft;
 }
 

@@ -7,6 +7,6 @@ namespace vantorel {
 
 // Returns whether any member is left flagged as held back (the only flag migration
 // leaves set).
-bool Migrate(WorldView world, double migRate, RandomStream& rng);
+bool Migrate(WorldView world, double migrationRate, RandomStream& rng);
 
 }  // namespace vantorel

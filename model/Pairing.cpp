@@ -11,13 +11,13 @@ using SlotList = WorkList<int32_t>;
 // from the candidate list. The list holds exactly the unpaired members in ascending slot
 // order, so its first entry is always the next slot a walk over the group would stop at;
 // taking it directly saves testing every slot's flag.
-void PairCandidates(CGroup& group, SlotList& candidates, RandomStream& rng) {
+void PairCandidates(Group& group, SlotList& candidates, RandomStream& rng) {
   while (candidates.count() > 1) {
     const int32_t i = candidates[0];
     candidates.RemoveAt(0);
     const int32_t k = RandomIndex(rng, candidates.count());
     const int32_t j = candidates[k];
-    CAgent& self = group[i];
+    Agent& self = group[i];
     self.paired = 1;
     self.partner = j;
     group[j].partner = i;
@@ -27,15 +27,15 @@ void PairCandidates(CGroup& group, SlotList& candidates, RandomStream& rng) {
 }
 
 // Every member that is not single (and, under segmentation, not segregated).
-void FillCandidates(const CGroup& group, bool skipSegregated, SlotList& candidates) {
+void FillCandidates(const Group& group, bool skipSegregated, SlotList& candidates) {
   for (int32_t i = 0; i < group.size; ++i) {
-    const CAgent& a = group[i];
+    const Agent& a = group[i];
     if (a.single != 1 && !(skipSegregated && a.segregated == 1)) candidates.Append(i);
   }
 }
 
 // Sets aside the odd member of a pool: one draw for an odd pool above 2, none for a pool of 1.
-void SetAsideOddMember(CGroup& group, const SlotList& pool, RandomStream& rng) {
+void SetAsideOddMember(Group& group, const SlotList& pool, RandomStream& rng) {
   const int32_t n = pool.count();
   int32_t position = -1;
   if (n == 1) {
@@ -44,20 +44,22 @@ void SetAsideOddMember(CGroup& group, const SlotList& pool, RandomStream& rng) {
     position = RandomIndex(rng, n);
   }
   if (position < 0) return;
-  CAgent& a = group[pool[position]];
+  Agent& a = group[pool[position]];
   a.single = 1;
   a.paired = 1;
 }
 
 }  // namespace
 
-void RandomPairing(CGroup& group, RandomStream& rng) {
+void RandomPairing(Group& group, RandomStream& rng) {
+  // Nobody is segregated: every member meets its partner in the game.
   for (int32_t i = 0; i < group.size; ++i) {
-    group[i].paired = 0;
-    group[i].single = 0;
+    group[i].paired = false;
+    group[i].single = false;
+    group[i].segregated = false;
   }
   if (group.size % 2 != 0) {
-    CAgent& a = group[RandomIndex(rng, group.size)];
+    Agent& a = group[RandomIndex(rng, group.size)];
     a.paired = 1;
     a.single = 1;
   }
@@ -66,13 +68,13 @@ void RandomPairing(CGroup& group, RandomStream& rng) {
   PairCandidates(group, candidates, rng);
 }
 
-void SegmentedPairing(CGroup& group, RandomStream& rng) {
+void SegmentedPairing(Group& group, RandomStream& rng) {
   for (int32_t i = 0; i < group.size; ++i) group[i].paired = 0;
   // The draw decides each member's pool; the pools are filled without branching on it.
   SlotList altruistPool(group.size + 1), otherPool(group.size + 1), openPool(group.size + 1);
   for (int32_t i = 0; i < group.size; ++i) {
-    CAgent& a = group[i];
-    const bool segregated = !(rng.NextRandom() >= group.segLevel);
+    Agent& a = group[i];
+    const bool segregated = !(rng.NextRandom() >= Level(group, Institution::Segmentation));
     a.segregated = segregated ? 1 : 0;
     a.paired = a.segregated;  // cleared above for every member
     openPool.AppendIf(i, !segregated);
@@ -86,6 +88,13 @@ void SegmentedPairing(CGroup& group, RandomStream& rng) {
   SlotList candidates(group.size);
   FillCandidates(group, true, candidates);
   PairCandidates(group, candidates, rng);
+}
+
+void PairMembers(Group& group, Switches switches, RandomStream& rng) {
+  for (const Institution i : kInstitutions) {
+    if (switches[i] && Info(i).stages.pair != nullptr) return Info(i).stages.pair(group, rng);
+  }
+  RandomPairing(group, rng);
 }
 
 }  // namespace vantorel

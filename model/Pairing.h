@@ -5,7 +5,11 @@
 
 namespace vantorel {
 
-void RandomPairing(CGroup& group, RandomStream& rng);
-void SegmentedPairing(CGroup& group, RandomStream& rng);
+void RandomPairing(Group& group, RandomStream& rng);
+// Each member is drawn into its type's pool with the segmentation level's chance.
+void SegmentedPairing(Group& group, RandomStream& rng);
+
+// The pairing hook of the first institution on that has one, else random pairing.
+void PairMembers(Group& group, Switches switches, RandomStream& rng);
 
 }  // namespace vantorel

@@ -6,24 +6,24 @@
 
 namespace vantorel {
 
-void GroupAccounts(CGroup& group) {
+void GroupAccounts(Group& group, Switches switches) {
   double sum = 0.0;
   for (int32_t i = 0; i < group.size; ++i) {
     sum = static_cast<double>(static_cast<Real>(sum) + group[i].payoff);
   }
-  CloseAccounts(group, sum);
+  CloseAccounts(group, sum, switches);
 }
 
-void CloseAccounts(CGroup& group, double sum) {
+void CloseAccounts(Group& group, double sum, Switches switches) {
   // A group in which nobody played has no mean; it is taken as 0 rather than NaN.
-  group.avgPayoff = group.players > 0 ? static_cast<double>(static_cast<Real>(sum) / group.players) : 0.0;
+  group.averagePayoff = group.players > 0 ? static_cast<double>(static_cast<Real>(sum) / group.players) : 0.0;
   // Each institution costs its coefficient times the square of its level while it is on.
   Real cost = 0;
   for (const Institution i : kInstitutions) {
-    const double factor = IsOn(group, i) ? Cost(group, i) : 0.0;
+    const double factor = switches[i] ? Cost(group, i) : 0.0;
     cost += (static_cast<Real>(factor) * Level(group, i)) * Level(group, i);
   }
-  group.avgPayoff = static_cast<double>(group.avgPayoff - cost);
+  group.averagePayoff = static_cast<double>(group.averagePayoff - cost);
 }
 
 int32_t FirstTotalReaching(const double* runningTotals, int32_t count, double r) {
@@ -36,14 +36,14 @@ int32_t FirstTotalReaching(const double* runningTotals, int32_t count, double r)
   return k;
 }
 
-void Reproduce(CGroup& group, RandomStream& rng) {
+void Reproduce(Group& group, RandomStream& rng) {
   const int32_t n = group.size;
   double total = 0.0;
   for (int32_t i = 0; i < n; ++i) {
-    CAgent& a = group[i];
+    Agent& a = group[i];
     a.paired = 0;
     a.payoff =
-        a.single == 1 ? 0.0 : static_cast<double>((static_cast<Real>(a.payoff) + group.baseLine) - kPayoffOffset);
+        a.single == 1 ? 0.0 : static_cast<double>((static_cast<Real>(a.payoff) + group.baseline) - kPayoffOffset);
   }
   for (int32_t i = 0; i < n; ++i) total = static_cast<double>(static_cast<Real>(total) + group[i].payoff);
   if (!(total > 0.0)) {
@@ -57,7 +57,7 @@ void Reproduce(CGroup& group, RandomStream& rng) {
   WorkList<int32_t> playerSlots(n);
   double running = 0.0;
   for (int32_t i = 0; i < n; ++i) {
-    CAgent& a = group[i];
+    Agent& a = group[i];
     a.payoff = static_cast<double>(static_cast<Real>(a.payoff) / total);
     if (a.single == 1) continue;
     running = static_cast<double>(static_cast<Real>(running) + a.payoff);
@@ -78,11 +78,13 @@ void Reproduce(CGroup& group, RandomStream& rng) {
   for (int32_t i = 0; i < n; ++i) group[i].type = newTypes[i];
 }
 
-void Mutate(CGroup& group, RandomStream& rng) {
+void Mutate(Group& group, Switches switches, RandomStream& rng) {
   for (int32_t i = 0; i < group.size; ++i) {
-    if (rng.NextRandom() < group.mu) group[i].type = rng.NextRandom() >= 0.5 ? 1 : 0;
+    if (rng.NextRandom() < group.mutationRate) group[i].type = rng.NextRandom() >= 0.5 ? 1 : 0;
   }
-  for (const Institution i : kInstitutions) DriftLevel(Level(group, i), Info(i).drift, rng);
+  for (const Institution i : kInstitutions) {
+    if (Drifts(i, switches)) DriftLevel(Level(group, i), Info(i).drift, rng);
+  }
 }
 
 }  // namespace vantorel

@@ -1,6 +1,6 @@
 #pragma once
 // The close of a group's generation: its net mean payoff, reproduction in proportion
-// to fitness, mutation of types and drift of the two institution levels.
+// to fitness, mutation of types and drift of the institution levels.
 #include <cstdint>
 
 #include "Group.h"
@@ -9,12 +9,19 @@
 
 namespace vantorel {
 
-void GroupAccounts(CGroup& group);
+void GroupAccounts(Group& group, Switches switches);
 // The rest of GroupAccounts once the members' payoffs are summed (in slot order, rounded
-// to double after every addition): the mean over the players less the institutions' costs.
-void CloseAccounts(CGroup& group, double payoffSum);
-void Reproduce(CGroup& group, RandomStream& rng);
-void Mutate(CGroup& group, RandomStream& rng);
+// to double after every addition): the mean over the players less the costs of the
+// institutions that are on.
+void CloseAccounts(Group& group, double payoffSum, Switches switches);
+void Reproduce(Group& group, RandomStream& rng);
+void Mutate(Group& group, Switches switches, RandomStream& rng);
+
+// Whether an institution's level drifts this generation: always while it is on, and
+// while it is off only if its rule says so.
+inline bool Drifts(Institution institution, Switches switches) {
+  return switches[institution] || Info(institution).drift.driftsWhileOff;
+}
 
 // Parent selection over the running totals of the players' shares (non-decreasing):
 // the first position whose running total is greater than or equal to r. Returns

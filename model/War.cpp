@@ -11,12 +11,12 @@
 namespace vantorel {
 namespace {
 
-void Empty(CGroup& group) {
+void Empty(Group& group) {
   for (int32_t i = 0; i < group.size; ++i) group.MarkLeaving(i);
   group.RemoveLeaving();
 }
 
-// The slots of `n` members in the order of the fixed exchange sequence of CGroup::Shuffle,
+// The slots of `n` members in the order of the fixed exchange sequence of Group::Shuffle,
 // applied to `records`: every exchange that Shuffle makes between two members is made
 // here between two entries, with the same draws.
 template <class Draws>
@@ -54,14 +54,14 @@ void ShuffleRecords(int32_t* records, int32_t n, WorkList<uint64_t>& unmarked, D
 // Stores a rebuilt group: its members as AppendMember stores newcomers (id = the slot it
 // was appended at, type from the coin) in the order the shuffles left them; the records
 // from the new size up to the old size stay behind marked as leavers, as Empty left them.
-void StoreRebuilt(CGroup& group, int32_t index, const int32_t* records, int32_t count) {
+void StoreRebuilt(Group& group, int32_t index, const int32_t* records, int32_t count) {
   for (int32_t i = count; i < group.size; ++i) group.MarkLeaving(i);
   if (static_cast<size_t>(count) > group.members.size()) group.members.resize(static_cast<size_t>(count));
   // The whole record is stored first and the two fields written in place afterwards, as
   // AppendMember does.
-  CAgent newcomer;
+  Agent newcomer;
   newcomer.group = index;
-  CAgent* const slots = group.members.data();
+  Agent* const slots = group.members.data();
   for (int32_t i = 0; i < count; ++i) {
     slots[i] = newcomer;
     slots[i].id = records[i] >> 1;
@@ -72,11 +72,11 @@ void StoreRebuilt(CGroup& group, int32_t index, const int32_t* records, int32_t 
 
 // The victor's share of altruists, spread over the combined membership of both sites.
 void Rebuild(WorldView world, int32_t v, int32_t d, RandomStream& rng) {
-  CGroup& victor = world[v];
-  CGroup& vanquished = world[d];
+  Group& victor = world[v];
+  Group& vanquished = world[d];
   const int32_t total = victor.size + vanquished.size;
   // Exact: a double times an integer of this size fits a 64-bit significand.
-  const int32_t altruists = TruncToInt(static_cast<Real>(victor.altruistFreq) * total);
+  const int32_t altruists = TruncToInt(static_cast<Real>(victor.altruistShare) * total);
   // The coins first: each newcomer goes to the side its coin picks, appended there, and
   // is held as (slot appended at) * 2 + type. The coin picks a side by index rather than
   // by branch: its outcome is unpredictable.
@@ -94,9 +94,9 @@ void Rebuild(WorldView world, int32_t v, int32_t d, RandomStream& rng) {
     // sides topped up and shuffled member by member.
     const int32_t indices[2] = {v, d};
     for (int side = 0; side < 2; ++side) {
-      CGroup& group = world[indices[side]];
+      Group& group = world[indices[side]];
       Empty(group);
-      CAgent newcomer;
+      Agent newcomer;
       for (int32_t k = 0; k < sides[side]->count(); ++k) {
         newcomer.type = (*sides[side])[k] & 1;
         group.AppendMember(newcomer, indices[side]);
@@ -128,41 +128,41 @@ void Rebuild(WorldView world, int32_t v, int32_t d, RandomStream& rng) {
   StoreRebuilt(vanquished, d, &vanquishedSide[0], vanquishedSide.count());
 }
 
-Real Strength(const CGroup& group) { return group.size * (static_cast<Real>(group.avgPayoff) - kPayoffOffset); }
+Real Strength(const Group& group) { return group.size * (static_cast<Real>(group.averagePayoff) - kPayoffOffset); }
 
 }  // namespace
 
-void DrawGroupsForWar(WorldView world, double kappa, RandomStream& rng) {
-  const int32_t numGroups = static_cast<int32_t>(world.size());
+void DrawGroupsForWar(WorldView world, double warProbability, RandomStream& rng) {
+  const int32_t groupCount = static_cast<int32_t>(world.size());
   int32_t drawn = 0;
-  for (CGroup& g : world) {
-    if (rng.NextRandom() <= kappa) {
+  for (Group& g : world) {
+    if (rng.NextRandom() <= warProbability) {
       g.atWar = 1;
       ++drawn;
     }
   }
   if (drawn % 2 == 0) return;
-  int32_t j = RandomIndex(rng, numGroups);
-  if (drawn == numGroups) {
+  int32_t j = RandomIndex(rng, groupCount);
+  if (drawn == groupCount) {
     world[j].atWar = 0;
     return;
   }
-  while (world[WrapIndex(j, numGroups)].atWar == 1) ++j;
-  world[WrapIndex(j, numGroups)].atWar = 1;
+  while (world[WrapIndex(j, groupCount)].atWar == 1) ++j;
+  world[WrapIndex(j, groupCount)].atWar = 1;
 }
 
 void PairGroupsForWar(WorldView world, RandomStream& rng) {
-  const int32_t numGroups = static_cast<int32_t>(world.size());
-  WorkList<int32_t> candidates(numGroups);
-  for (CGroup& g : world) g.warPaired = 0;
-  for (int32_t g = 0; g < numGroups; ++g) {
+  const int32_t groupCount = static_cast<int32_t>(world.size());
+  WorkList<int32_t> candidates(groupCount);
+  for (Group& g : world) g.warPaired = 0;
+  for (int32_t g = 0; g < groupCount; ++g) {
     if (world[g].atWar != 1) {
       world[g].warPaired = 1;
     } else {
       candidates.Append(g);
     }
   }
-  for (int32_t i = 0; i < numGroups; ++i) {
+  for (int32_t i = 0; i < groupCount; ++i) {
     if (world[i].warPaired == 1 || world[i].atWar != 1) continue;
     world[i].warPaired = 1;
     candidates.RemoveAt(0);  // always i
@@ -180,21 +180,19 @@ void PairGroupsForWar(WorldView world, RandomStream& rng) {
 }
 
 void ResolveWars(WorldView world, RandomStream& rng) {
-  const int32_t numGroups = static_cast<int32_t>(world.size());
-  for (CGroup& g : world) g.warPaired = 0;
-  for (int32_t j = 0; j < numGroups; ++j) {
-    CGroup& first = world[j];
+  const int32_t groupCount = static_cast<int32_t>(world.size());
+  for (Group& g : world) g.warPaired = 0;
+  for (int32_t j = 0; j < groupCount; ++j) {
+    Group& first = world[j];
     if (first.atWar != 1 || first.warPaired == 1) continue;
     const int32_t e = first.enemy;
-    CGroup& second = world[e];
+    Group& second = world[e];
     // Equal strengths go to the lower index.
     if (Strength(first) >= Strength(second)) {
       first.defeated = e;
-      second.defeatedBy = j;
       second.survived = 0;
       first.won = 1;
     } else {
-      first.defeatedBy = e;
       second.defeated = j;
       first.survived = 0;
       second.won = 1;
@@ -202,7 +200,7 @@ void ResolveWars(WorldView world, RandomStream& rng) {
     first.warPaired = 1;
     second.warPaired = 1;
   }
-  for (int32_t v = 0; v < numGroups; ++v) {
+  for (int32_t v = 0; v < groupCount; ++v) {
     if (world[v].won == 1) Rebuild(world, v, world[v].defeated, rng);
   }
 }

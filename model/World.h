@@ -7,7 +7,7 @@
 
 namespace vantorel {
 
-using World = std::vector<CGroup>;
-using WorldView = std::span<CGroup>;
+using World = std::vector<Group>;
+using WorldView = std::span<Group>;
 
 }  // namespace vantorel

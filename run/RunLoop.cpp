@@ -10,15 +10,14 @@ bool RunGeneration(World& world, const RunParameters& p, RandomStream& rng, RunH
   if (host.StopRequested()) return false;
   host.PaceGeneration();
   const Switches switches = host.CurrentSwitches(generation);
-  for (CGroup& group : world) group.SetSwitches(switches);
-  GenerationStep(world, p.kappa, p.migRate, switches, rng);
+  GenerationStep(world, p.warProbability, p.migrationRate, switches, rng);
   host.GenerationDone(world, generation);
-  for (CGroup& group : world) group.EndGeneration();
+  for (Group& group : world) group.EndGeneration();
   return true;
 }
 
 void RunGenerations(World& world, const RunParameters& p, RandomStream& rng, RunHost& host) {
-  for (int32_t g = 0; g < p.rounds; ++g) {
+  for (int32_t g = 0; g < p.generations; ++g) {
     if (!RunGeneration(world, p, rng, host, g)) break;
   }
 }

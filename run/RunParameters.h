@@ -9,47 +9,36 @@
 
 namespace vantorel {
 
+// Each institution's default cost coefficient, from the institution table.
+inline constexpr PerInstitution<double> DefaultInstitutionCosts() {
+  PerInstitution<double> costs{};
+  for (const Institution i : kInstitutions) costs[Index(i)] = Info(i).defaultCost;
+  return costs;
+}
+
 struct RunParameters {
   // The two counts are 16-bit values on the panel; they are held widened here so that
   // out-of-range requests can be refused by validation instead of being cut short.
-  int32_t numAgents = 400;
-  int32_t numGroups = 20;
-  int32_t rounds = 50000;
-  double b = 2.0;
-  double c = 1.0;
-  double mu = 0.001;
-  double migRate = 0.2;
-  double kappa = 0.25;
-  double seedFreq = 0.0;
-  double omega = 1.0;
-  double costSeg = 0.5;
-  double costTax = 0.5;
-  double baseLine = 10.0;
-  bool segOn = false;
-  bool taxOn = false;
+  int32_t agentCount = 400;
+  int32_t groupCount = 20;
+  int32_t generations = 50000;
+  double benefit = 2.0;  // b: what an altruist's partner receives
+  double cost = 1.0;     // c: what the altruistic act costs the altruist
+  double mutationRate = 0.001;
+  double migrationRate = 0.2;
+  double warProbability = 0.25;
+  double initialAltruistShare = 0.0;  // chance that a placed agent starts as an altruist
+  double omega = 1.0;                 // the w value: stored in every group, used by no stage
+  PerInstitution<double> institutionCosts = DefaultInstitutionCosts();
+  double baseline = 10.0;
+  Switches startingSwitches;  // which institutions are on when the run starts
 };
 
-// Where the run's values keep each institution's switch at the start and its cost
-// coefficient, in the order of the institutions.
-struct InstitutionParameters {
-  bool RunParameters::*on;
-  double RunParameters::*cost;
-  const char* costField;  // the cost's field name, as validation reports it
-};
-inline constexpr std::array<InstitutionParameters, kInstitutionCount> kInstitutionParameters = {{
-    {&RunParameters::segOn, &RunParameters::costSeg, "costSeg"},
-    {&RunParameters::taxOn, &RunParameters::costTax, "costTax"},
-}};
+inline bool& StartsOn(RunParameters& p, Institution i) { return p.startingSwitches[i]; }
+inline double& CostOf(RunParameters& p, Institution i) { return p.institutionCosts[Index(i)]; }
 
-inline bool& StartsOn(RunParameters& p, Institution i) { return p.*kInstitutionParameters[Index(i)].on; }
-inline double& CostOf(RunParameters& p, Institution i) { return p.*kInstitutionParameters[Index(i)].cost; }
-
-// The switches as they stand when the run starts.
-inline Switches StartingSwitches(const RunParameters& p) {
-  Switches switches;
-  for (const Institution i : kInstitutions) switches[i] = p.*kInstitutionParameters[Index(i)].on;
-  return switches;
-}
+// An institution's cost field as validation names it: "segmentationCost".
+std::string CostFieldName(Institution institution);
 
 // A parameter that cannot be run: its field name, its value as given and what is allowed.
 struct ParameterProblem {

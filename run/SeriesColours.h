@@ -1,23 +1,19 @@
 #pragma once
-// The colours of the three series wherever they are drawn, as plain RGB so that code
-// without Qt can include this too.
+// The colours of the series wherever the app draws them, as plain RGB so that code
+// without Qt can include this too. Each institution's colour is in its table entry.
 #include <array>
 
 #include "Institution.h"
 
 namespace vantorel {
 
-struct Rgb {
-  int red;
-  int green;
-  int blue;
-};
-
-inline constexpr Rgb kAltruistColour{0, 0, 255};    // blue
-inline constexpr Rgb kSegLevelColour{255, 255, 0};  // yellow
-inline constexpr Rgb kTaxRateColour{0, 128, 0};     // green
+inline constexpr Rgb kAltruistColour{0, 0, 255};  // blue
 
 // Each institution's level series, in the order of the institutions.
-inline constexpr std::array<Rgb, kInstitutionCount> kLevelColours = {kSegLevelColour, kTaxRateColour};
+inline constexpr PerInstitution<Rgb> kLevelColours = [] {
+  PerInstitution<Rgb> colours{};
+  for (const Institution i : kInstitutions) colours[Index(i)] = Info(i).colour;
+  return colours;
+}();
 
 }  // namespace vantorel

@@ -20,7 +20,7 @@ PopulationPoint MeasurePopulation(const World& world) {
   int64_t altruists = 0;
   int64_t members = 0;
   std::array<double, kInstitutionCount> levelSums{};
-  for (const CGroup& g : world) {
+  for (const Group& g : world) {
     altruists += g.CountAltruists();
     members += g.size;
     for (const Institution i : kInstitutions) levelSums[Index(i)] += Level(g, i);
@@ -47,7 +47,7 @@ void AppendPopulationRow(std::string& out, int32_t run, int32_t generation, cons
 
 void AppendPerGroupRows(std::string& out, int32_t run, int32_t generation, const World& world) {
   for (size_t i = 0; i < world.size(); ++i) {
-    const CGroup& g = world[i];
+    const Group& g = world[i];
     AppendInt(out, run);
     out += ',';
     AppendInt(out, generation);
@@ -62,7 +62,7 @@ void AppendPerGroupRows(std::string& out, int32_t run, int32_t generation, const
       AppendDouble(out, Level(g, institution));
       out += ',';
     }
-    AppendDouble(out, g.avgPayoff);
+    AppendDouble(out, g.averagePayoff);
     out += '\n';
   }
 }

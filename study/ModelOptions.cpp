@@ -26,33 +26,33 @@ std::span<const ModelOption> ModelOptions() {
   // The institutions' cost options are made from their table, after the initial share.
   static const std::vector<std::string> costTexts = [] {
     std::vector<std::string> texts;
-    for (const InstitutionInfo& institution : kInstitutionInfo) {
-      texts.push_back(std::string("--") + institution.name + "-cost");
-      texts.push_back(std::string("cost coefficient of ") + institution.noun);
+    for (const Institution i : kInstitutions) {
+      texts.push_back(std::string("--") + Info(i).name + "-cost");
+      texts.push_back(CostFieldName(i));
+      texts.push_back(std::string("cost coefficient of ") + Info(i).noun);
     }
     return texts;
   }();
   static const std::vector<ModelOption> options = [] {
     std::vector<ModelOption> list{
-        {"--agents", "numAgents", "number of agents placed at the start", &P::numAgents, nullptr},
-        {"--groups", "numGroups", "number of groups", &P::numGroups, nullptr},
-        {"--generations", "rounds", "number of generations of a run", &P::rounds, nullptr},
-        {"--benefit", "b", "benefit b of an altruistic act", nullptr, &P::b},
-        {"--cost", "c", "cost c of an altruistic act", nullptr, &P::c},
-        {"--mutation", "mu", "mutation rate of agent types", nullptr, &P::mu},
-        {"--migration", "migRate", "probability per member and generation of a migration attempt", nullptr,
-         &P::migRate},
-        {"--war", "kappa", "probability that a group is drawn for war in a generation", nullptr, &P::kappa},
-        {"--initial-altruists", "seedFreq", "probability that a placed agent starts as an altruist", nullptr,
-         &P::seedFreq},
-        {"--baseline", "baseLine", "baseline payoff added before reproduction", nullptr, &P::baseLine},
+        {"--agents", "agentCount", "number of agents placed at the start", &P::agentCount, nullptr},
+        {"--groups", "groupCount", "number of groups", &P::groupCount, nullptr},
+        {"--generations", "generations", "number of generations of a run", &P::generations, nullptr},
+        {"--benefit", "benefit", "benefit b of an altruistic act", nullptr, &P::benefit},
+        {"--cost", "cost", "cost c of an altruistic act", nullptr, &P::cost},
+        {"--mutation", "mutationRate", "mutation rate of agent types", nullptr, &P::mutationRate},
+        {"--migration", "migrationRate", "probability per member and generation of a migration attempt", nullptr,
+         &P::migrationRate},
+        {"--war", "warProbability", "probability that a group is drawn for war in a generation", nullptr, &P::warProbability},
+        {"--initial-altruists", "initialAltruistShare", "probability that a placed agent starts as an altruist", nullptr,
+         &P::initialAltruistShare},
+        {"--baseline", "baseline", "baseline payoff added before reproduction", nullptr, &P::baseline},
         {"--omega", "omega", "the w value (stored, used by no stage)", nullptr, &P::omega},
     };
     auto at = list.begin() + 9;  // after --initial-altruists
     for (size_t i = 0; i < kInstitutionCount; ++i) {
-      const InstitutionParameters& fields = kInstitutionParameters[i];
-      at = list.insert(at, ModelOption{costTexts[2 * i].c_str(), fields.costField, costTexts[2 * i + 1].c_str(),
-                                       nullptr, fields.cost}) +
+      at = list.insert(at, ModelOption{costTexts[3 * i].c_str(), costTexts[3 * i + 1].c_str(),
+                                       costTexts[3 * i + 2].c_str(), nullptr, nullptr, &kInstitutions[i]}) +
            1;
     }
     return list;
@@ -61,7 +61,7 @@ std::span<const ModelOption> ModelOptions() {
 }
 
 std::string FormatField(const ModelOption& option, const RunParameters& p) {
-  return option.Whole() ? std::to_string(p.*option.intField) : FormatDouble(p.*option.realField);
+  return option.Whole() ? std::to_string(p.*option.intField) : FormatDouble(option.Real(p));
 }
 
 std::vector<std::string> DefaultModelTexts() {
@@ -72,14 +72,14 @@ std::vector<std::string> DefaultModelTexts() {
 }
 
 double FieldValue(const ModelOption& option, const RunParameters& p) {
-  return option.Whole() ? p.*option.intField : p.*option.realField;
+  return option.Whole() ? p.*option.intField : option.Real(p);
 }
 
 void SetFieldValue(const ModelOption& option, double value, RunParameters& p) {
   if (option.Whole()) {
     p.*option.intField = static_cast<int32_t>(value);
   } else {
-    p.*option.realField = value;
+    option.Real(p) = value;
   }
 }
 
@@ -102,7 +102,7 @@ bool ParseModelValue(const ModelOption& option, const std::string& text, RunPara
     return false;
   }
   // -0 is 0: the same run, and written as 0 wherever the value is written.
-  p.*option.realField = value == 0.0 ? 0.0 : value;
+  option.Real(p) = value == 0.0 ? 0.0 : value;
   return true;
 }
 

@@ -17,9 +17,15 @@ struct ModelOption {
   const char* field;  // the RunParameters field it sets, as validation names it
   const char* help;
   int32_t RunParameters::*intField = nullptr;  // set for whole-number options
-  double RunParameters::*realField = nullptr;  // set for real options
+  double RunParameters::*realField = nullptr;  // set for real options other than costs
+  const Institution* costOf = nullptr;         // set for an institution's cost option
 
   bool Whole() const { return intField != nullptr; }
+  // The real field the option sets in `p`.
+  double& Real(RunParameters& p) const { return costOf != nullptr ? CostOf(p, *costOf) : p.*realField; }
+  double Real(const RunParameters& p) const {
+    return costOf != nullptr ? p.institutionCosts[Index(*costOf)] : p.*realField;
+  }
 };
 
 // In the order in which commands list them and sweeps vary them.

@@ -15,8 +15,8 @@ std::optional<std::string> PrepareRun(const RunRequest& request, RunSetup& setup
   }
   std::vector<SwitchChange> changes;
   if (auto error = ParseSwitchChanges(request.switches, changes)) return error;
-  if (auto error = CheckSwitchesReached(request.switches, changes, setup.params.rounds,
-                                        "--generations " + std::to_string(setup.params.rounds))) {
+  if (auto error = CheckSwitchesReached(request.switches, changes, setup.params.generations,
+                                        "--generations " + std::to_string(setup.params.generations))) {
     return error;
   }
   setup.schedule = SwitchSchedule(changes);

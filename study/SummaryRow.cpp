@@ -53,7 +53,7 @@ std::string TaskRowPrefix(const study::SweepTask& task, const std::string& switc
   AppendInt(row, task.number);
   row += ',';
   for (const study::ModelOption& option : study::ModelOptions()) row += study::FormatField(option, task.params) + ",";
-  for (const bool on : StartingSwitches(task.params).on) row += on ? "on," : "off,";
+  for (const bool on : task.params.startingSwitches.on) row += on ? "on," : "off,";
   row += switches + ",";
   AppendInt(row, task.replicate);
   row += std::string(",") + study::RngName(kind) + "," + startState + ",";

@@ -195,7 +195,7 @@ std::optional<std::string> SweepGrid::FirstInvalidPoint() const {
 int32_t SweepGrid::MostGenerations() const {
   const auto options = ModelOptions();
   for (size_t a = 0; a < options.size(); ++a) {
-    if (options[a].intField == &RunParameters::rounds) {
+    if (options[a].intField == &RunParameters::generations) {
       double most = *std::max_element(axes_[a].begin(), axes_[a].end());
       for (const auto& values : cases_) {
         for (const auto& [axis, value] : values) {
@@ -205,7 +205,7 @@ int32_t SweepGrid::MostGenerations() const {
       return static_cast<int32_t>(most);
     }
   }
-  return RunParameters().rounds;
+  return RunParameters().generations;
 }
 
 }  // namespace vantorel::study

@@ -23,10 +23,10 @@ constexpr std::array<WindowStat, kInstitutionCount> kMeanLevelStats = {WindowSta
 class SummaryHost : public RunHost {
  public:
   SummaryHost(const SweepTask& task, const TaskSettings& settings, TrajectoryRows* trajectory)
-      : rounds_(task.params.rounds),
+      : rounds_(task.params.generations),
         settings_(settings),
         trajectory_(trajectory),
-        boxes_(StartingSwitches(task.params)),
+        boxes_(task.params.startingSwitches),
         window_(settings.burnIn) {
     if (settings.switches != nullptr) schedule_ = SwitchSchedule(*settings.switches);
   }
@@ -43,7 +43,7 @@ class SummaryHost : public RunHost {
   void GenerationDone(const World& world, int32_t generation) override {
     const PopulationPoint point = MeasurePopulation(world);
     window_.Add(generation, point);
-    for (const CGroup& group : world) wars_ += group.won == 1 ? 1 : 0;
+    for (const Group& group : world) wars_ += group.won == 1 ? 1 : 0;
     if (trajectory_ != nullptr) trajectory_->Add(generation, world, point);
   }
 

@@ -24,13 +24,13 @@ void SlowMotionPause() {
 
 }  // namespace
 
-AppRunHost::AppRunHost(RunControl& control, ControlPanel& panel, ChartWindow& chart, int32_t numGroups,
-                       int32_t numAgents, int32_t rounds)
+AppRunHost::AppRunHost(RunControl& control, ControlPanel& panel, ChartWindow& chart, int32_t groupCount,
+                       int32_t agentCount, int32_t rounds)
     : control_(control),
       panel_(panel),
       chart_(chart),
-      numGroups_(numGroups),
-      numAgents_(numAgents),
+      numGroups_(groupCount),
+      numAgents_(agentCount),
       series_(control.runs, rounds) {}
 
 void AppRunHost::HandlePendingEvents() { QCoreApplication::processEvents(); }

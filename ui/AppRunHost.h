@@ -16,7 +16,7 @@ class AppRunHost final : public RunHost {
  public:
   // Numbers the run in the control's log and sets aside room for the series of its
   // `rounds` generations. All three objects outlive the host.
-  AppRunHost(RunControl& control, ControlPanel& panel, ChartWindow& chart, int32_t numGroups, int32_t numAgents,
+  AppRunHost(RunControl& control, ControlPanel& panel, ChartWindow& chart, int32_t groupCount, int32_t agentCount,
              int32_t rounds);
 
   // The only moment of a run at which clicks and ticks on the panel take effect.

@@ -30,7 +30,7 @@ QIcon TraceIcon() {
     }
   };
   const auto colour = [](Rgb rgb) { return QColor(rgb.red, rgb.green, rgb.blue); };
-  trace(colour(kTaxRateColour), {{2, 26}, {12, 24}, {20, 14}, {30, 12}});
+  trace(colour(kLevelColours[Index(Institution::Tax)]), {{2, 26}, {12, 24}, {20, 14}, {30, 12}});
   // A darker yellow than the chart's, which would hardly show on white at this size.
   trace(QColor(230, 200, 0), {{2, 20}, {10, 22}, {18, 18}, {30, 20}});
   trace(colour(kAltruistColour), {{2, 28}, {10, 18}, {18, 8}, {30, 4}});

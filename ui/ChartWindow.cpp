@@ -63,10 +63,10 @@ void ChartWindow::ShowUnder(const Form& panel) {
   activateWindow();
 }
 
-void ChartWindow::Plot(const World& world, int32_t numGroups, int32_t generation, int32_t numAgents, Switches shown) {
+void ChartWindow::Plot(const World& world, int32_t groupCount, int32_t generation, int32_t agentCount, Switches shown) {
   // A hidden window may have been resized without being told yet.
   canvas_.GrowTo(size());
-  DrawGeneration(canvas_, Width(), Height(), shown, world, numGroups, generation, numAgents, last_);
+  DrawGeneration(canvas_, Width(), Height(), shown, world, groupCount, generation, agentCount, last_);
   ShowDrawingIfDue();
 }
 

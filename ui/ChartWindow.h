@@ -48,7 +48,7 @@ class ChartWindow : public Form {
 
   // Draws generation `generation` of a run at the window's current size, with the
   // institution series that `shown` switches on.
-  void Plot(const World& world, int32_t numGroups, int32_t generation, int32_t numAgents, Switches shown);
+  void Plot(const World& world, int32_t groupCount, int32_t generation, int32_t agentCount, Switches shown);
   // Repaints what was drawn since the last repaint, if the last one is a frame ago.
   void ShowDrawingIfDue();
   // Repaints what was drawn since the last repaint.

@@ -53,7 +53,7 @@ int32_t NumAgentsForIndex(int index);
 // 0 for the first item, then 1/10, 1/100, ... one more power of ten per index.
 double MutationRateForIndex(int index);
 double MigrationRateForIndex(int index);  // index × 0.05
-double QuarterForIndex(int index);        // index × 0.25: the initial seed and kappa
+double QuarterForIndex(int index);        // index × 0.25: the initial seed and warProbability
 double TenthForIndex(int index);          // index × 0.1: the two institution costs
 
 }  // namespace vantorel::ui

@@ -33,33 +33,33 @@ double Decimal(const QLineEdit* edit) { return edit->text().trimmed().toDouble()
 
 std::optional<RunParameters> ReadPanel(ControlPanel& panel, MessagePresenter& presenter) {
   RunParameters p;
-  p.numGroups = static_cast<int16_t>(Integer(panel.groupCountEdit));
+  p.groupCount = static_cast<int16_t>(Integer(panel.groupCountEdit));
 
-  const auto numAgents = Picked(panel, kNumAgentList, presenter);
-  if (!numAgents) return std::nullopt;
-  p.numAgents = static_cast<int16_t>(NumAgentsForIndex(*numAgents));
+  const auto agentCount = Picked(panel, kNumAgentList, presenter);
+  if (!agentCount) return std::nullopt;
+  p.agentCount = static_cast<int16_t>(NumAgentsForIndex(*agentCount));
 
-  const auto mu = Picked(panel, kMuList, presenter);
-  if (!mu) return std::nullopt;
-  p.mu = MutationRateForIndex(*mu);
+  const auto mutationRate = Picked(panel, kMuList, presenter);
+  if (!mutationRate) return std::nullopt;
+  p.mutationRate = MutationRateForIndex(*mutationRate);
 
-  p.rounds = Integer(panel.roundsEdit);
-  p.b = Decimal(panel.benefitEdit);
-  p.c = Decimal(panel.costEdit);
+  p.generations = Integer(panel.roundsEdit);
+  p.benefit = Decimal(panel.benefitEdit);
+  p.cost = Decimal(panel.costEdit);
 
   const auto seed = Picked(panel, kSeedList, presenter);
   if (!seed) return std::nullopt;
-  p.seedFreq = QuarterForIndex(*seed);
+  p.initialAltruistShare = QuarterForIndex(*seed);
 
   const auto mig = Picked(panel, kMigList, presenter);
   if (!mig) return std::nullopt;
-  p.migRate = MigrationRateForIndex(*mig);
+  p.migrationRate = MigrationRateForIndex(*mig);
 
   p.omega = Decimal(panel.omegaEdit);
 
-  const auto kappa = Picked(panel, kKappaList, presenter);
-  if (!kappa) return std::nullopt;
-  p.kappa = QuarterForIndex(*kappa);
+  const auto warProbability = Picked(panel, kKappaList, presenter);
+  if (!warProbability) return std::nullopt;
+  p.warProbability = QuarterForIndex(*warProbability);
 
   for (const Institution i : kInstitutions) {
     const auto cost = Picked(panel, *kCostLists[Index(i)], presenter);
@@ -67,7 +67,7 @@ std::optional<RunParameters> ReadPanel(ControlPanel& panel, MessagePresenter& pr
     CostOf(p, i) = TenthForIndex(*cost);
   }
 
-  p.baseLine = Decimal(panel.baseLineEdit);
+  p.baseline = Decimal(panel.baseLineEdit);
   for (const Institution i : kInstitutions) StartsOn(p, i) = panel.InstitutionBoxes()[Index(i)]->isChecked();
   return p;
 }

@@ -20,8 +20,8 @@ void RunFromPanel(ControlPanel& panel, ChartWindow& chart, RunControl& control) 
     Presenter().ShowMessage(&panel, QString::fromStdString(problem->Message()));
     return;
   }
-  ShowProgressScale(panel, p->rounds);
-  AppRunHost host(control, panel, chart, p->numGroups, p->numAgents, p->rounds);
+  ShowProgressScale(panel, p->generations);
+  AppRunHost host(control, panel, chart, p->groupCount, p->agentCount, p->generations);
   vantorel::RunSimulation(*p, ProcessRandomStream(), host);
   panel.progressBar->ShowPosition();
   chart.ShowDrawing();

@@ -28,12 +28,12 @@ void DrawSegment(Canvas& canvas, Rgb colour, double unit, double lastX, double l
 
 }  // namespace
 
-SeriesHeights MeasureHeights(const World& world, int32_t numGroups, int32_t numAgents, double unit) {
+SeriesHeights MeasureHeights(const World& world, int32_t groupCount, int32_t agentCount, double unit) {
   double share = 0.0;
   std::array<double, kInstitutionCount> levelSums{};
-  for (int32_t g = 0; g < numGroups; ++g) {
-    const CGroup& group = world[static_cast<std::size_t>(g)];
-    share = static_cast<double>(share + static_cast<Real>(group.size) / numAgents * group.altruistFreq);
+  for (int32_t g = 0; g < groupCount; ++g) {
+    const Group& group = world[static_cast<std::size_t>(g)];
+    share = static_cast<double>(share + static_cast<Real>(group.size) / agentCount * group.altruistShare);
     for (const Institution i : kInstitutions) {
       levelSums[Index(i)] = static_cast<double>(static_cast<Real>(levelSums[Index(i)]) + Level(group, i));
     }
@@ -42,16 +42,16 @@ SeriesHeights MeasureHeights(const World& world, int32_t numGroups, int32_t numA
   SeriesHeights heights;
   heights.altruist = static_cast<double>((100 - share * Real{100}) * u);
   for (size_t i = 0; i < kInstitutionCount; ++i) {
-    heights.level[i] = static_cast<double>((100 - levelSums[i] * Real{100} / numGroups) * u);
+    heights.level[i] = static_cast<double>((100 - levelSums[i] * Real{100} / groupCount) * u);
   }
   return heights;
 }
 
-void DrawGeneration(Canvas& canvas, int width, int height, Switches shown, const World& world, int32_t numGroups,
-                    int32_t generation, int32_t numAgents, TracePoint& last) {
+void DrawGeneration(Canvas& canvas, int width, int height, Switches shown, const World& world, int32_t groupCount,
+                    int32_t generation, int32_t agentCount, TracePoint& last) {
   const double step = static_cast<double>(width * static_cast<Real>(kStepPerWidth));
   const double unit = static_cast<double>(height * kUnitPerHeight);
-  const SeriesHeights now = MeasureHeights(world, numGroups, numAgents, unit);
+  const SeriesHeights now = MeasureHeights(world, groupCount, agentCount, unit);
 
   double x;
   if (generation % kGenerationsPerSweep == 0) {

@@ -38,15 +38,15 @@ struct TracePoint {
 //
 // These are the series that MeasurePopulation (TrajectoryCsv.h) reports, by different
 // arithmetic on purpose, and the results may differ in the last bits: the chart weights
-// each group's stored altruist frequency by the group's share of `numAgents` and scales
+// each group's stored altruist frequency by the group's share of `agentCount` and scales
 // the sums before dividing, in extended precision, and its pixels follow from truncating
 // exactly these values; the CSV divides the counts, as the runner writes them. Sharing one
 // function would move pixels of the chart or bytes of the CSV.
-SeriesHeights MeasureHeights(const World& world, int32_t numGroups, int32_t numAgents, double unit);
+SeriesHeights MeasureHeights(const World& world, int32_t groupCount, int32_t agentCount, double unit);
 
 // Draws generation `generation` on a canvas of the given size, showing the institution
 // series that `shown` switches on, and moves `last` on to the point just drawn.
-void DrawGeneration(Canvas& canvas, int width, int height, Switches shown, const World& world, int32_t numGroups,
-                    int32_t generation, int32_t numAgents, TracePoint& last);
+void DrawGeneration(Canvas& canvas, int width, int height, Switches shown, const World& world, int32_t groupCount,
+                    int32_t generation, int32_t agentCount, TracePoint& last);
 
 }  // namespace vantorel::ui

@@ -107,7 +107,7 @@ std::optional<std::string> ReadGroupGrids(CsvReader& csv, const RunSelection& se
         value = row.size;
         break;
       case GroupColumn::AvgPayoff:
-        value = row.avgPayoff;
+        value = row.averagePayoff;
         break;
     }
     grids[at->second].Add(row.generation, row.group, value);

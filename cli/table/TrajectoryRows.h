@@ -28,7 +28,7 @@ struct GroupRow {
   int32_t run = 0;
   int32_t generation = 0;
   int32_t group = 0;
-  double size = 0, altruists = 0, segLevel = 0, taxRate = 0, avgPayoff = 0;
+  double size = 0, altruists = 0, segLevel = 0, taxRate = 0, averagePayoff = 0;
 };
 
 // Each reads every row after the header; nothing on success, else the first problem.

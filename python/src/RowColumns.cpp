@@ -33,14 +33,14 @@ void RowColumns::Add(int32_t run, int32_t generation, const World& world) {
     return;
   }
   for (size_t g = 0; g < world.size(); ++g) {
-    const CGroup& group = world[g];
+    const Group& group = world[g];
     run_.push_back(run);
     generation_.push_back(generation);
     group_.push_back(static_cast<int64_t>(g));
     size_.push_back(group.size);
     altruists_.push_back(group.CountAltruists());
     for (const Institution i : kInstitutions) levels_[Index(i)].push_back(Level(group, i));
-    avgPayoff_.push_back(group.avgPayoff);
+    avgPayoff_.push_back(group.averagePayoff);
   }
 }
 

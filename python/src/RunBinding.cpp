@@ -47,7 +47,7 @@ class ColumnsHost : public study::RunsHost {
  public:
   ColumnsHost(const study::RunRequest& request, bool perGroup, study::RunSetup& setup, Switches& boxes,
               RowColumns& columns, TextOutput* text, SignalCheck& signals)
-      : rounds_(setup.params.rounds),
+      : rounds_(setup.params.generations),
         every_(request.every),
         perGroup_(perGroup),
         schedule_(setup.schedule),
@@ -110,8 +110,8 @@ py::tuple Run(const std::vector<std::string>& modelValues, const std::vector<std
   }
 
   RowColumns columns(perGroup);
-  const int64_t rowsPerRun = setup.params.rounds / every + 1;
-  columns.Reserve(static_cast<size_t>(runs * rowsPerRun * (perGroup ? setup.params.numGroups : 1)));
+  const int64_t rowsPerRun = setup.params.generations / every + 1;
+  columns.Reserve(static_cast<size_t>(runs * rowsPerRun * (perGroup ? setup.params.groupCount : 1)));
   SignalCheck signals;
   ColumnsHost host(request, perGroup, setup, boxes, columns, text ? &*text : nullptr, signals);
   bool written = true;

@@ -58,7 +58,7 @@ class SteppedWorld : public RunHost {
   }
 
   int32_t generation() const { return generation_; }
-  int32_t generations() const { return setup_.params.rounds; }
+  int32_t generations() const { return setup_.params.generations; }
   py::object streamState() const { return StreamStateObject(setup_.rng); }
   py::dict switches() const {
     py::dict result;
@@ -76,11 +76,11 @@ class SteppedWorld : public RunHost {
     std::vector<int32_t> size, altruists;
     std::array<std::vector<double>, kInstitutionCount> levels;
     std::vector<double> payoff;
-    for (const CGroup& group : world_) {
+    for (const Group& group : world_) {
       size.push_back(group.size);
       altruists.push_back(group.CountAltruists());
       for (const Institution i : kInstitutions) levels[Index(i)].push_back(Level(group, i));
-      payoff.push_back(group.avgPayoff);
+      payoff.push_back(group.averagePayoff);
     }
     py::dict result;
     result["size"] = ToArray(std::move(size));

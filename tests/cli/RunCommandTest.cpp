@@ -123,7 +123,7 @@ TEST(RunCommand, ZeroGenerationsStillBuildsTheWorld) {
   ASSERT_EQ(r.exitCode, 0);
   EXPECT_EQ(r.out, "run,generation,altruist_share,mean_seg_level,mean_tax_rate\n");
   RunParameters p;
-  p.numAgents = 220;
+  p.agentCount = 220;
   RandomStream rng(1);
   SetUpPopulation(p, rng);
   EXPECT_EQ(ReportedStreamState(r.err), std::to_string(rng.randomState));

@@ -20,12 +20,12 @@
 namespace vantorel {
 namespace {
 
-void ExpectSameRecords(const CGroup& a, const CGroup& b, const char* what) {
+void ExpectSameRecords(const Group& a, const Group& b, const char* what) {
   ASSERT_EQ(a.size, b.size) << what;
   ASSERT_EQ(a.members.size(), b.members.size()) << what;
   for (size_t i = 0; i < a.members.size(); ++i) {
-    const CAgent& x = a.members[i];
-    const CAgent& y = b.members[i];
+    const Agent& x = a.members[i];
+    const Agent& y = b.members[i];
     ASSERT_TRUE(x.id == y.id && x.partner == y.partner && std::memcmp(&x.payoff, &y.payoff, sizeof(double)) == 0 &&
                 x.type == y.type && x.paired == y.paired && x.segregated == y.segregated && x.leaving == y.leaving &&
                 x.single == y.single && x.group == y.group && x.migrant == y.migrant)
@@ -33,23 +33,23 @@ void ExpectSameRecords(const CGroup& a, const CGroup& b, const char* what) {
   }
 }
 
-void ExpectSameGroup(const CGroup& a, const CGroup& b, const char* what) {
+void ExpectSameGroup(const Group& a, const Group& b, const char* what) {
   ExpectSameRecords(a, b, what);
   EXPECT_EQ(a.players, b.players) << what;
   EXPECT_EQ(a.startSize, b.startSize) << what;
-  EXPECT_EQ(std::memcmp(&a.altruistFreq, &b.altruistFreq, sizeof(double)), 0) << what;
-  EXPECT_EQ(std::memcmp(&a.avgPayoff, &b.avgPayoff, sizeof(double)), 0)
-      << what << ": " << a.avgPayoff << " vs " << b.avgPayoff;
-  EXPECT_EQ(a.segLevel, b.segLevel) << what;
-  EXPECT_EQ(a.taxRate, b.taxRate) << what;
+  EXPECT_EQ(std::memcmp(&a.altruistShare, &b.altruistShare, sizeof(double)), 0) << what;
+  EXPECT_EQ(std::memcmp(&a.averagePayoff, &b.averagePayoff, sizeof(double)), 0)
+      << what << ": " << a.averagePayoff << " vs " << b.averagePayoff;
+  EXPECT_EQ(Level(a, Institution::Segmentation), Level(b, Institution::Segmentation)) << what;
+  EXPECT_EQ(Level(a, Institution::Tax), Level(b, Institution::Tax)) << what;
 }
 
 // A group of `size` members drawn by `maker`: types by the altruist share, stale partners,
 // flags left over from earlier passes, and stale records past its size.
-CGroup MadeGroup(RandomStream& maker, int32_t size, double altruistShare) {
-  CGroup g(3, 0);
+Group MadeGroup(RandomStream& maker, int32_t size, double altruistShare) {
+  Group g(3, 0);
   for (int32_t i = 0; i < size + 7; ++i) {
-    CAgent a;
+    Agent a;
     a.type = maker.NextRandom() < altruistShare ? 0 : 1;
     a.partner = RandomIndex(maker, size + 1);
     a.paired = maker.NextRandom() < 0.5;
@@ -69,7 +69,7 @@ struct GenerationCase {
   double altruistShare;
   bool segmented, taxed;
   double segLevel, taxRate;
-  double b, c, baseLine, mu;
+  double b, c, baseline, mutationRate;
   bool splitMix = false;
   double entryPayoff = 0.0;
 };
@@ -103,12 +103,12 @@ TEST(LiveOneGeneration, EqualsTheStagesOneAfterAnother) {
   RandomStream maker(424242);
   for (const GenerationCase& c : cases) {
     for (int rep = 0; rep < 40; ++rep) {
-      CGroup fast = MadeGroup(maker, c.size, c.altruistShare);
-      fast.SetParameters(c.b, c.c, c.mu, 1.0, c.segmented, c.taxed, 0.5, 0.5, c.baseLine);
-      fast.SetInstitutions(c.segLevel, c.taxRate);
+      Group fast = MadeGroup(maker, c.size, c.altruistShare);
+      fast.SetParameters(c.b, c.c, c.mutationRate, 1.0, {0.5, 0.5}, c.baseline);
+      fast.levels = {c.segLevel, c.taxRate};
       for (int32_t i = 0; i < fast.size; ++i) fast[i].payoff = 0.0;
       if (c.entryPayoff != 0.0 || std::signbit(c.entryPayoff)) fast[RandomIndex(maker, c.size)].payoff = c.entryPayoff;
-      CGroup byStages = fast;
+      Group byStages = fast;
       const int32_t state = 1 + RandomIndex(maker, 2147483600);
       RandomStream fastStream =
           c.splitMix ? RandomStream::SplitMix(static_cast<uint64_t>(state) * 7919) : RandomStream(state);
@@ -127,36 +127,34 @@ TEST(LiveOneGeneration, EqualsTheStagesOneAfterAnother) {
 // rest as it is, against every group's turn stage by stage.
 TEST(GenerationStep, GroupTurnsEqualTheStagesOverManyGenerations) {
   struct WorldCase {
-    int32_t numGroups, numAgents;
-    double migRate, kappa;
+    int32_t groupCount, agentCount;
+    double migrationRate, warProbability;
   };
   for (const WorldCase& w : {WorldCase{20, 400, 0.2, 0.25}, WorldCase{20, 980, 0.3, 1.0}, WorldCase{3, 900, 0.3, 1.0},
                              WorldCase{5, 24, 0.5, 1.0}}) {
     World world;
-    for (int32_t g = 0; g < w.numGroups; ++g) world.push_back(testing::GroupOfSize(w.numAgents / w.numGroups, g));
-    RandomStream maker(w.numAgents);
-    for (CGroup& g : world) {
-      g.SetParameters(2.0, 1.0, 0.02, 1.0, true, true, 0.5, 0.5, 10.0);
+    for (int32_t g = 0; g < w.groupCount; ++g) world.push_back(testing::GroupOfSize(w.agentCount / w.groupCount, g));
+    RandomStream maker(w.agentCount);
+    for (Group& g : world) {
+      g.SetParameters(2.0, 1.0, 0.02, 1.0, {0.5, 0.5}, 10.0);
       for (int32_t i = 0; i < g.size; ++i) g[i].type = maker.NextRandom() < 0.5 ? 0 : 1;
       g.Census();
     }
     World reference = world;
-    RandomStream fastStream(w.numGroups * 1000 + 1), referenceStream = fastStream;
+    RandomStream fastStream(w.groupCount * 1000 + 1), referenceStream = fastStream;
     for (int32_t gen = 0; gen < 120; ++gen) {
       const Switches s{gen % 40 < 30, gen % 25 < 20};
-      for (CGroup& g : world) g.SetSwitches(s);
-      for (CGroup& g : reference) g.SetSwitches(s);
-      GenerationStep(world, w.kappa, w.migRate, s, fastStream);
+      GenerationStep(world, w.warProbability, w.migrationRate, s, fastStream);
       // The reference step: every group's turn stage by stage, then migration and war
       // with every flag cleared and every census taken.
-      for (CGroup& g : reference) g.Renumber();
-      for (CGroup& g : reference) LiveOneGenerationByStages(g, s, referenceStream);
-      Migrate(reference, w.migRate, referenceStream);
-      for (CGroup& g : reference) g.ClearRoundFlags();
-      DrawGroupsForWar(reference, w.kappa, referenceStream);
+      for (Group& g : reference) g.Renumber();
+      for (Group& g : reference) LiveOneGenerationByStages(g, s, referenceStream);
+      Migrate(reference, w.migrationRate, referenceStream);
+      for (Group& g : reference) g.ClearRoundFlags();
+      DrawGroupsForWar(reference, w.warProbability, referenceStream);
       PairGroupsForWar(reference, referenceStream);
       ResolveWars(reference, referenceStream);
-      for (CGroup& g : reference) {
+      for (Group& g : reference) {
         g.Census();
         g.ClearRoundFlags();
       }
@@ -168,16 +166,16 @@ TEST(GenerationStep, GroupTurnsEqualTheStagesOverManyGenerations) {
         EXPECT_EQ(world[g].enemy, reference[g].enemy);
       }
       if (HasFailure()) return;
-      for (CGroup& g : world) g.EndGeneration();
-      for (CGroup& g : reference) g.EndGeneration();
+      for (Group& g : world) g.EndGeneration();
+      for (Group& g : reference) g.EndGeneration();
     }
   }
 }
 
 // Compaction through a working array: the members that stay, in order, then the records
 // from the new size on as they were.
-void CompactThroughWorkingArray(CGroup& g) {
-  std::vector<CAgent> staying;
+void CompactThroughWorkingArray(Group& g) {
+  std::vector<Agent> staying;
   for (int32_t i = 0; i < g.size; ++i) {
     if (g[i].leaving != 1) staying.push_back(g[i]);
   }
@@ -190,10 +188,10 @@ TEST(RemoveLeaving, EqualsACompactionThroughAWorkingArray) {
   for (const int32_t size : {0, 1, 2, 3, 5, 20, 49, 100, 128, 129, 200}) {
     for (const double share : {0.0, 0.05, 0.3, 0.9, 1.0}) {
       for (int rep = 0; rep < 20; ++rep) {
-        CGroup fast = MadeGroup(maker, size, 0.5);
+        Group fast = MadeGroup(maker, size, 0.5);
         for (int32_t i = 0; i < size; ++i)
           fast[i].leaving = maker.NextRandom() < share ? 1 : (maker.NextRandom() < 0.1 ? 2 : 0);
-        CGroup reference = fast;
+        Group reference = fast;
         fast.RemoveLeaving();
         CompactThroughWorkingArray(reference);
         ExpectSameRecords(fast, reference, "compaction");
@@ -206,39 +204,37 @@ TEST(RemoveLeaving, EqualsACompactionThroughAWorkingArray) {
 // The rebuild of every war member by member: both sides emptied, every newcomer appended
 // to the side its coin picks, small sides topped up, levels taken over, two shuffles each.
 void ResolveWarsMemberByMember(World& world, RandomStream& rng) {
-  const int32_t numGroups = static_cast<int32_t>(world.size());
-  for (CGroup& g : world) g.warPaired = 0;
-  for (int32_t j = 0; j < numGroups; ++j) {
-    CGroup& first = world[j];
+  const int32_t groupCount = static_cast<int32_t>(world.size());
+  for (Group& g : world) g.warPaired = 0;
+  for (int32_t j = 0; j < groupCount; ++j) {
+    Group& first = world[j];
     if (first.atWar != 1 || first.warPaired == 1) continue;
     const int32_t e = first.enemy;
-    CGroup& second = world[e];
-    const auto strength = [](const CGroup& g) { return g.size * (static_cast<Real>(g.avgPayoff) - kPayoffOffset); };
+    Group& second = world[e];
+    const auto strength = [](const Group& g) { return g.size * (static_cast<Real>(g.averagePayoff) - kPayoffOffset); };
     if (strength(first) >= strength(second)) {
       first.defeated = e;
-      second.defeatedBy = j;
       second.survived = 0;
       first.won = 1;
     } else {
-      first.defeatedBy = e;
       second.defeated = j;
       first.survived = 0;
       second.won = 1;
     }
     first.warPaired = second.warPaired = 1;
   }
-  for (int32_t v = 0; v < numGroups; ++v) {
+  for (int32_t v = 0; v < groupCount; ++v) {
     if (world[v].won != 1) continue;
     const int32_t d = world[v].defeated;
-    CGroup& victor = world[v];
-    CGroup& vanquished = world[d];
+    Group& victor = world[v];
+    Group& vanquished = world[d];
     const int32_t total = victor.size + vanquished.size;
-    const int32_t altruists = TruncToInt(static_cast<Real>(victor.altruistFreq) * total);
-    for (CGroup* side : {&victor, &vanquished}) {
+    const int32_t altruists = TruncToInt(static_cast<Real>(victor.altruistShare) * total);
+    for (Group* side : {&victor, &vanquished}) {
       for (int32_t i = 0; i < side->size; ++i) side->MarkLeaving(i);
       side->RemoveLeaving();
     }
-    CAgent newcomer;
+    Agent newcomer;
     for (int32_t n = 0; n < total; ++n) {
       newcomer.type = n < altruists ? 0 : 1;
       if (rng.NextRandom() >= 0.5) {
@@ -251,8 +247,8 @@ void ResolveWarsMemberByMember(World& world, RandomStream& rng) {
       if (victor.size < kMinimumGroupSize) MoveRandomMember(vanquished, victor, v, rng);
       if (vanquished.size < kMinimumGroupSize) MoveRandomMember(victor, vanquished, d, rng);
     }
-    vanquished.segLevel = victor.segLevel;
-    vanquished.taxRate = victor.taxRate;
+    Level(vanquished, Institution::Segmentation) = Level(victor, Institution::Segmentation);
+    Level(vanquished, Institution::Tax) = Level(victor, Institution::Tax);
     victor.Shuffle(rng);
     victor.Shuffle(rng);
     vanquished.Shuffle(rng);
@@ -267,13 +263,13 @@ TEST(ResolveWars, EqualsARebuildMemberByMember) {
     for (int rep = 0; rep < 30; ++rep) {
       World world;
       for (int32_t g = 0; g < 6; ++g) {
-        CGroup grp = MadeGroup(maker, size + RandomIndex(maker, 3), 0.5);
+        Group grp = MadeGroup(maker, size + RandomIndex(maker, 3), 0.5);
         for (int32_t i = 0; i < static_cast<int32_t>(grp.members.size()); ++i) grp.members[i].group = g;
         grp.id = g;
         grp.Census();
-        grp.avgPayoff = 2.0 + maker.NextRandom();
-        grp.segLevel = 0.1 * RandomIndex(maker, 6);
-        grp.taxRate = 0.1 * RandomIndex(maker, 6);
+        grp.averagePayoff = 2.0 + maker.NextRandom();
+        Level(grp, Institution::Segmentation) = 0.1 * RandomIndex(maker, 6);
+        Level(grp, Institution::Tax) = 0.1 * RandomIndex(maker, 6);
         world.push_back(grp);
       }
       for (int32_t g = 0; g < 6; ++g) world[g].atWar = g != 5 || rep % 2 == 0 ? 1 : 0;

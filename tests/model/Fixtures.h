@@ -18,28 +18,36 @@ constexpr int32_t kEgoist = 1;
 
 // An agent carries a tag in `partner`, a field that no membership operation touches,
 // so that tests can follow it through moves, removals and shuffles.
-inline CAgent Tagged(int32_t tag, int32_t type = kEgoist) {
-  CAgent a;
+inline Agent Tagged(int32_t tag, int32_t type = kEgoist) {
+  Agent a;
   a.type = type;
   a.partner = tag;
   return a;
 }
-inline int32_t TagOf(const CAgent& a) { return a.partner; }
+inline int32_t TagOf(const Agent& a) { return a.partner; }
+
+// The switches with segmentation and tax as given and any other institution off.
+inline Switches SwitchesOf(bool segmentation, bool tax) {
+  Switches switches;
+  switches[Institution::Segmentation] = segmentation;
+  switches[Institution::Tax] = tax;
+  return switches;
+}
 
 // A group at world index `index` holding one agent per listed type, tagged
-// 100 * index + slot, with b 2, c 1 and baseLine 10, census taken.
-inline CGroup GroupOfTypes(std::initializer_list<int32_t> types, int32_t index = 0) {
-  CGroup g;
-  g.SetParameters(2.0, 1.0, 0.0, 1.0, false, false, 0.0, 0.0, 10.0);
+// 100 * index + slot, with b 2, c 1 and baseline 10, census taken.
+inline Group GroupOfTypes(std::initializer_list<int32_t> types, int32_t index = 0) {
+  Group g;
+  g.SetParameters(2.0, 1.0, 0.0, 1.0, {0.0, 0.0}, 10.0);
   int32_t slot = 0;
   for (int32_t t : types) g.AppendMember(Tagged(100 * index + slot++, t), index);
   g.Census();
   return g;
 }
 
-inline CGroup GroupOfSize(int32_t size, int32_t index = 0, int32_t type = kEgoist) {
-  CGroup g;
-  g.SetParameters(2.0, 1.0, 0.0, 1.0, false, false, 0.0, 0.0, 10.0);
+inline Group GroupOfSize(int32_t size, int32_t index = 0, int32_t type = kEgoist) {
+  Group g;
+  g.SetParameters(2.0, 1.0, 0.0, 1.0, {0.0, 0.0}, 10.0);
   for (int32_t slot = 0; slot < size; ++slot) g.AppendMember(Tagged(1000 * index + slot, type), index);
   g.Census();
   return g;
@@ -55,11 +63,11 @@ inline World WorldOfSizes(std::initializer_list<int32_t> sizes) {
 
 inline int32_t TotalMembers(const World& world) {
   int32_t total = 0;
-  for (const CGroup& g : world) total += g.size;
+  for (const Group& g : world) total += g.size;
   return total;
 }
 
-inline std::vector<int32_t> Tags(const CGroup& g) {
+inline std::vector<int32_t> Tags(const Group& g) {
   std::vector<int32_t> tags;
   for (int32_t i = 0; i < g.size; ++i) tags.push_back(TagOf(g[i]));
   return tags;

@@ -53,11 +53,11 @@ TEST(DrawGroupsForWar, TakesOneDrawPerGroupWhateverKappa) {
   }
 }
 
-// The groups drawn at the given kappa by the first n draws.
-std::set<int32_t> Drawn(RandomStream& rng, int32_t n, double kappa) {
+// The groups drawn at the given warProbability by the first n draws.
+std::set<int32_t> Drawn(RandomStream& rng, int32_t n, double warProbability) {
   std::set<int32_t> drawn;
   for (int32_t g = 0; g < n; ++g) {
-    if (rng.NextRandom() <= kappa) drawn.insert(g);
+    if (rng.NextRandom() <= warProbability) drawn.insert(g);
   }
   return drawn;
 }
@@ -112,13 +112,13 @@ TEST(DrawGroupsForWar, AllOfAnOddNumberDrawnLeavesThePickedGroupOut) {
   }
 }
 
-RunParameters Params(int32_t numGroups, int32_t numAgents) {
+RunParameters Params(int32_t groupCount, int32_t agentCount) {
   RunParameters p;
-  p.numGroups = numGroups;
-  p.numAgents = numAgents;
-  p.seedFreq = 0.5;
-  p.mu = 0.01;
-  if (numGroups == 1) p.migRate = 0.0;
+  p.groupCount = groupCount;
+  p.agentCount = agentCount;
+  p.initialAltruistShare = 0.5;
+  p.mutationRate = 0.01;
+  if (groupCount == 1) p.migrationRate = 0.0;
   return p;
 }
 
@@ -131,7 +131,7 @@ TEST(GenerationStep, KappaZeroFightsNoWar) {
   World world = Populate(Params(20, 400), 3);
   RandomStream rng(9);
   GenerationStep(world, 0.0, 0.2, {}, rng);
-  for (const CGroup& g : world) {
+  for (const Group& g : world) {
     EXPECT_EQ(g.atWar, 0);
     EXPECT_EQ(g.warPaired, 0);
     EXPECT_EQ(g.won, 0);
@@ -155,19 +155,19 @@ TEST(GenerationStep, KappaOneWithAnEvenNumberOfGroupsFightsHalfAsManyWars) {
 }
 
 TEST(GenerationStep, KappaOneWithAnOddNumberOfGroupsLeavesOneOutAndFinishes) {
-  for (int32_t numGroups : {1, 3, 5, 21}) {
-    World world = Populate(Params(numGroups, 8 * numGroups), 5);
+  for (int32_t groupCount : {1, 3, 5, 21}) {
+    World world = Populate(Params(groupCount, 8 * groupCount), 5);
     RandomStream rng(11);
-    GenerationStep(world, 1.0, numGroups == 1 ? 0.0 : 0.2, {}, rng);
+    GenerationStep(world, 1.0, groupCount == 1 ? 0.0 : 0.2, {}, rng);
     int32_t fought = 0, victors = 0;
-    for (const CGroup& g : world) {
+    for (const Group& g : world) {
       fought += g.warPaired;
       victors += g.won;
       EXPECT_EQ(g.atWar, g.warPaired);
     }
-    EXPECT_EQ(fought, numGroups - 1);
-    EXPECT_EQ(victors, (numGroups - 1) / 2);
-    EXPECT_EQ(TotalMembers(world), 8 * numGroups);
+    EXPECT_EQ(fought, groupCount - 1);
+    EXPECT_EQ(victors, (groupCount - 1) / 2);
+    EXPECT_EQ(TotalMembers(world), 8 * groupCount);
   }
 }
 
@@ -186,18 +186,18 @@ const std::set<double>& TaxRates() {
 }
 
 // What must hold of the world after every generation step.
-void ExpectStepInvariants(const World& world, int32_t numAgents) {
-  ASSERT_EQ(TotalMembers(world), numAgents);
+void ExpectStepInvariants(const World& world, int32_t agentCount) {
+  ASSERT_EQ(TotalMembers(world), agentCount);
   int32_t drawn = 0;
   for (int32_t g = 0; g < static_cast<int32_t>(world.size()); ++g) {
-    const CGroup& grp = world[g];
+    const Group& grp = world[g];
     ASSERT_GE(grp.size, 4) << "group " << g;
     EXPECT_EQ(grp.startSize, grp.size);
-    EXPECT_EQ(grp.altruistFreq, static_cast<double>(static_cast<long double>(grp.CountAltruists()) / grp.size));
-    EXPECT_TRUE(SegLevels().count(grp.segLevel)) << grp.segLevel;
-    EXPECT_TRUE(TaxRates().count(grp.taxRate)) << grp.taxRate;
+    EXPECT_EQ(grp.altruistShare, static_cast<double>(static_cast<long double>(grp.CountAltruists()) / grp.size));
+    EXPECT_TRUE(SegLevels().count(Level(grp, Institution::Segmentation))) << Level(grp, Institution::Segmentation);
+    EXPECT_TRUE(TaxRates().count(Level(grp, Institution::Tax))) << Level(grp, Institution::Tax);
     for (int32_t i = 0; i < grp.size; ++i) {
-      const CAgent& a = grp[i];
+      const Agent& a = grp[i];
       ASSERT_EQ(a.payoff, 0.0) << "group " << g << ", slot " << i;
       ASSERT_EQ(a.paired + a.segregated + a.leaving + a.single + a.migrant, 0) << "group " << g << ", slot " << i;
       ASSERT_EQ(a.group, g);
@@ -205,14 +205,14 @@ void ExpectStepInvariants(const World& world, int32_t numAgents) {
     }
     if (grp.atWar == 1) {
       ++drawn;
-      const CGroup& enemy = world[grp.enemy];
+      const Group& enemy = world[grp.enemy];
       EXPECT_EQ(grp.warPaired, 1);
       EXPECT_EQ(enemy.enemy, g);
       EXPECT_EQ(grp.won + enemy.won, 1);
       EXPECT_EQ(grp.won == 1 ? enemy.survived : grp.survived, 0);
       if (grp.won == 1) {
-        EXPECT_EQ(enemy.segLevel, grp.segLevel);
-        EXPECT_EQ(enemy.taxRate, grp.taxRate);
+        EXPECT_EQ(Level(enemy, Institution::Segmentation), Level(grp, Institution::Segmentation));
+        EXPECT_EQ(Level(enemy, Institution::Tax), Level(grp, Institution::Tax));
       }
     } else {
       EXPECT_EQ(grp.warPaired, 0);
@@ -227,14 +227,13 @@ void RunAndCheck(const RunParameters& p, int32_t generations, RandomStream& rng)
   ASSERT_FALSE(ValidateRunParameters(p).has_value()) << ValidateRunParameters(p)->Message();
   World world = SetUpPopulation(p, rng);
   for (int32_t gen = 0; gen < generations; ++gen) {
-    const Switches s{p.segOn || rng.randomState % 3 == 0, p.taxOn || rng.randomState % 5 == 0};
-    for (CGroup& g : world) g.SetSwitches(s);
-    GenerationStep(world, p.kappa, p.migRate, s, rng);
-    ExpectStepInvariants(world, p.numAgents);
+    const Switches s{p.startingSwitches[Institution::Segmentation] || rng.randomState % 3 == 0, p.startingSwitches[Institution::Tax] || rng.randomState % 5 == 0};
+    GenerationStep(world, p.warProbability, p.migrationRate, s, rng);
+    ExpectStepInvariants(world, p.agentCount);
     if (::testing::Test::HasFailure()) {
-      FAIL() << "after generation " << gen << " of " << p.numGroups << " groups, " << p.numAgents << " agents";
+      FAIL() << "after generation " << gen << " of " << p.groupCount << " groups, " << p.agentCount << " agents";
     }
-    for (CGroup& g : world) g.EndGeneration();
+    for (Group& g : world) g.EndGeneration();
   }
 }
 
@@ -244,16 +243,16 @@ TEST(GenerationStep, InvariantsHoldOverManyGenerationsOfRandomWorlds) {
   const int32_t groupCounts[] = {1, 2, 3, 5, 8, 20, 20, 21};
   for (int world = 0; world < 24; ++world) {
     RunParameters p;
-    p.numGroups = groupCounts[pick(8)];
-    p.numAgents = 4 * p.numGroups + pick(40 * p.numGroups);
-    p.mu = pick(2) == 0 ? 0.1 : 0.001;
-    p.migRate = p.numGroups == 1 ? 0.0 : pick(7) * 0.05;
-    p.kappa = pick(5) * 0.25;
-    p.seedFreq = pick(5) * 0.25;
-    p.costSeg = pick(6) * 0.1;
-    p.costTax = pick(6) * 0.1;
-    p.segOn = pick(2) == 0;
-    p.taxOn = pick(2) == 0;
+    p.groupCount = groupCounts[pick(8)];
+    p.agentCount = 4 * p.groupCount + pick(40 * p.groupCount);
+    p.mutationRate = pick(2) == 0 ? 0.1 : 0.001;
+    p.migrationRate = p.groupCount == 1 ? 0.0 : pick(7) * 0.05;
+    p.warProbability = pick(5) * 0.25;
+    p.initialAltruistShare = pick(5) * 0.25;
+    p.institutionCosts[Index(Institution::Segmentation)] = pick(6) * 0.1;
+    p.institutionCosts[Index(Institution::Tax)] = pick(6) * 0.1;
+    p.startingSwitches[Institution::Segmentation] = pick(2) == 0;
+    p.startingSwitches[Institution::Tax] = pick(2) == 0;
     RandomStream rng(1 + world);
     RunAndCheck(p, 150, rng);
     if (HasFailure()) return;
@@ -264,15 +263,15 @@ TEST(GenerationStep, InvariantsHoldOverManyGenerationsOfRandomWorlds) {
 // institution switched on, migration at its highest and a war every generation.
 TEST(GenerationStep, InvariantsHoldWithGroupsFarAboveOneHundred) {
   struct Case {
-    int32_t numGroups, numAgents;
+    int32_t groupCount, agentCount;
   };
   for (const Case& c : {Case{2, 600}, Case{3, 980}, Case{1, 400}, Case{5, 900}}) {
-    RunParameters p = Params(c.numGroups, c.numAgents);
-    p.segOn = p.taxOn = true;
-    p.migRate = c.numGroups == 1 ? 0.0 : 0.3;
-    p.kappa = 1.0;
-    p.mu = 0.1;
-    RandomStream rng(c.numAgents);
+    RunParameters p = Params(c.groupCount, c.agentCount);
+    p.startingSwitches[Institution::Segmentation] = p.startingSwitches[Institution::Tax] = true;
+    p.migrationRate = c.groupCount == 1 ? 0.0 : 0.3;
+    p.warProbability = 1.0;
+    p.mutationRate = 0.1;
+    RandomStream rng(c.agentCount);
     RunAndCheck(p, 40, rng);
     if (HasFailure()) return;
   }

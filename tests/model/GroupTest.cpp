@@ -15,7 +15,7 @@ using testing::Tagged;
 using testing::TagOf;
 using testing::Tags;
 
-void ExpectSameAgent(const CAgent& a, const CAgent& b) {
+void ExpectSameAgent(const Agent& a, const Agent& b) {
   EXPECT_EQ(a.id, b.id);
   EXPECT_EQ(a.partner, b.partner);
   EXPECT_EQ(a.payoff, b.payoff);
@@ -29,7 +29,7 @@ void ExpectSameAgent(const CAgent& a, const CAgent& b) {
 }
 
 TEST(AgentConstruction, DefaultsAndArguments) {
-  const CAgent byDefault;
+  const Agent byDefault;
   EXPECT_EQ(byDefault.id, 1);
   EXPECT_EQ(byDefault.partner, 1);
   EXPECT_EQ(byDefault.group, 1);
@@ -40,7 +40,7 @@ TEST(AgentConstruction, DefaultsAndArguments) {
   EXPECT_EQ(byDefault.single, 0);
   EXPECT_EQ(byDefault.migrant, 0);
 
-  const CAgent given(7, 2.5, true);
+  const Agent given(7, 2.5, true);
   EXPECT_EQ(given.id, 7);
   EXPECT_EQ(given.partner, 7);
   EXPECT_EQ(given.group, 7);
@@ -53,41 +53,39 @@ TEST(AgentConstruction, DefaultsAndArguments) {
 }
 
 TEST(GroupConstruction, DefaultsAndArguments) {
-  const CGroup g(3, 4);
+  const Group g(3, 4);
   EXPECT_EQ(g.id, 3);
   EXPECT_EQ(g.enemy, 3);
   EXPECT_EQ(g.size, 4);
-  EXPECT_EQ(g.altruistFreq, 0.0);
-  EXPECT_EQ(g.segLevel, 0.0);
-  EXPECT_EQ(g.taxRate, 0.0);
+  EXPECT_EQ(g.altruistShare, 0.0);
+  EXPECT_EQ(Level(g, Institution::Segmentation), 0.0);
+  EXPECT_EQ(Level(g, Institution::Tax), 0.0);
   EXPECT_EQ(g.omega, 0.0);
   EXPECT_EQ(g.survived, 1);
   EXPECT_EQ(g.won, 0);
   EXPECT_EQ(g.warPaired, 0);
   EXPECT_EQ(g.atWar, 0);
-  EXPECT_EQ(g.segOn, 0);
-  EXPECT_EQ(g.taxOn, 0);
   for (int32_t i = 0; i < 4; ++i) {
     EXPECT_EQ(g[i].id, 1);
     EXPECT_EQ(g[i].payoff, 0.0);
   }
 
-  const CGroup empty;
+  const Group empty;
   EXPECT_EQ(empty.id, 0);
   EXPECT_EQ(empty.size, 0);
   EXPECT_EQ(empty.survived, 1);
 }
 
 TEST(GroupConstruction, CountAboveOneHundredStoresARecordForEveryMember) {
-  const CGroup g(0, 150);
+  const Group g(0, 150);
   EXPECT_EQ(g.size, 150);
   EXPECT_GE(g.members.size(), 150u);
 }
 
 // Members A, B, C, D, E in slots 0 to 4; B and D leave.
 TEST(RemoveLeaving, KeepsOrderAndStaleIdsAndLeavesOldSlotsBehind) {
-  CGroup g = GroupOfTypes({kAltruist, kEgoist, kAltruist, kEgoist, kAltruist});
-  std::vector<CAgent> before;
+  Group g = GroupOfTypes({kAltruist, kEgoist, kAltruist, kEgoist, kAltruist});
+  std::vector<Agent> before;
   for (int32_t i = 0; i < 5; ++i) before.push_back(g.MemberAt(i));
   g.MarkLeaving(1);
   g.MarkLeaving(3);
@@ -109,27 +107,27 @@ TEST(RemoveLeaving, KeepsOrderAndStaleIdsAndLeavesOldSlotsBehind) {
 }
 
 TEST(RemoveLeaving, WithoutMarksChangesNothing) {
-  CGroup g = GroupOfTypes({kAltruist, kEgoist, kEgoist, kAltruist, kEgoist});
+  Group g = GroupOfTypes({kAltruist, kEgoist, kEgoist, kAltruist, kEgoist});
   g[2].payoff = 3.5;
   g[3].single = 1;
   g[4].migrant = 1;
   g[1].id = 9;  // stale
-  const CGroup before = g;
+  const Group before = g;
   g.RemoveLeaving();
   ASSERT_EQ(g.size, 5);
   for (int32_t i = 0; i < 5; ++i) ExpectSameAgent(g[i], before[i]);
 }
 
 TEST(RemoveLeaving, AllMarkedEmptiesTheGroup) {
-  CGroup g = GroupOfTypes({kAltruist, kEgoist, kEgoist, kAltruist});
+  Group g = GroupOfTypes({kAltruist, kEgoist, kEgoist, kAltruist});
   for (int32_t i = 0; i < 4; ++i) g.MarkLeaving(i);
   g.RemoveLeaving();
   EXPECT_EQ(g.size, 0);
 }
 
 TEST(AppendMember, TakesNextSlotWithItsIdAndTheGivenGroup) {
-  CGroup g = GroupOfTypes({kEgoist, kEgoist, kEgoist, kEgoist}, 2);
-  CAgent newcomer = Tagged(77, kAltruist);
+  Group g = GroupOfTypes({kEgoist, kEgoist, kEgoist, kEgoist}, 2);
+  Agent newcomer = Tagged(77, kAltruist);
   newcomer.id = 40;
   newcomer.group = 9;
   newcomer.payoff = 1.25;
@@ -149,7 +147,7 @@ TEST(AppendMember, TakesNextSlotWithItsIdAndTheGivenGroup) {
 }
 
 TEST(AppendMember, KeepsEveryMemberBeyondOneHundred) {
-  CGroup g;
+  Group g;
   for (int32_t i = 0; i < 250; ++i) g.AppendMember(Tagged(i, i % 3 == 0 ? kAltruist : kEgoist), 0);
   ASSERT_EQ(g.size, 250);
   for (int32_t i = 0; i < 250; ++i) {
@@ -165,8 +163,8 @@ TEST(AppendMember, KeepsEveryMemberBeyondOneHundred) {
 }
 
 TEST(MemberAt, ReturnsAnIndependentCopy) {
-  CGroup g = GroupOfTypes({kAltruist, kEgoist, kEgoist, kAltruist});
-  CAgent copy = g.MemberAt(1);
+  Group g = GroupOfTypes({kAltruist, kEgoist, kEgoist, kAltruist});
+  Agent copy = g.MemberAt(1);
   EXPECT_EQ(TagOf(copy), 1);
   EXPECT_EQ(copy.type, kEgoist);
   copy.type = kAltruist;
@@ -191,26 +189,26 @@ TEST(Census, ShareOfAltruistsAndStartSize) {
       {{kAltruist, 5, 2, kEgoist}, 0.25},  // any type but 0 is a non-altruist
   };
   for (const Case& c : cases) {
-    CGroup g;
+    Group g;
     for (int32_t t : c.types) g.AppendMember(Tagged(0, t), 0);
-    g.altruistFreq = 0.9;
+    g.altruistShare = 0.9;
     g.startSize = 99;
     g.Census();
-    EXPECT_EQ(g.altruistFreq, c.share) << c.types.size() << " members";
+    EXPECT_EQ(g.altruistShare, c.share) << c.types.size() << " members";
     EXPECT_EQ(g.startSize, static_cast<int32_t>(c.types.size()));
   }
 }
 
 TEST(ClearRoundFlags, ZeroesPayoffsAndFlagsOfMembersOnly) {
-  CGroup g = GroupOfTypes({kAltruist, kEgoist, kEgoist, kAltruist});
+  Group g = GroupOfTypes({kAltruist, kEgoist, kEgoist, kAltruist});
   for (int32_t i = 0; i < 4; ++i) {
-    CAgent& a = g[i];
+    Agent& a = g[i];
     a.payoff = 3.0;
     a.paired = a.leaving = a.migrant = a.segregated = a.single = 1;
   }
   g.ClearRoundFlags();
   for (int32_t i = 0; i < 4; ++i) {
-    const CAgent& a = g[i];
+    const Agent& a = g[i];
     EXPECT_EQ(a.payoff, 0.0);
     EXPECT_EQ(a.paired + a.leaving + a.migrant + a.segregated + a.single, 0);
     EXPECT_EQ(TagOf(a), i);
@@ -221,60 +219,52 @@ TEST(ClearRoundFlags, ZeroesPayoffsAndFlagsOfMembersOnly) {
 }
 
 TEST(EndGeneration, ResetsWarFieldsAndKeepsEnemyAndMembers) {
-  CGroup g = GroupOfTypes({kAltruist, kEgoist, kEgoist, kAltruist, kEgoist});
+  Group g = GroupOfTypes({kAltruist, kEgoist, kEgoist, kAltruist, kEgoist});
   g.survived = 0;
   g.won = 1;
   g.defeated = 7;
-  g.defeatedBy = 8;
-  g.altruistFreq = 0.4;
+  g.altruistShare = 0.4;
   g.warPaired = 1;
   g.atWar = 1;
   g.startSize = 2;
   g.players = 4;
   g.enemy = 6;
-  g.segLevel = 0.2;
+  Level(g, Institution::Segmentation) = 0.2;
   g.EndGeneration();
   EXPECT_EQ(g.survived, 1);
   EXPECT_EQ(g.won, 0);
   EXPECT_EQ(g.defeated, 0);
-  EXPECT_EQ(g.defeatedBy, 0);
-  EXPECT_EQ(g.altruistFreq, 0.0);
+  EXPECT_EQ(g.altruistShare, 0.0);
   EXPECT_EQ(g.warPaired, 0);
   EXPECT_EQ(g.atWar, 0);
   EXPECT_EQ(g.startSize, 5);
   EXPECT_EQ(g.players, 0);
   EXPECT_EQ(g.enemy, 6);
-  EXPECT_EQ(g.segLevel, 0.2);
+  EXPECT_EQ(Level(g, Institution::Segmentation), 0.2);
   EXPECT_EQ(g.size, 5);
   EXPECT_EQ(Tags(g), (std::vector<int32_t>{0, 1, 2, 3, 4}));
 }
 
-TEST(GroupStores, ParametersSwitchesAndInstitutions) {
-  CGroup g;
-  g.SetParameters(2.0, 1.0, 0.001, 1.5, true, false, 0.3, 0.4, 10.0);
-  EXPECT_EQ(g.b, 2.0);
-  EXPECT_EQ(g.c, 1.0);
-  EXPECT_EQ(g.mu, 0.001);
+TEST(GroupStores, ParametersAndInstitutions) {
+  Group g;
+  g.SetParameters(2.0, 1.0, 0.001, 1.5, {0.3, 0.4}, 10.0);
+  EXPECT_EQ(g.benefit, 2.0);
+  EXPECT_EQ(g.cost, 1.0);
+  EXPECT_EQ(g.mutationRate, 0.001);
   EXPECT_EQ(g.omega, 1.5);
-  EXPECT_EQ(g.segOn, 1);
-  EXPECT_EQ(g.taxOn, 0);
-  EXPECT_EQ(g.costSeg, 0.3);
-  EXPECT_EQ(g.costTax, 0.4);
-  EXPECT_EQ(g.baseLine, 10.0);
-  EXPECT_EQ(g.segLevel, 0.0);
-  EXPECT_EQ(g.taxRate, 0.0);
+  EXPECT_EQ(g.institutionCosts[Index(Institution::Segmentation)], 0.3);
+  EXPECT_EQ(g.institutionCosts[Index(Institution::Tax)], 0.4);
+  EXPECT_EQ(g.baseline, 10.0);
+  EXPECT_EQ(Level(g, Institution::Segmentation), 0.0);
+  EXPECT_EQ(Level(g, Institution::Tax), 0.0);
 
-  g.SetSwitches(false, true);
-  EXPECT_EQ(g.segOn, 0);
-  EXPECT_EQ(g.taxOn, 1);
-
-  g.SetInstitutions(0.30000000000000004, 0.7);
-  EXPECT_EQ(g.segLevel, 0.30000000000000004);
-  EXPECT_EQ(g.taxRate, 0.7);
+  g.levels = {0.30000000000000004, 0.7};
+  EXPECT_EQ(Level(g, Institution::Segmentation), 0.30000000000000004);
+  EXPECT_EQ(Level(g, Institution::Tax), 0.7);
 }
 
 TEST(MigrantFlag, SetClearRead) {
-  CGroup g = GroupOfTypes({kAltruist, kEgoist, kEgoist, kAltruist});
+  Group g = GroupOfTypes({kAltruist, kEgoist, kEgoist, kAltruist});
   g.SetMigrant(2);
   EXPECT_TRUE(g.IsMigrant(2));
   EXPECT_FALSE(g.IsMigrant(1));

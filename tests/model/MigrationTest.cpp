@@ -32,17 +32,17 @@ constexpr int kChosen = 1, kStays = 0, kDestination = -1;
 TEST(Migrate, GroupOfFourSendsNobodyAndFlagsWhomItChose) {
   World world = WorldOfSizes({4, 4});
   world[0][1].type = testing::kAltruist;
-  world[0].altruistFreq = 0.75;  // stale: the census at the end must replace it
+  world[0].altruistShare = 0.75;  // stale: the census at the end must replace it
   RandomStream rng(1);
   const RandomStream before = rng;
   Migrate(world, 1.0, rng);  // every member is chosen
   EXPECT_EQ(DrawsBetween(before, rng), 8);
   EXPECT_EQ(Tags(world[0]), (Tagv{0, 1, 2, 3}));
   EXPECT_EQ(Tags(world[1]), (Tagv{1000, 1001, 1002, 1003}));
-  for (const CGroup& g : world) {
+  for (const Group& g : world) {
     for (int32_t i = 0; i < 4; ++i) EXPECT_TRUE(g.IsMigrant(i));
   }
-  EXPECT_EQ(world[0].altruistFreq, 0.25);
+  EXPECT_EQ(world[0].altruistShare, 0.25);
   EXPECT_EQ(world[0].startSize, 4);
 }
 
@@ -130,7 +130,7 @@ TEST(Migrate, DestinationIsTheDrawnGroupOrTheOneAfterHome) {
     });
     RandomStream rng(start);
     Migrate(world, rate, rng);
-    const CGroup& to = world[c.destination];
+    const Group& to = world[c.destination];
     ASSERT_EQ(to.size, 5) << "home " << c.home << ", drawn " << c.drawn;
     EXPECT_EQ(testing::TagOf(to[4]), 1000 * c.home);
     EXPECT_EQ(world[c.home].size, 4);
@@ -145,15 +145,15 @@ void ExpectSoundWorld(const World& before, const World& after, double rate) {
   }
   std::map<int32_t, int32_t> seen;
   for (int32_t g = 0; g < static_cast<int32_t>(after.size()); ++g) {
-    const CGroup& grp = after[g];
+    const Group& grp = after[g];
     EXPECT_GE(grp.size, 4);
     EXPECT_EQ(grp.startSize, grp.size);
-    EXPECT_EQ(grp.altruistFreq, static_cast<double>(static_cast<long double>(grp.CountAltruists()) / grp.size));
+    EXPECT_EQ(grp.altruistShare, static_cast<double>(static_cast<long double>(grp.CountAltruists()) / grp.size));
     // The group's own remaining members come first, in their old order; then arrivals.
     bool arrivals = false;
     int32_t lastOwnTag = -1;
     for (int32_t i = 0; i < grp.size; ++i) {
-      const CAgent& a = grp[i];
+      const Agent& a = grp[i];
       const int32_t tag = testing::TagOf(a);
       ++seen[tag];
       EXPECT_EQ(a.leaving, 0);
@@ -176,9 +176,9 @@ TEST(Migrate, NeverSendsHomeLosesOrCopiesAMemberOnManyWorlds) {
   RandomStream maker(4242);
   const double rates[] = {0.05, 0.1, 0.2, 0.3, 0.7, 1.0};
   for (int rep = 0; rep < 400; ++rep) {
-    const int32_t numGroups = 2 + static_cast<int32_t>(maker.NextRandom() * 6);
+    const int32_t groupCount = 2 + static_cast<int32_t>(maker.NextRandom() * 6);
     World world;
-    for (int32_t g = 0; g < numGroups; ++g) {
+    for (int32_t g = 0; g < groupCount; ++g) {
       world.push_back(testing::GroupOfSize(4 + static_cast<int32_t>(maker.NextRandom() * (rep % 10 == 0 ? 60 : 8)), g));
       for (int32_t i = 0; i < world[g].size; ++i) world[g][i].type = maker.NextRandom() < 0.5 ? 0 : 1;
       world[g].Census();

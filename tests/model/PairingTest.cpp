@@ -23,10 +23,10 @@ struct Outcome {
 };
 
 // Checks what every pairing leaves behind and counts the kinds of members.
-Outcome CheckPairing(const CGroup& g) {
+Outcome CheckPairing(const Group& g) {
   Outcome o;
   for (int32_t i = 0; i < g.size; ++i) {
-    const CAgent& a = g[i];
+    const Agent& a = g[i];
     EXPECT_EQ(a.paired, 1) << "slot " << i;
     if (a.single == 1) {
       ++o.singles;
@@ -54,7 +54,7 @@ TEST(RandomPairing, DrawsOneForTheSingleThenOnePerPair) {
                         {6, 3, 0}, {7, 4, 1}, {100, 50, 0}, {101, 51, 1}, {150, 75, 0}};
   for (const Case& c : cases) {
     for (int32_t start : {1, 4242, 2147483646}) {
-      CGroup g = GroupOfSize(c.size);
+      Group g = GroupOfSize(c.size);
       RandomStream rng(start);
       const RandomStream before = rng;
       RandomPairing(g, rng);
@@ -69,7 +69,7 @@ TEST(RandomPairing, DrawsOneForTheSingleThenOnePerPair) {
 
 TEST(RandomPairing, FirstDrawChoosesTheSingleAndTheLowestSlotPicksFromTheRest) {
   for (int32_t start : {1, 99, 123456, 2000000000}) {
-    CGroup g = GroupOfSize(5);
+    Group g = GroupOfSize(5);
     const std::vector<double> d = Peek(RandomStream(start), 2);
     const int32_t single = static_cast<int32_t>(d[0] * 5);
     std::vector<int32_t> candidates;
@@ -87,7 +87,7 @@ TEST(RandomPairing, FirstDrawChoosesTheSingleAndTheLowestSlotPicksFromTheRest) {
 }
 
 TEST(RandomPairing, ClearsOldFlagsFirst) {
-  CGroup g = GroupOfSize(4);
+  Group g = GroupOfSize(4);
   for (int32_t i = 0; i < 4; ++i) g[i].paired = g[i].single = 1;
   RandomStream rng(5);
   RandomPairing(g, rng);
@@ -100,7 +100,7 @@ TEST(RandomPairing, PartnersAreSymmetricInEveryGroup) {
   RandomStream rng(31337);
   for (int32_t size = 0; size <= 120; ++size) {
     for (int rep = 0; rep < 5; ++rep) {
-      CGroup g = GroupOfSize(size);
+      Group g = GroupOfSize(size);
       RandomPairing(g, rng);
       const Outcome o = CheckPairing(g);
       EXPECT_EQ(o.singles, size % 2);
@@ -119,8 +119,8 @@ TEST(SegmentedPairing, AtLevelZeroDrawsPerMemberThenLikeRandomPairing) {
       {150, 225, 0},
   };
   for (const Case& c : cases) {
-    CGroup g = GroupOfSize(c.size);
-    g.segLevel = 0.0;
+    Group g = GroupOfSize(c.size);
+    Level(g, Institution::Segmentation) = 0.0;
     RandomStream rng(2024);
     const RandomStream before = rng;
     SegmentedPairing(g, rng);
@@ -140,8 +140,8 @@ bool SegregatesExactly(RandomStream& rng, double level, const std::vector<bool>&
 }
 
 TEST(SegmentedPairing, PoolOfOneIsSetAsideWithoutADraw) {
-  CGroup g = GroupOfTypes({kAltruist, kEgoist, kEgoist, kEgoist, kEgoist});
-  g.segLevel = 0.5;
+  Group g = GroupOfTypes({kAltruist, kEgoist, kEgoist, kEgoist, kEgoist});
+  Level(g, Institution::Segmentation) = 0.5;
   const std::vector<bool> pattern{true, false, false, false, false};
   const int32_t start = FindState([&](RandomStream& rng) { return SegregatesExactly(rng, 0.5, pattern); });
   RandomStream rng(start);
@@ -160,8 +160,8 @@ TEST(SegmentedPairing, PoolOfOneIsSetAsideWithoutADraw) {
 // segregation draws come the three set-aside draws in the order altruist, non-altruist,
 // open, and then the one partner draw.
 TEST(SegmentedPairing, SetAsideDrawsFollowAllSegregationDrawsInPoolOrder) {
-  CGroup g = GroupOfTypes({kAltruist, kAltruist, kAltruist, kEgoist, kEgoist, kEgoist, kAltruist, kEgoist, kEgoist});
-  g.segLevel = 0.5;
+  Group g = GroupOfTypes({kAltruist, kAltruist, kAltruist, kEgoist, kEgoist, kEgoist, kAltruist, kEgoist, kEgoist});
+  Level(g, Institution::Segmentation) = 0.5;
   const std::vector<bool> pattern{true, true, true, true, true, true, false, false, false};
   // Choose a stream whose three set-aside draws pick different positions, so that a
   // swapped order would show.
@@ -193,8 +193,8 @@ TEST(SegmentedPairing, SetAsideDrawsFollowAllSegregationDrawsInPoolOrder) {
 }
 
 TEST(SegmentedPairing, PoolOfThreeDrawsOnceAndLeavesTwoSegregated) {
-  CGroup g = GroupOfTypes({kAltruist, kAltruist, kAltruist, kEgoist, kEgoist});
-  g.segLevel = 0.5;
+  Group g = GroupOfTypes({kAltruist, kAltruist, kAltruist, kEgoist, kEgoist});
+  Level(g, Institution::Segmentation) = 0.5;
   const std::vector<bool> pattern{true, true, true, false, false};
   const int32_t start = FindState([&](RandomStream& rng) { return SegregatesExactly(rng, 0.5, pattern); });
   const int32_t single = static_cast<int32_t>(Peek(RandomStream(start), 6)[5] * 3);
@@ -216,16 +216,16 @@ TEST(SegmentedPairing, LeavesEvenPaidPoolsAndSymmetricPairsInEveryGroup) {
   const double levels[] = {0.0, 0.1, 0.30000000000000004, 0.5};
   for (int32_t size = 0; size <= 110; ++size) {
     for (double level : levels) {
-      CGroup g;
+      Group g;
       for (int32_t i = 0; i < size; ++i) {
         g.AppendMember(testing::Tagged(i, rng.NextRandom() < 0.5 ? kAltruist : kEgoist), 0);
       }
-      g.segLevel = level;
+      Level(g, Institution::Segmentation) = level;
       SegmentedPairing(g, rng);
       const Outcome o = CheckPairing(g);
       int32_t paidAltruists = 0, paidEgoists = 0, singleAltruists = 0, singleEgoists = 0, singleOpen = 0;
       for (int32_t i = 0; i < size; ++i) {
-        const CAgent& a = g[i];
+        const Agent& a = g[i];
         if (a.segregated == 1) {
           int32_t& count = a.single == 1 ? (a.type == 0 ? singleAltruists : singleEgoists)
                                          : (a.type == 0 ? paidAltruists : paidEgoists);

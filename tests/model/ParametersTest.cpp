@@ -23,38 +23,38 @@ TEST(ValidateRunParameters, RefusesWhatCannotRunNamingFieldAndValue) {
     std::string value;  // empty: not checked (NaN and infinity)
   };
   const Case cases[] = {
-      {"no group", [](RunParameters& p) { p.numGroups = 0; }, "numGroups", "0"},
-      {"negative groups", [](RunParameters& p) { p.numGroups = -3; }, "numGroups", "-3"},
-      {"groups beyond 16 bits", [](RunParameters& p) { p.numGroups = 40000; }, "numGroups", "40000"},
-      {"fewer than 4 per group", [](RunParameters& p) { p.numAgents = 79; }, "numAgents", "79"},
-      {"agents beyond 16 bits", [](RunParameters& p) { p.numAgents = 40000; }, "numAgents", "40000"},
-      {"negative agents", [](RunParameters& p) { p.numAgents = -400; }, "numAgents", "-400"},
-      {"mu above 1", [](RunParameters& p) { p.mu = 1.5; }, "mu", "1.5"},
-      {"mu below 0", [](RunParameters& p) { p.mu = -0.001; }, "mu", "-0.001"},
-      {"migRate above 1", [](RunParameters& p) { p.migRate = 1.05; }, "migRate", "1.05"},
-      {"kappa below 0", [](RunParameters& p) { p.kappa = -0.25; }, "kappa", "-0.25"},
-      {"seedFreq above 1", [](RunParameters& p) { p.seedFreq = 2.0; }, "seedFreq", "2"},
-      {"negative b", [](RunParameters& p) { p.b = -1.0; }, "b", "-1"},
-      {"negative c", [](RunParameters& p) { p.c = -0.5; }, "c", "-0.5"},
-      {"baseLine equal to c", [](RunParameters& p) { p.baseLine = 1.0; }, "baseLine", "1"},
-      {"baseLine below c", [](RunParameters& p) { p.baseLine = 0.5; }, "baseLine", "0.5"},
-      {"negative costSeg", [](RunParameters& p) { p.costSeg = -0.1; }, "costSeg", "-0.1"},
-      {"negative costTax", [](RunParameters& p) { p.costTax = -0.1; }, "costTax", "-0.1"},
-      {"NaN mu", [](RunParameters& p) { p.mu = kNaN; }, "mu", ""},
-      {"NaN kappa", [](RunParameters& p) { p.kappa = kNaN; }, "kappa", ""},
-      {"infinite b", [](RunParameters& p) { p.b = kInf; }, "b", ""},
-      {"NaN c", [](RunParameters& p) { p.c = kNaN; }, "c", ""},
-      {"infinite baseLine", [](RunParameters& p) { p.baseLine = kInf; }, "baseLine", ""},
-      {"NaN baseLine", [](RunParameters& p) { p.baseLine = kNaN; }, "baseLine", ""},
+      {"no group", [](RunParameters& p) { p.groupCount = 0; }, "groupCount", "0"},
+      {"negative groups", [](RunParameters& p) { p.groupCount = -3; }, "groupCount", "-3"},
+      {"groups beyond 16 bits", [](RunParameters& p) { p.groupCount = 40000; }, "groupCount", "40000"},
+      {"fewer than 4 per group", [](RunParameters& p) { p.agentCount = 79; }, "agentCount", "79"},
+      {"agents beyond 16 bits", [](RunParameters& p) { p.agentCount = 40000; }, "agentCount", "40000"},
+      {"negative agents", [](RunParameters& p) { p.agentCount = -400; }, "agentCount", "-400"},
+      {"mutationRate above 1", [](RunParameters& p) { p.mutationRate = 1.5; }, "mutationRate", "1.5"},
+      {"mutationRate below 0", [](RunParameters& p) { p.mutationRate = -0.001; }, "mutationRate", "-0.001"},
+      {"migrationRate above 1", [](RunParameters& p) { p.migrationRate = 1.05; }, "migrationRate", "1.05"},
+      {"warProbability below 0", [](RunParameters& p) { p.warProbability = -0.25; }, "warProbability", "-0.25"},
+      {"initialAltruistShare above 1", [](RunParameters& p) { p.initialAltruistShare = 2.0; }, "initialAltruistShare", "2"},
+      {"negative b", [](RunParameters& p) { p.benefit = -1.0; }, "benefit", "-1"},
+      {"negative c", [](RunParameters& p) { p.cost = -0.5; }, "cost", "-0.5"},
+      {"baseline equal to c", [](RunParameters& p) { p.baseline = 1.0; }, "baseline", "1"},
+      {"baseline below c", [](RunParameters& p) { p.baseline = 0.5; }, "baseline", "0.5"},
+      {"negative costSeg", [](RunParameters& p) { p.institutionCosts[Index(Institution::Segmentation)] = -0.1; }, "segmentationCost", "-0.1"},
+      {"negative costTax", [](RunParameters& p) { p.institutionCosts[Index(Institution::Tax)] = -0.1; }, "taxCost", "-0.1"},
+      {"NaN mutationRate", [](RunParameters& p) { p.mutationRate = kNaN; }, "mutationRate", ""},
+      {"NaN warProbability", [](RunParameters& p) { p.warProbability = kNaN; }, "warProbability", ""},
+      {"infinite b", [](RunParameters& p) { p.benefit = kInf; }, "benefit", ""},
+      {"NaN c", [](RunParameters& p) { p.cost = kNaN; }, "cost", ""},
+      {"infinite baseline", [](RunParameters& p) { p.baseline = kInf; }, "baseline", ""},
+      {"NaN baseline", [](RunParameters& p) { p.baseline = kNaN; }, "baseline", ""},
       {"NaN omega", [](RunParameters& p) { p.omega = kNaN; }, "omega", ""},
-      {"infinite costSeg", [](RunParameters& p) { p.costSeg = kInf; }, "costSeg", ""},
-      {"NaN costTax", [](RunParameters& p) { p.costTax = kNaN; }, "costTax", ""},
+      {"infinite costSeg", [](RunParameters& p) { p.institutionCosts[Index(Institution::Segmentation)] = kInf; }, "segmentationCost", ""},
+      {"NaN costTax", [](RunParameters& p) { p.institutionCosts[Index(Institution::Tax)] = kNaN; }, "taxCost", ""},
       {"one group migrating",
        [](RunParameters& p) {
-         p.numGroups = 1;
-         p.migRate = 0.05;
+         p.groupCount = 1;
+         p.migrationRate = 0.05;
        },
-       "migRate", "0.05"},
+       "migrationRate", "0.05"},
   };
   for (const Case& c : cases) {
     RunParameters p;
@@ -74,21 +74,21 @@ TEST(ValidateRunParameters, RefusesWhatCannotRunNamingFieldAndValue) {
 
 TEST(ValidateRunParameters, AcceptsTheLimitsThemselves) {
   const std::function<void(RunParameters&)> changes[] = {
-      [](RunParameters& p) { p.numAgents = 80; },  // exactly 4 per group
+      [](RunParameters& p) { p.agentCount = 80; },  // exactly 4 per group
       [](RunParameters& p) {
-        p.numGroups = 1;
-        p.numAgents = 4;
-        p.migRate = 0.0;
+        p.groupCount = 1;
+        p.agentCount = 4;
+        p.migrationRate = 0.0;
       },
       [](RunParameters& p) {
-        p.numGroups = 2;
-        p.numAgents = 32767;
+        p.groupCount = 2;
+        p.agentCount = 32767;
       },
-      [](RunParameters& p) { p.mu = p.migRate = p.kappa = p.seedFreq = 1.0; },
-      [](RunParameters& p) { p.mu = p.migRate = p.kappa = p.seedFreq = 0.0; },
-      [](RunParameters& p) { p.b = p.c = 0.0; },
-      [](RunParameters& p) { p.baseLine = 1.0000000000000002; },
-      [](RunParameters& p) { p.rounds = 0; },
+      [](RunParameters& p) { p.mutationRate = p.migrationRate = p.warProbability = p.initialAltruistShare = 1.0; },
+      [](RunParameters& p) { p.mutationRate = p.migrationRate = p.warProbability = p.initialAltruistShare = 0.0; },
+      [](RunParameters& p) { p.benefit = p.cost = 0.0; },
+      [](RunParameters& p) { p.baseline = 1.0000000000000002; },
+      [](RunParameters& p) { p.generations = 0; },
   };
   for (const auto& change : changes) {
     RunParameters p;
@@ -103,30 +103,30 @@ TEST(ValidateRunParameters, AcceptsTheLimitsThemselves) {
 TEST(ValidateRunParameters, EveryCombinationOfThePanelsListsPasses) {
   int32_t checked = 0;
   for (int agents = 0; agents <= 22; ++agents) {
-    for (int mu = 0; mu <= 5; ++mu) {
+    for (int mutationRate = 0; mutationRate <= 5; ++mutationRate) {
       for (int mig = 0; mig <= 6; ++mig) {
         for (int seed = 0; seed <= 4; ++seed) {
-          for (int kappa = 0; kappa <= 4; ++kappa) {
+          for (int warProbability = 0; warProbability <= 4; ++warProbability) {
             for (int costSeg = 0; costSeg <= 5; ++costSeg) {
               for (int costTax = 0; costTax <= 5; ++costTax) {
                 RunParameters p;
-                p.numGroups = 20;
-                p.rounds = 50000;
-                p.b = 2.0;
-                p.c = 1.0;
+                p.groupCount = 20;
+                p.generations = 50000;
+                p.benefit = 2.0;
+                p.cost = 1.0;
                 p.omega = 1.0;
-                p.baseLine = 10.0;
-                p.numAgents = agents <= 6 ? 140 + 40 * agents : agents == 7 ? 400 : 100 + 40 * agents;
+                p.baseline = 10.0;
+                p.agentCount = agents <= 6 ? 140 + 40 * agents : agents == 7 ? 400 : 100 + 40 * agents;
                 long double tens = 1;
-                for (int i = 0; i < mu; ++i) tens *= 10;
-                p.mu = mu == 0 ? 0.0 : static_cast<double>(1 / tens);
-                p.migRate = static_cast<double>(mig * static_cast<long double>(0.05));
-                p.seedFreq = static_cast<double>(seed * static_cast<long double>(0.25));
-                p.kappa = static_cast<double>(kappa * static_cast<long double>(0.25));
-                p.costSeg = static_cast<double>(costSeg * static_cast<long double>(0.1));
-                p.costTax = static_cast<double>(costTax * static_cast<long double>(0.1));
-                p.segOn = (costSeg + kappa) % 2 == 0;
-                p.taxOn = (costTax + seed) % 2 == 0;
+                for (int i = 0; i < mutationRate; ++i) tens *= 10;
+                p.mutationRate = mutationRate == 0 ? 0.0 : static_cast<double>(1 / tens);
+                p.migrationRate = static_cast<double>(mig * static_cast<long double>(0.05));
+                p.initialAltruistShare = static_cast<double>(seed * static_cast<long double>(0.25));
+                p.warProbability = static_cast<double>(warProbability * static_cast<long double>(0.25));
+                p.institutionCosts[Index(Institution::Segmentation)] = static_cast<double>(costSeg * static_cast<long double>(0.1));
+                p.institutionCosts[Index(Institution::Tax)] = static_cast<double>(costTax * static_cast<long double>(0.1));
+                p.startingSwitches[Institution::Segmentation] = (costSeg + warProbability) % 2 == 0;
+                p.startingSwitches[Institution::Tax] = (costTax + seed) % 2 == 0;
                 const auto problem = ValidateRunParameters(p);
                 if (problem) FAIL() << problem->Message();
                 ++checked;

@@ -25,12 +25,12 @@ Member Alone(int32_t type) { return {type, -1, true, false}; }
 Member Segregated(int32_t type) { return {type, -1, false, true}; }
 Member SegregatedAlone(int32_t type) { return {type, -1, true, true}; }
 
-CGroup Paired(const std::vector<Member>& members, double taxRate = 0.0, double b = 2.0, double c = 1.0) {
-  CGroup g;
-  g.SetParameters(b, c, 0.0, 1.0, false, false, 0.0, 0.0, 10.0);
-  g.taxRate = taxRate;
+Group Paired(const std::vector<Member>& members, double taxRate = 0.0, double b = 2.0, double c = 1.0) {
+  Group g;
+  g.SetParameters(b, c, 0.0, 1.0, {0.0, 0.0}, 10.0);
+  Level(g, Institution::Tax) = taxRate;
   for (const Member& m : members) {
-    CAgent a;
+    Agent a;
     a.type = m.type;
     a.partner = m.partner;
     a.single = m.single;
@@ -41,7 +41,13 @@ CGroup Paired(const std::vector<Member>& members, double taxRate = 0.0, double b
   return g;
 }
 
-std::vector<double> Payoffs(const CGroup& g) {
+// The game under each combination of the two institutions.
+void PayoffsPlain(Group& g) { PlayGameWithInstitutions(g, testing::SwitchesOf(false, false)); }
+void PayoffsSegmented(Group& g) { PlayGameWithInstitutions(g, testing::SwitchesOf(true, false)); }
+void PayoffsTaxed(Group& g) { PlayGameWithInstitutions(g, testing::SwitchesOf(false, true)); }
+void PayoffsSegmentedTaxed(Group& g) { PlayGameWithInstitutions(g, testing::SwitchesOf(true, true)); }
+
+std::vector<double> Payoffs(const Group& g) {
   std::vector<double> p;
   for (int32_t i = 0; i < g.size; ++i) p.push_back(g[i].payoff);
   return p;
@@ -49,7 +55,7 @@ std::vector<double> Payoffs(const CGroup& g) {
 
 struct PassCase {
   const char* what;
-  std::function<void(CGroup&)> pass;
+  std::function<void(Group&)> pass;
   std::vector<Member> members;
   double taxRate;
   std::vector<double> payoffs;
@@ -58,7 +64,7 @@ struct PassCase {
 
 void RunCases(const std::vector<PassCase>& cases) {
   for (const PassCase& c : cases) {
-    CGroup g = Paired(c.members, c.taxRate);
+    Group g = Paired(c.members, c.taxRate);
     c.pass(g);
     EXPECT_EQ(Payoffs(g), c.payoffs) << c.what;
     EXPECT_EQ(g.players, c.players) << c.what;
@@ -122,7 +128,7 @@ TEST(Payoffs, NewPayoffIsRoundedOnceFromExtendedPrecision) {
   // With b = 2^53 and c = 0.75, ((0 + b) - c) + 2 is 2^53 + 1.25, which rounds to 2^53 + 2;
   // rounding after every step would give 2^53.
   const double b = 9007199254740992.0;
-  CGroup g = Paired({Pair(kAltruist, 1), Pair(kAltruist, 0)}, 0.0, b, 0.75);
+  Group g = Paired({Pair(kAltruist, 1), Pair(kAltruist, 0)}, 0.0, b, 0.75);
   PayoffsPlain(g);
   EXPECT_EQ(g[0].payoff, 9007199254740994.0);
   EXPECT_EQ(g[1].payoff, 9007199254740994.0);
@@ -132,21 +138,21 @@ TEST(Payoffs, TaxAtRateZeroEqualsTheUntaxedPass) {
   RandomStream rng(55);
   for (int rep = 0; rep < 300; ++rep) {
     const int32_t size = 4 + static_cast<int32_t>(rng.NextRandom() * 40);
-    CGroup g;
-    g.SetParameters(2.0, 1.0, 0.0, 1.0, false, false, 0.0, 0.0, 10.0);
+    Group g;
+    g.SetParameters(2.0, 1.0, 0.0, 1.0, {0.0, 0.0}, 10.0);
     for (int32_t i = 0; i < size; ++i) {
-      CAgent a;
+      Agent a;
       a.type = rng.NextRandom() < 0.5 ? kAltruist : kEgoist;
       g.AppendMember(a, 0);
     }
     const bool segmented = rep % 2 == 1;
-    g.segLevel = segmented ? 0.4 : 0.0;
+    Level(g, Institution::Segmentation) = segmented ? 0.4 : 0.0;
     if (segmented) {
       SegmentedPairing(g, rng);
     } else {
       RandomPairing(g, rng);
     }
-    CGroup taxed = g;
+    Group taxed = g;
     if (segmented) {
       PayoffsSegmented(g);
       PayoffsSegmentedTaxed(taxed);
@@ -163,7 +169,7 @@ TEST(Payoffs, TaxAtRateZeroEqualsTheUntaxedPass) {
 }
 
 TEST(Payoffs, TaxNearOneGivesEveryPlayerNearlyTheMean) {
-  CGroup g = Paired({Pair(kAltruist, 1), Pair(kAltruist, 0), Pair(kAltruist, 3), Pair(kEgoist, 2), Alone(kEgoist)},
+  Group g = Paired({Pair(kAltruist, 1), Pair(kAltruist, 0), Pair(kAltruist, 3), Pair(kEgoist, 2), Alone(kEgoist)},
                     0.9999999999999999);
   PayoffsTaxed(g);
   for (int32_t i = 0; i < 4; ++i) EXPECT_NEAR(g[i].payoff, 2.75, 1e-14);

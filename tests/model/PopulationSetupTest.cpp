@@ -24,33 +24,33 @@ struct Placement {
 
 Placement Place(RandomStream rng, const RunParameters& p) {
   Placement result;
-  result.received.assign(static_cast<size_t>(p.numGroups), 0);
-  for (int32_t n = 0; n < p.numAgents; ++n) {
-    if (rng.NextRandom() < p.seedFreq) ++result.altruists;
-    ++result.received[static_cast<size_t>(rng.NextRandom() * p.numGroups)];
+  result.received.assign(static_cast<size_t>(p.groupCount), 0);
+  for (int32_t n = 0; n < p.agentCount; ++n) {
+    if (rng.NextRandom() < p.initialAltruistShare) ++result.altruists;
+    ++result.received[static_cast<size_t>(rng.NextRandom() * p.groupCount)];
   }
   for (int32_t r : result.received) result.moves += std::max(0, 4 - r);
   return result;
 }
 
-RunParameters Params(int32_t numGroups, int32_t numAgents, double seedFreq) {
+RunParameters Params(int32_t groupCount, int32_t agentCount, double initialAltruistShare) {
   RunParameters p;
-  p.numGroups = numGroups;
-  p.numAgents = numAgents;
-  p.seedFreq = seedFreq;
-  if (numGroups == 1) p.migRate = 0.0;  // a single group has nowhere to send migrants
+  p.groupCount = groupCount;
+  p.agentCount = agentCount;
+  p.initialAltruistShare = initialAltruistShare;
+  if (groupCount == 1) p.migrationRate = 0.0;  // a single group has nowhere to send migrants
   return p;
 }
 
 int32_t CountAltruists(const World& world) {
   int32_t n = 0;
-  for (const CGroup& g : world) n += g.CountAltruists();
+  for (const Group& g : world) n += g.CountAltruists();
   return n;
 }
 
 TEST(PopulationSetup, FirstAgentOfTheFirstRunGoesToGroupOneAsAnAltruist) {
   // Its type draw is about 0.0000225 and its group draw about 0.0850 (x 20 = 1.7). With
-  // seedFreq 0.0001 it is the only altruist of this run, so it can be found afterwards.
+  // initialAltruistShare 0.0001 it is the only altruist of this run, so it can be found afterwards.
   RandomStream rng(1);
   const World world = SetUpPopulation(Params(20, 400, 0.0001), rng);
   for (int32_t g = 0; g < 20; ++g) EXPECT_EQ(world[g].CountAltruists(), g == 1 ? 1 : 0) << "group " << g;
@@ -63,8 +63,8 @@ TEST(PopulationSetup, FirstAgentOfTheFirstRunGoesToGroupOneAsAnAltruist) {
 
 TEST(PopulationSetup, FillsShortGroupsToExactlyFourAndKeepsEveryAgent) {
   struct Case {
-    int32_t numGroups, numAgents;
-    double seedFreq;
+    int32_t groupCount, agentCount;
+    double initialAltruistShare;
   };
   const Case cases[] = {{20, 80, 0.5}, {20, 84, 0.25}, {20, 140, 0.75}, {20, 400, 0.0}, {20, 980, 1.0}, {3, 12, 0.5},
                         {2, 9, 0.5},   {1, 4, 1.0},    {7, 29, 0.5},    {5, 600, 0.5},  {40, 160, 0.25}};
@@ -72,23 +72,23 @@ TEST(PopulationSetup, FillsShortGroupsToExactlyFourAndKeepsEveryAgent) {
   int32_t emptyGroupsSeen = 0;
   for (const Case& c : cases) {
     for (int32_t start : starts) {
-      SCOPED_TRACE(::testing::Message() << c.numGroups << " groups, " << c.numAgents << " agents, seedFreq "
-                                        << c.seedFreq << ", state " << start);
-      RunParameters p = Params(c.numGroups, c.numAgents, c.seedFreq);
-      p.segOn = (start % 2) == 1;
-      p.taxOn = true;
+      SCOPED_TRACE(::testing::Message() << c.groupCount << " groups, " << c.agentCount << " agents, initialAltruistShare "
+                                        << c.initialAltruistShare << ", state " << start);
+      RunParameters p = Params(c.groupCount, c.agentCount, c.initialAltruistShare);
+      p.startingSwitches[Institution::Segmentation] = (start % 2) == 1;
+      p.startingSwitches[Institution::Tax] = true;
       ASSERT_FALSE(ValidateRunParameters(p).has_value());
       RandomStream rng(start);
       const RandomStream before = rng;
       const Placement placed = Place(rng, p);
       const World world = SetUpPopulation(p, rng);
 
-      ASSERT_EQ(static_cast<int32_t>(world.size()), c.numGroups);
-      EXPECT_EQ(TotalMembers(world), c.numAgents);
+      ASSERT_EQ(static_cast<int32_t>(world.size()), c.groupCount);
+      EXPECT_EQ(TotalMembers(world), c.agentCount);
       EXPECT_EQ(CountAltruists(world), placed.altruists);
-      EXPECT_EQ(DrawsBetween(before, rng), 2 * c.numAgents + 2 * placed.moves);
-      for (int32_t q = 0; q < c.numGroups; ++q) {
-        const CGroup& g = world[q];
+      EXPECT_EQ(DrawsBetween(before, rng), 2 * c.agentCount + 2 * placed.moves);
+      for (int32_t q = 0; q < c.groupCount; ++q) {
+        const Group& g = world[q];
         const int32_t received = placed.received[q];
         if (received < 4) {
           EXPECT_EQ(g.size, 4) << "group " << q << " received " << received;
@@ -99,20 +99,18 @@ TEST(PopulationSetup, FillsShortGroupsToExactlyFourAndKeepsEveryAgent) {
         emptyGroupsSeen += received == 0;
         EXPECT_EQ(g.id, q);
         EXPECT_EQ(g.startSize, g.size);
-        EXPECT_EQ(g.altruistFreq, static_cast<double>(static_cast<long double>(g.CountAltruists()) / g.size));
-        EXPECT_EQ(g.segLevel, 0.0);
-        EXPECT_EQ(g.taxRate, 0.0);
-        EXPECT_EQ(g.b, p.b);
-        EXPECT_EQ(g.c, p.c);
-        EXPECT_EQ(g.mu, p.mu);
+        EXPECT_EQ(g.altruistShare, static_cast<double>(static_cast<long double>(g.CountAltruists()) / g.size));
+        EXPECT_EQ(Level(g, Institution::Segmentation), 0.0);
+        EXPECT_EQ(Level(g, Institution::Tax), 0.0);
+        EXPECT_EQ(g.benefit, p.benefit);
+        EXPECT_EQ(g.cost, p.cost);
+        EXPECT_EQ(g.mutationRate, p.mutationRate);
         EXPECT_EQ(g.omega, p.omega);
-        EXPECT_EQ(g.costSeg, p.costSeg);
-        EXPECT_EQ(g.costTax, p.costTax);
-        EXPECT_EQ(g.baseLine, p.baseLine);
-        EXPECT_EQ(g.segOn, p.segOn ? 1 : 0);
-        EXPECT_EQ(g.taxOn, 1);
+        EXPECT_EQ(g.institutionCosts[Index(Institution::Segmentation)], p.institutionCosts[Index(Institution::Segmentation)]);
+        EXPECT_EQ(g.institutionCosts[Index(Institution::Tax)], p.institutionCosts[Index(Institution::Tax)]);
+        EXPECT_EQ(g.baseline, p.baseline);
         for (int32_t i = 0; i < g.size; ++i) {
-          const CAgent& a = g[i];
+          const Agent& a = g[i];
           EXPECT_EQ(a.group, q);
           EXPECT_EQ(a.payoff, 0.0);
           EXPECT_EQ(a.paired + a.segregated + a.leaving + a.single + a.migrant, 0);
@@ -125,12 +123,12 @@ TEST(PopulationSetup, FillsShortGroupsToExactlyFourAndKeepsEveryAgent) {
 }
 
 TEST(PopulationSetup, SeedFrequencyZeroAndOneStillDrawEveryType) {
-  for (double seedFreq : {0.0, 1.0}) {
+  for (double initialAltruistShare : {0.0, 1.0}) {
     RandomStream rng(777);
     const RandomStream before = rng;
-    const Placement placed = Place(rng, Params(20, 400, seedFreq));
-    const World world = SetUpPopulation(Params(20, 400, seedFreq), rng);
-    EXPECT_EQ(CountAltruists(world), seedFreq == 1.0 ? 400 : 0);
+    const Placement placed = Place(rng, Params(20, 400, initialAltruistShare));
+    const World world = SetUpPopulation(Params(20, 400, initialAltruistShare), rng);
+    EXPECT_EQ(CountAltruists(world), initialAltruistShare == 1.0 ? 400 : 0);
     EXPECT_EQ(DrawsBetween(before, rng), 800 + 2 * placed.moves);
   }
 }
@@ -141,7 +139,7 @@ TEST(PopulationSetup, DonorScanWrapsPastTheLastGroup) {
   const RunParameters p = Params(2, 9, 0.5);
   const int32_t start = FindState([&](RandomStream& rng) {
     const Placement placed = Place(rng, p);
-    for (int32_t n = 0; n < 2 * p.numAgents; ++n) rng.NextRandom();
+    for (int32_t n = 0; n < 2 * p.agentCount; ++n) rng.NextRandom();
     return placed.received[1] < 4 && rng.NextRandom() * 2 >= 1.0;
   });
   RandomStream rng(start);

@@ -17,12 +17,12 @@ using testing::kEgoist;
 using testing::Peek;
 
 // Members with the given types and payoffs; a payoff below 0 marks a single member.
-CGroup Played(const std::vector<int32_t>& types, const std::vector<double>& payoffs, double baseLine = 10.0) {
-  CGroup g;
-  g.SetParameters(2.0, 1.0, 0.0, 1.0, false, false, 0.0, 0.0, baseLine);
+Group Played(const std::vector<int32_t>& types, const std::vector<double>& payoffs, double baseline = 10.0) {
+  Group g;
+  g.SetParameters(2.0, 1.0, 0.0, 1.0, {0.0, 0.0}, baseline);
   int32_t players = 0;
   for (size_t i = 0; i < types.size(); ++i) {
-    CAgent a = testing::Tagged(static_cast<int32_t>(i), types[i]);
+    Agent a = testing::Tagged(static_cast<int32_t>(i), types[i]);
     a.single = payoffs[i] < 0 ? 1 : 0;
     a.payoff = payoffs[i] < 0 ? 0.0 : payoffs[i];
     a.paired = a.single ? 0 : 1;
@@ -47,20 +47,19 @@ TEST(GroupAccounts, MeanOverPlayersLessTheCostsOfSwitchedOnInstitutions) {
   };
   for (const Case& c : cases) {
     // Untaxed 3, 3, 1, 4 and a single: 4 players, sum 11.
-    CGroup g = Played({kAltruist, kAltruist, kAltruist, kEgoist, kEgoist}, {3, 3, 1, 4, -1});
-    g.SetSwitches(c.segOn, c.taxOn);
-    g.costSeg = c.costSeg;
-    g.costTax = c.costTax;
-    g.segLevel = c.segLevel;
-    g.taxRate = c.taxRate;
-    GroupAccounts(g);
-    EXPECT_DOUBLE_EQ(g.avgPayoff, c.expected) << c.segOn << c.taxOn << " " << c.segLevel << " " << c.taxRate;
+    Group g = Played({kAltruist, kAltruist, kAltruist, kEgoist, kEgoist}, {3, 3, 1, 4, -1});
+    g.institutionCosts[Index(Institution::Segmentation)] = c.costSeg;
+    g.institutionCosts[Index(Institution::Tax)] = c.costTax;
+    Level(g, Institution::Segmentation) = c.segLevel;
+    Level(g, Institution::Tax) = c.taxRate;
+    GroupAccounts(g, testing::SwitchesOf(c.segOn, c.taxOn));
+    EXPECT_DOUBLE_EQ(g.averagePayoff, c.expected) << c.segOn << c.taxOn << " " << c.segLevel << " " << c.taxRate;
   }
 }
 
 TEST(Reproduce, EqualFitnessGivesEqualSharesAndSinglesKeepTheirType) {
   // The single altruist is neither child nor parent: every player becomes a non-altruist.
-  CGroup g = Played({kEgoist, kEgoist, kAltruist, kEgoist, kEgoist}, {3, 3, -1, 3, 3});
+  Group g = Played({kEgoist, kEgoist, kAltruist, kEgoist, kEgoist}, {3, 3, -1, 3, 3});
   RandomStream rng(4711);
   const RandomStream before = rng;
   Reproduce(g, rng);
@@ -81,7 +80,7 @@ TEST(Reproduce, ParentsAreChosenBeforeAnyTypeIsReplaced) {
     const double first = rng.NextRandom();
     return first > 0.5 && rng.NextRandom() <= 0.5;
   });
-  CGroup g = Played({kAltruist, kEgoist}, {3, 3});
+  Group g = Played({kAltruist, kEgoist}, {3, 3});
   RandomStream rng(start);
   Reproduce(g, rng);
   EXPECT_EQ(g[0].type, kEgoist);
@@ -93,9 +92,9 @@ TEST(Reproduce, ParentsAreChosenBeforeAnyTypeIsReplaced) {
 TEST(Reproduce, DrawEqualToARunningTotalSelectsThatMember) {
   const int32_t start = FindState([](RandomStream& rng) { return rng.NextRandom() > 0.5; });
   const double r = Peek(RandomStream(start), 1)[0];
-  // With baseLine 2 a payoff is its own fitness. Fitnesses r, 0 and 1 - r (exact, since
+  // With baseline 2 a payoff is its own fitness. Fitnesses r, 0 and 1 - r (exact, since
   // r > 0.5) add up to exactly 1, so the first running total is exactly r.
-  CGroup g = Played({kAltruist, kEgoist, kEgoist}, {r, 0.0, 1.0 - r}, 2.0);
+  Group g = Played({kAltruist, kEgoist, kEgoist}, {r, 0.0, 1.0 - r}, 2.0);
   RandomStream rng(start);
   Reproduce(g, rng);
   EXPECT_EQ(g[0].payoff, r);
@@ -152,12 +151,12 @@ struct Expected {
   std::vector<int32_t> types;
   std::vector<double> shares;
 };
-Expected PlainReproduction(const CGroup& g, RandomStream& rng) {
+Expected PlainReproduction(const Group& g, RandomStream& rng) {
   const int32_t n = g.size;
   std::vector<double> share(static_cast<size_t>(n));
   double total = 0.0;
   for (int32_t i = 0; i < n; ++i) {
-    share[i] = g[i].single == 1 ? 0.0 : static_cast<double>((static_cast<long double>(g[i].payoff) + g.baseLine) - 2);
+    share[i] = g[i].single == 1 ? 0.0 : static_cast<double>((static_cast<long double>(g[i].payoff) + g.baseline) - 2);
     total = static_cast<double>(static_cast<long double>(total) + share[i]);
   }
   for (int32_t i = 0; i < n; ++i) share[i] = static_cast<double>(share[i] / static_cast<long double>(total));
@@ -183,16 +182,16 @@ TEST(Reproduce, PicksTheSameParentsAsAPlainScanOnManyGroups) {
   RandomStream world(161803);
   for (int rep = 0; rep < 500; ++rep) {
     const int32_t size = 4 + static_cast<int32_t>(world.NextRandom() * 127);
-    const double baseLine = rep % 3 == 0 ? 1.5 : 10.0;
-    CGroup g;
-    g.SetParameters(2.0, 1.0, 0.0, 1.0, false, false, 0.0, 0.0, baseLine);
+    const double baseline = rep % 3 == 0 ? 1.5 : 10.0;
+    Group g;
+    g.SetParameters(2.0, 1.0, 0.0, 1.0, {0.0, 0.0}, baseline);
     int32_t players = 0;
     for (int32_t i = 0; i < size; ++i) {
-      CAgent a;
+      Agent a;
       a.type = static_cast<int32_t>(world.NextRandom() * 2);
       a.single = world.NextRandom() < 0.05 ? 1 : 0;
       const double u = world.NextRandom();
-      // Payoffs of the game, including ones that leave a fitness of 0 at baseLine 1.5.
+      // Payoffs of the game, including ones that leave a fitness of 0 at baseline 1.5.
       a.payoff = a.single ? 0.0 : u < 0.2 ? 0.5 : u < 0.4 ? 1.0 : 2.0 + 3.0 * world.NextRandom();
       if (i == 0) {  // at least one positive fitness
         a.single = 0;
@@ -262,13 +261,13 @@ TEST(Mutate, LevelsDriftInTenthsWithinTheirBounds) {
       {"both fall", Move::Down, Move::Down, 0.2, 0.5, 0.1, 0.4},
   };
   for (const Case& c : cases) {
-    CGroup g;  // no members: only the drift draws; both institutions switched off
-    g.segLevel = c.segLevel;
-    g.taxRate = c.taxRate;
+    Group g;  // no members: only the drift draws; both institutions switched off
+    Level(g, Institution::Segmentation) = c.segLevel;
+    Level(g, Institution::Tax) = c.taxRate;
     RandomStream rng(DriftState(c.seg, c.tax));
-    Mutate(g, rng);
-    EXPECT_EQ(g.segLevel, c.expectedSeg) << c.what;
-    EXPECT_EQ(g.taxRate, c.expectedTax) << c.what;
+    Mutate(g, Switches{}, rng);
+    EXPECT_EQ(Level(g, Institution::Segmentation), c.expectedSeg) << c.what;
+    EXPECT_EQ(Level(g, Institution::Tax), c.expectedTax) << c.what;
   }
 }
 
@@ -281,11 +280,11 @@ std::set<double> Reachable(bool tax) {
     const double level = open.back();
     open.pop_back();
     for (const RandomStream& move : {up, down}) {
-      CGroup g;
-      (tax ? g.taxRate : g.segLevel) = level;
+      Group g;
+      (tax ? Level(g, Institution::Tax) : Level(g, Institution::Segmentation)) = level;
       RandomStream rng = move;
-      Mutate(g, rng);
-      const double next = tax ? g.taxRate : g.segLevel;
+      Mutate(g, Switches{}, rng);
+      const double next = tax ? Level(g, Institution::Tax) : Level(g, Institution::Segmentation);
       if (seen.insert(next).second) open.push_back(next);
     }
   }
@@ -302,11 +301,11 @@ TEST(Mutate, ReachableLevelsAreExactlyTheTenthStepsFromZero) {
 }
 
 // Expected number of Mutate draws for a group of n members from a given stream.
-int64_t MutateDraws(RandomStream rng, int32_t n, double mu) {
+int64_t MutateDraws(RandomStream rng, int32_t n, double mutationRate) {
   int64_t draws = 0;
   for (int32_t i = 0; i < n; ++i) {
     ++draws;
-    if (rng.NextRandom() < mu) {
+    if (rng.NextRandom() < mutationRate) {
       ++draws;
       rng.NextRandom();
     }
@@ -323,11 +322,11 @@ int64_t MutateDraws(RandomStream rng, int32_t n, double mu) {
 
 TEST(Mutate, RateZeroChangesNoTypeButStillDrawsForEveryMember) {
   for (int32_t start : {1, 77, 5555, 123456789}) {
-    CGroup g = testing::GroupOfTypes({kAltruist, kEgoist, kAltruist, kEgoist, kEgoist, kAltruist});
-    g.mu = 0.0;
+    Group g = testing::GroupOfTypes({kAltruist, kEgoist, kAltruist, kEgoist, kEgoist, kAltruist});
+    g.mutationRate = 0.0;
     RandomStream rng(start);
     const RandomStream before = rng;
-    Mutate(g, rng);
+    Mutate(g, Switches{}, rng);
     EXPECT_EQ(DrawsBetween(before, rng), MutateDraws(before, 6, 0.0));
     EXPECT_GE(DrawsBetween(before, rng), 8);
     EXPECT_EQ(g[0].type, kAltruist);
@@ -338,15 +337,15 @@ TEST(Mutate, RateZeroChangesNoTypeButStillDrawsForEveryMember) {
 }
 
 TEST(Mutate, AMutatedTypeIsDrawnAfresh) {
-  // mu 1: every member's first draw is below it; its second draw at 0.5 or more gives a
+  // mutationRate 1: every member's first draw is below it; its second draw at 0.5 or more gives a
   // non-altruist, below 0.5 an altruist, whatever the old type.
   for (int32_t start : {3, 1000, 987654}) {
-    CGroup g = testing::GroupOfTypes({kAltruist, kEgoist, kAltruist, kEgoist, kEgoist, kAltruist, kAltruist});
-    g.mu = 1.0;
+    Group g = testing::GroupOfTypes({kAltruist, kEgoist, kAltruist, kEgoist, kEgoist, kAltruist, kAltruist});
+    g.mutationRate = 1.0;
     const std::vector<double> d = Peek(RandomStream(start), 14);
     RandomStream rng(start);
     const RandomStream before = rng;
-    Mutate(g, rng);
+    Mutate(g, Switches{}, rng);
     for (int32_t i = 0; i < 7; ++i) EXPECT_EQ(g[i].type, d[2 * i + 1] >= 0.5 ? kEgoist : kAltruist) << i;
     EXPECT_EQ(DrawsBetween(before, rng), MutateDraws(before, 7, 1.0));
   }

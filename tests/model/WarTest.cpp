@@ -20,11 +20,11 @@ using testing::TotalMembers;
 using Tagv = std::vector<int32_t>;
 
 // A group of `size` members of which the first `altruists` are altruists, census taken.
-CGroup Side(int32_t index, int32_t size, int32_t altruists, double avgPayoff) {
-  CGroup g = GroupOfSize(size, index);
+Group Side(int32_t index, int32_t size, int32_t altruists, double averagePayoff) {
+  Group g = GroupOfSize(size, index);
   for (int32_t i = 0; i < altruists; ++i) g[i].type = testing::kAltruist;
   g.Census();
-  g.avgPayoff = avgPayoff;
+  g.averagePayoff = averagePayoff;
   g.enemy = -7;
   return g;
 }
@@ -68,7 +68,7 @@ TEST(PairGroupsForWar, NoDrawWhenNoGroupIsDrawn) {
   RandomStream rng(3);
   PairGroupsForWar(world, rng);
   EXPECT_EQ(rng.randomState, 3);
-  for (const CGroup& g : world) EXPECT_EQ(g.warPaired, 1);
+  for (const Group& g : world) EXPECT_EQ(g.warPaired, 1);
 }
 
 TEST(ResolveWars, StrongerSideWinsAndTiesGoToTheLowerIndex) {
@@ -100,14 +100,13 @@ TEST(ResolveWars, StrongerSideWinsAndTiesGoToTheLowerIndex) {
     EXPECT_EQ(world[v].won, 1) << c.what;
     EXPECT_EQ(world[d].won, 0) << c.what;
     EXPECT_EQ(world[v].defeated, d) << c.what;
-    EXPECT_EQ(world[d].defeatedBy, v) << c.what;
     EXPECT_EQ(world[d].survived, 0) << c.what;
     EXPECT_EQ(world[v].survived, 1) << c.what;
     EXPECT_EQ(world[0].warPaired + world[1].warPaired, 2) << c.what;
   }
 }
 
-int32_t Altruists(const CGroup& g) { return g.CountAltruists(); }
+int32_t Altruists(const Group& g) { return g.CountAltruists(); }
 
 TEST(ResolveWars, RebuildsBothSidesFromTheVictorsShareOfAltruists) {
   struct Case {
@@ -128,8 +127,8 @@ TEST(ResolveWars, RebuildsBothSidesFromTheVictorsShareOfAltruists) {
       World world{Side(0, c.vanquishedSize, c.vanquishedSize, 2.0), Side(1, c.victorSize, c.victorAltruists, 3.0),
                   Side(2, 6, 3, 3.0)};
       Match(world, 0, 1);
-      world[1].SetInstitutions(0.30000000000000004, 0.7);
-      world[0].SetInstitutions(0.1, 0.2);
+      world[1].levels = {0.30000000000000004, 0.7};
+      world[0].levels = {0.1, 0.2};
       const World before = world;
       RandomStream rng(start);
       ResolveWars(world, rng);
@@ -141,17 +140,17 @@ TEST(ResolveWars, RebuildsBothSidesFromTheVictorsShareOfAltruists) {
       EXPECT_EQ(Altruists(world[0]) + Altruists(world[1]), c.expectedAltruists);
       for (int32_t g : {0, 1}) {
         for (int32_t i = 0; i < world[g].size; ++i) {
-          const CAgent& a = world[g][i];
+          const Agent& a = world[g][i];
           EXPECT_EQ(a.payoff, 0.0);
           EXPECT_EQ(a.paired + a.segregated + a.leaving + a.single + a.migrant, 0);
           EXPECT_EQ(a.group, g);
           EXPECT_TRUE(a.type == 0 || a.type == 1);
         }
       }
-      EXPECT_EQ(world[0].segLevel, 0.30000000000000004);
-      EXPECT_EQ(world[0].taxRate, 0.7);
-      EXPECT_EQ(world[1].segLevel, 0.30000000000000004);
-      EXPECT_EQ(world[1].taxRate, 0.7);
+      EXPECT_EQ(Level(world[0], Institution::Segmentation), 0.30000000000000004);
+      EXPECT_EQ(Level(world[0], Institution::Tax), 0.7);
+      EXPECT_EQ(Level(world[1], Institution::Segmentation), 0.30000000000000004);
+      EXPECT_EQ(Level(world[1], Institution::Tax), 0.7);
       // The group that was not drawn is untouched.
       EXPECT_EQ(Tags(world[2]), Tags(before[2]));
       EXPECT_EQ(world[2].warPaired, 0);
@@ -231,7 +230,7 @@ TEST(WarStage, MoreThanOneHundredGroupsDrawnAreAllPairedAndFight) {
   ResolveWars(world, rng);
   EXPECT_EQ(TotalMembers(world), total);
   int32_t victors = 0;
-  for (const CGroup& g : world) {
+  for (const Group& g : world) {
     victors += g.won;
     EXPECT_GE(g.size, 4);
   }
@@ -259,7 +258,7 @@ TEST(Shuffle, FollowsTheFixedExchangeSequenceNotALibraryShuffle) {
       }
       return true;
     });
-    CGroup g = GroupOfSize(3);
+    Group g = GroupOfSize(3);
     RandomStream rng(start);
     const RandomStream before = rng;
     g.Shuffle(rng);
@@ -272,7 +271,7 @@ TEST(Shuffle, DrawsBetweenHalfAndAllOfTheMembersAndKeepsThemAll) {
   RandomStream rng(31415);
   for (int32_t n : {1, 2, 3, 4, 5, 8, 10, 99, 100, 101, 150}) {
     for (int rep = 0; rep < 50; ++rep) {
-      CGroup g = GroupOfSize(n);
+      Group g = GroupOfSize(n);
       g[0].paired = 1;  // stale marks do not matter
       const RandomStream before = rng;
       g.Shuffle(rng);

@@ -21,8 +21,8 @@ const ModelOption& Option(const std::string& flag) {
 
 TEST(ModelOptions, TheDefaultTextsReadBackAsTheDefaultParameters) {
   RunParameters p;
-  p.numAgents = p.rounds = 1;
-  p.mu = p.kappa = 0.5;
+  p.agentCount = p.generations = 1;
+  p.mutationRate = p.warProbability = 0.5;
   ASSERT_FALSE(ReadModelValues(DefaultModelTexts(), p));
   const RunParameters defaults;
   for (const ModelOption& option : ModelOptions()) {

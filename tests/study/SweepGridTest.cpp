@@ -118,12 +118,12 @@ TEST(SweepGrid, TasksRunThroughTheOptionsInOrderWithReplicatesInnermost) {
           const SweepTask task = grid.Task(++number);
           EXPECT_EQ(task.number, number);
           EXPECT_EQ(task.replicate, replicate) << number;
-          EXPECT_EQ(task.params.numAgents, agents) << number;
-          EXPECT_EQ(task.params.migRate, migration) << number;
-          EXPECT_EQ(task.params.taxOn, tax) << number;
-          EXPECT_FALSE(task.params.segOn);
-          EXPECT_EQ(task.params.numGroups, 20);  // single values stay the defaults
-          EXPECT_EQ(task.params.kappa, 0.25);
+          EXPECT_EQ(task.params.agentCount, agents) << number;
+          EXPECT_EQ(task.params.migrationRate, migration) << number;
+          EXPECT_EQ(task.params.startingSwitches[Institution::Tax], tax) << number;
+          EXPECT_FALSE(task.params.startingSwitches[Institution::Segmentation]);
+          EXPECT_EQ(task.params.groupCount, 20);  // single values stay the defaults
+          EXPECT_EQ(task.params.warProbability, 0.25);
         }
       }
     }
@@ -250,10 +250,10 @@ TEST(SweepGridCases, EachCaseSetsItsValuesOverTheWholeGrid) {
   for (int64_t n = 1; n <= 4; ++n) {
     const RunParameters p = grid.Task(n).params;
     const Expected& e = expected[n - 1];
-    EXPECT_EQ(p.migRate, e.migration) << n;
-    EXPECT_EQ(p.kappa, e.war) << n;
-    EXPECT_EQ(p.segOn, e.seg) << n;
-    EXPECT_EQ(p.taxOn, e.tax) << n;
+    EXPECT_EQ(p.migrationRate, e.migration) << n;
+    EXPECT_EQ(p.warProbability, e.war) << n;
+    EXPECT_EQ(p.startingSwitches[Institution::Segmentation], e.seg) << n;
+    EXPECT_EQ(p.startingSwitches[Institution::Tax], e.tax) << n;
   }
 }
 

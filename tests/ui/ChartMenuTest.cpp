@@ -89,7 +89,7 @@ class SeriesHost final : public RunHost {
 
 RunParameters Defaults(int32_t rounds) {
   RunParameters p;  // the panel's Default Values, both boxes unticked
-  p.rounds = rounds;
+  p.generations = rounds;
   return p;
 }
 

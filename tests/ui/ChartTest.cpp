@@ -25,7 +25,7 @@ const QColor kRed(255, 0, 0);
 
 struct GroupState {
   int32_t size;
-  double altruistFreq;
+  double altruistShare;
   double segLevel;
   double taxRate;
 };
@@ -33,10 +33,10 @@ struct GroupState {
 World MakeWorld(std::initializer_list<GroupState> groups) {
   World world;
   for (const GroupState& s : groups) {
-    CGroup g(static_cast<int32_t>(world.size()), s.size);
-    g.altruistFreq = s.altruistFreq;
-    g.segLevel = s.segLevel;
-    g.taxRate = s.taxRate;
+    Group g(static_cast<int32_t>(world.size()), s.size);
+    g.altruistShare = s.altruistShare;
+    Level(g, Institution::Segmentation) = s.segLevel;
+    Level(g, Institution::Tax) = s.taxRate;
     world.push_back(g);
   }
   return world;

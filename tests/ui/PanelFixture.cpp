@@ -56,8 +56,8 @@ void DrawingRecorder::Attach(Canvas& canvas) {
   };
 }
 
-ReferenceHost::ReferenceHost(int width, int height, int32_t numGroups, int32_t numAgents)
-    : canvas(QSize(width, height)), width_(width), height_(height), numGroups_(numGroups), numAgents_(numAgents) {
+ReferenceHost::ReferenceHost(int width, int height, int32_t groupCount, int32_t agentCount)
+    : canvas(QSize(width, height)), width_(width), height_(height), numGroups_(groupCount), numAgents_(agentCount) {
   drawn.Attach(canvas);
 }
 

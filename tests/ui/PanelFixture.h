@@ -84,7 +84,7 @@ class DrawingRecorder {
 // generation drawn on a canvas of the chart's size, and an action before a given turn.
 class ReferenceHost final : public RunHost {
  public:
-  ReferenceHost(int width, int height, int32_t numGroups, int32_t numAgents);
+  ReferenceHost(int width, int height, int32_t groupCount, int32_t agentCount);
   ReferenceHost(const ReferenceHost&) = delete;  // the canvas reports to this object
   ReferenceHost& operator=(const ReferenceHost&) = delete;
   Switches CurrentSwitches(int32_t generation) override;

@@ -190,27 +190,27 @@ TEST_F(PanelTest, DefaultValuesPicksTheStarredItemOfEveryList) {
 
   const std::optional<RunParameters> p = ReadPanel(Panel(), presenter);
   ASSERT_TRUE(p.has_value());
-  EXPECT_EQ(p->numGroups, 20);
-  EXPECT_EQ(p->numAgents, 400);
-  EXPECT_EQ(p->rounds, 50000);
-  EXPECT_EQ(p->mu, 0.001);
-  EXPECT_EQ(p->b, 2.0);
-  EXPECT_EQ(p->c, 1.0);
-  EXPECT_EQ(p->seedFreq, 0.0);
-  EXPECT_EQ(p->migRate, 0.2);
+  EXPECT_EQ(p->groupCount, 20);
+  EXPECT_EQ(p->agentCount, 400);
+  EXPECT_EQ(p->generations, 50000);
+  EXPECT_EQ(p->mutationRate, 0.001);
+  EXPECT_EQ(p->benefit, 2.0);
+  EXPECT_EQ(p->cost, 1.0);
+  EXPECT_EQ(p->initialAltruistShare, 0.0);
+  EXPECT_EQ(p->migrationRate, 0.2);
   EXPECT_EQ(p->omega, 1.0);
-  EXPECT_EQ(p->kappa, 0.25);
-  EXPECT_EQ(p->costSeg, 0.5);
-  EXPECT_EQ(p->costTax, 0.5);
-  EXPECT_EQ(p->baseLine, 10.0);
-  EXPECT_TRUE(p->segOn);
-  EXPECT_FALSE(p->taxOn);
+  EXPECT_EQ(p->warProbability, 0.25);
+  EXPECT_EQ(p->institutionCosts[Index(Institution::Segmentation)], 0.5);
+  EXPECT_EQ(p->institutionCosts[Index(Institution::Tax)], 0.5);
+  EXPECT_EQ(p->baseline, 10.0);
+  EXPECT_TRUE(p->startingSwitches[Institution::Segmentation]);
+  EXPECT_FALSE(p->startingSwitches[Institution::Tax]);
 }
 
 struct IndexCase {
   const PanelList* list;
   int index;
-  double RunParameters::*field;  // null: the population size
+  double (*field)(const RunParameters&);  // null: the population size
   double expected;
 };
 void PrintTo(const IndexCase& c, std::ostream* os) { *os << c.list->name << "[" << c.index << "]"; }
@@ -224,9 +224,9 @@ TEST_P(ListValueTest, TheValueFollowsFromTheIndexOfThePickedItem) {
   const std::optional<RunParameters> p = ReadPanel(Panel(), presenter);
   ASSERT_TRUE(p.has_value());
   if (c.field == nullptr) {
-    EXPECT_EQ(p->numAgents, static_cast<int32_t>(c.expected));
+    EXPECT_EQ(p->agentCount, static_cast<int32_t>(c.expected));
   } else {
-    EXPECT_DOUBLE_EQ((*p).*c.field, c.expected);
+    EXPECT_DOUBLE_EQ(c.field(*p), c.expected);
   }
 }
 
@@ -234,14 +234,14 @@ INSTANTIATE_TEST_SUITE_P(
     Panel, ListValueTest,
     ::testing::Values(IndexCase{&kNumAgentList, 0, nullptr, 140}, IndexCase{&kNumAgentList, 6, nullptr, 380},
                       IndexCase{&kNumAgentList, 7, nullptr, 400}, IndexCase{&kNumAgentList, 8, nullptr, 420},
-                      IndexCase{&kNumAgentList, 22, nullptr, 980}, IndexCase{&kMuList, 0, &RunParameters::mu, 0.0},
-                      IndexCase{&kMuList, 1, &RunParameters::mu, 0.1},
-                      IndexCase{&kMuList, 5, &RunParameters::mu, 0.00001},
-                      IndexCase{&kMigList, 6, &RunParameters::migRate, 0.3},
-                      IndexCase{&kSeedList, 3, &RunParameters::seedFreq, 0.75},
-                      IndexCase{&kKappaList, 4, &RunParameters::kappa, 1.0},
-                      IndexCase{&kCostSegList, 2, &RunParameters::costSeg, 0.2},
-                      IndexCase{&kCostTaxList, 0, &RunParameters::costTax, 0.0}),
+                      IndexCase{&kNumAgentList, 22, nullptr, 980}, IndexCase{&kMuList, 0, [](const RunParameters& p) { return p.mutationRate; }, 0.0},
+                      IndexCase{&kMuList, 1, [](const RunParameters& p) { return p.mutationRate; }, 0.1},
+                      IndexCase{&kMuList, 5, [](const RunParameters& p) { return p.mutationRate; }, 0.00001},
+                      IndexCase{&kMigList, 6, [](const RunParameters& p) { return p.migrationRate; }, 0.3},
+                      IndexCase{&kSeedList, 3, [](const RunParameters& p) { return p.initialAltruistShare; }, 0.75},
+                      IndexCase{&kKappaList, 4, [](const RunParameters& p) { return p.warProbability; }, 1.0},
+                      IndexCase{&kCostSegList, 2, [](const RunParameters& p) { return p.institutionCosts[Index(Institution::Segmentation)]; }, 0.2},
+                      IndexCase{&kCostTaxList, 0, [](const RunParameters& p) { return p.institutionCosts[Index(Institution::Tax)]; }, 0.0}),
     [](const auto& info) { return std::string(info.param.list->name) + "_" + std::to_string(info.param.index); });
 
 TEST_F(PanelTest, TypingAnItemsTextPicksItAndOtherTextPicksNothing) {
@@ -260,17 +260,17 @@ TEST_F(PanelTest, TypingAnItemsTextPicksItAndOtherTextPicksNothing) {
 // The progress display.
 
 struct ScaleCase {
-  int rounds;
+  int generations;
   std::array<const char*, 4> captions;
   int finalPosition;
 };
-void PrintTo(const ScaleCase& c, std::ostream* os) { *os << "rounds " << c.rounds; }
+void PrintTo(const ScaleCase& c, std::ostream* os) { *os << "rounds " << c.generations; }
 
 class ProgressTest : public PanelTest, public ::testing::WithParamInterface<ScaleCase> {};
 
 TEST_P(ProgressTest, ShowsTheScaleOfTheRunAndStopsOneShortOfItsEnd) {
   const ScaleCase& c = GetParam();
-  RunDefaults(c.rounds);
+  RunDefaults(c.generations);
   const std::array<QLabel*, 4> labels{Panel().scaleQuarterLabel, Panel().scaleHalfLabel,
                                       Panel().scaleThreeQuartersLabel, Panel().scaleEndLabel};
   for (int i = 0; i < 4; ++i) {
@@ -279,10 +279,10 @@ TEST_P(ProgressTest, ShowsTheScaleOfTheRunAndStopsOneShortOfItsEnd) {
   }
   EXPECT_EQ(Panel().scaleStartLabel->text(), QStringLiteral("0"));
   EXPECT_EQ(Panel().progressBar->Minimum(), 0);
-  EXPECT_EQ(Panel().progressBar->Maximum(), c.rounds);
+  EXPECT_EQ(Panel().progressBar->Maximum(), c.generations);
   EXPECT_EQ(Panel().progressBar->Position(), c.finalPosition);
   EXPECT_EQ(Panel().progressBar->value(), c.finalPosition);
-  EXPECT_EQ(static_cast<int>(chart.generations.size()), c.rounds);
+  EXPECT_EQ(static_cast<int>(chart.generations.size()), c.generations);
 }
 
 INSTANTIATE_TEST_SUITE_P(Panel, ProgressTest,
@@ -291,7 +291,7 @@ INSTANTIATE_TEST_SUITE_P(Panel, ProgressTest,
                                            ScaleCase{2000, {"500", "1000", "1500", "2000"}, 1999},
                                            ScaleCase{7, {"1", "3", "4", "7"}, 6},
                                            ScaleCase{0, {"0", "0", "0", "0"}, 0}),
-                         [](const auto& info) { return "Rounds" + std::to_string(info.param.rounds); });
+                         [](const auto& info) { return "Rounds" + std::to_string(info.param.generations); });
 
 }  // namespace
 }  // namespace vantorel::ui::testing

@@ -22,7 +22,7 @@ namespace {
 // The panel's defaults with a short run.
 RunParameters Defaults(int32_t rounds) {
   RunParameters p;  // 400 agents in 20 groups, the starred values of the lists
-  p.rounds = rounds;
+  p.generations = rounds;
   return p;
 }
 

@@ -19,11 +19,11 @@ class StartupTest : public PanelTest {};
 TEST_F(StartupTest, TheFirstRunStartsTheStreamAtOneAndTheSecondContinuesIt) {
   ASSERT_EQ(ProcessRandomStream().randomState, 1);
   RunParameters p;  // the panel's defaults
-  p.rounds = 20;
+  p.generations = 20;
   RandomStream rng(1);
-  ReferenceHost first(782, 211, p.numGroups, p.numAgents);
+  ReferenceHost first(782, 211, p.groupCount, p.agentCount);
   vantorel::RunSimulation(p, rng, first);
-  ReferenceHost second(782, 211, p.numGroups, p.numAgents);
+  ReferenceHost second(782, 211, p.groupCount, p.agentCount);
   vantorel::RunSimulation(p, rng, second);
 
   RunDefaults(20);
