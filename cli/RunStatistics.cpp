@@ -5,7 +5,7 @@
 #include "NumberFormat.h"
 #include "WindowColumns.h"
 #include "WindowStatistics.h"
-#include "table/TrajectoryRows.h"
+#include "TrajectoryRows.h"
 
 namespace vantorel::cli {
 namespace {

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "table/CsvReader.h"
+#include "CsvReader.h"
 
 namespace vantorel::cli {
 

@@ -8,13 +8,13 @@
 #include "Messages.h"
 #include "RunStatistics.h"
 #include "SampleSummary.h"
-#include "table/ColumnKinds.h"
-#include "table/CsvReader.h"
-#include "table/GroupOrder.h"
-#include "table/RowGroups.h"
-#include "table/StagedFiles.h"
-#include "table/TextTable.h"
-#include "table/TrajectoryRows.h"
+#include "ColumnKinds.h"
+#include "CsvReader.h"
+#include "GroupOrder.h"
+#include "RowGroups.h"
+#include "StagedFiles.h"
+#include "TextTable.h"
+#include "TrajectoryRows.h"
 
 namespace vantorel::cli {
 namespace {

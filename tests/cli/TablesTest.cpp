@@ -9,9 +9,9 @@
 #include <gtest/gtest.h>
 
 #include "CliProcess.h"
-#include "plot/GroupHeatMap.h"
-#include "plot/SeriesReducer.h"
-#include "table/CsvReader.h"
+#include "GroupHeatMap.h"
+#include "SeriesReducer.h"
+#include "CsvReader.h"
 
 namespace vantorel::cli {
 namespace {

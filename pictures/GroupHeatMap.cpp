@@ -3,7 +3,7 @@
 #include <map>
 #include <set>
 
-#include "table/TrajectoryRows.h"
+#include "TrajectoryRows.h"
 
 namespace vantorel::cli {
 namespace {

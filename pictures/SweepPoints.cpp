@@ -3,9 +3,9 @@
 #include <algorithm>
 #include <set>
 
-#include "table/ColumnKinds.h"
-#include "table/GroupOrder.h"
-#include "table/RowGroups.h"
+#include "ColumnKinds.h"
+#include "GroupOrder.h"
+#include "RowGroups.h"
 
 namespace vantorel::cli {
 

@@ -8,7 +8,7 @@
 
 #include "RunSelection.h"
 #include "SeriesReducer.h"
-#include "table/CsvReader.h"
+#include "CsvReader.h"
 
 namespace vantorel::cli {
 

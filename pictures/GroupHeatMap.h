@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "RunSelection.h"
-#include "table/CsvReader.h"
+#include "CsvReader.h"
 
 namespace vantorel::cli {
 

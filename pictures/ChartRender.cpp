@@ -13,7 +13,7 @@
 
 #include "Legend.h"
 #include "PanelGrid.h"
-#include "table/ColumnKinds.h"
+#include "ColumnKinds.h"
 
 namespace vantorel::cli {
 namespace {

@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "SampleSummary.h"
-#include "table/CsvReader.h"
+#include "CsvReader.h"
 
 namespace vantorel::cli {
 

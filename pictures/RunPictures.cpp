@@ -2,7 +2,7 @@
 
 #include <map>
 
-#include "table/TrajectoryRows.h"
+#include "TrajectoryRows.h"
 
 namespace vantorel::cli {
 
