@@ -109,7 +109,7 @@ int ExecuteRun(const RunOptions& options) {
   study::Provenance provenance = StartProvenance(options.runs);
 
   InstallInterruptHandler();
-  RowWriter out(stream);
+  study::RowWriter out(stream);
   out.buffer() += options.perGroup ? kPerGroupHeader : kPopulationHeader;
   Progress progress(static_cast<int64_t>(options.runs) * setup.params.generations, "generations");
   Switches boxes;

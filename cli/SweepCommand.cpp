@@ -31,7 +31,7 @@ std::string OverlapAdvice(RandomStream::Kind kind, const std::string& ownRemedy)
   return std::string("use --rng ") + kRoomiestRng + " or " + ownRemedy;
 }
 
-void WarnIfStreamsWrap(const study::SweepGrid& grid, const TaskSettings& settings) {
+void WarnIfStreamsWrap(const study::SweepGrid& grid, const study::TaskSettings& settings) {
   const int64_t tasks = grid.TaskCount();
   if (!study::StreamsWrap(settings.kind, tasks, settings.spacing)) return;
   std::fprintf(stderr,
@@ -58,7 +58,7 @@ std::optional<std::string> OpenOutput(const SweepOptions& options, const Existin
 // Writes the header unless resuming, then the rows of the tasks still to run.
 WorkOutcome WriteRows(const SweepOptions& options, const SweepSetup& setup, const ExistingRows& existing,
                       std::FILE* file, int64_t toRun) {
-  RowWriter out(file);
+  study::RowWriter out(file);
   if (!existing.hasHeader) out.buffer() += study::SummaryHeader();
   const bool headerWritten = out.Flush();
   WorkOutcome outcome;

@@ -30,7 +30,7 @@ std::optional<std::string> TakeRow(const std::string& line, const std::string& w
   }
   const auto slot = static_cast<size_t>(setup.shard.Slot(number));
   if (existing.done[slot]) return where + ": task " + std::to_string(number) + " appears twice";
-  const TaskSettings& settings = setup.settings;
+  const study::TaskSettings& settings = setup.settings;
   const std::string start = study::StateText(study::TaskStream(settings.kind, settings.seed, settings.spacing, number));
   static const auto columns = std::ranges::count(study::SummaryHeader(), ',');
   if (!line.starts_with(study::TaskRowPrefix(setup.grid.Task(number), settings.switchesColumn, settings.kind, start)) ||

@@ -16,7 +16,7 @@ std::optional<std::string> PrepareGrid(const SweepOptions& options, study::Sweep
   return grid.FirstInvalidPoint();
 }
 
-std::optional<std::string> PrepareStreams(const SweepOptions& options, TaskSettings& settings) {
+std::optional<std::string> PrepareStreams(const SweepOptions& options, study::TaskSettings& settings) {
   std::string error;
   const std::optional<RandomStream> seed = study::MakeStream(options.rng, options.seed, "--seed", error);
   if (!seed) return error;
@@ -36,7 +36,7 @@ std::optional<std::string> PrepareSweep(const SweepOptions& options, SweepSetup&
     return error;
   }
   if (auto error = PrepareStreams(options, setup.settings)) return error;
-  TaskSettings& settings = setup.settings;
+  study::TaskSettings& settings = setup.settings;
   settings.switches = &setup.switches;
   settings.switchesColumn = study::SwitchesColumn(setup.switches);
   settings.trajectoryDir = options.trajectories;

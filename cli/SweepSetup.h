@@ -7,7 +7,7 @@
 #include "SweepGrid.h"
 #include "SweepOptions.h"
 #include "SweepShard.h"
-#include "SweepTask.h"
+#include "SweepTaskRun.h"
 #include "SwitchSchedule.h"
 
 namespace vantorel::cli {
@@ -19,7 +19,7 @@ struct SweepSetup {
 
   study::SweepGrid grid;
   Shard shard;
-  TaskSettings settings;
+  study::TaskSettings settings;
   std::vector<study::SwitchChange> switches;
 };
 

@@ -9,10 +9,10 @@
 
 namespace vantorel::cli {
 
-WorkOutcome RunWorkers(const SweepSetup& setup, const ExistingRows& existing, RowWriter& out, int32_t jobs,
+WorkOutcome RunWorkers(const SweepSetup& setup, const ExistingRows& existing, study::RowWriter& out, int32_t jobs,
                        int64_t toRun) {
   std::atomic<bool> stop{false};
-  TaskSettings settings = setup.settings;
+  study::TaskSettings settings = setup.settings;
   settings.stop = &stop;
   settings.interrupted = InterruptRequested;
 
@@ -28,10 +28,9 @@ WorkOutcome RunWorkers(const SweepSetup& setup, const ExistingRows& existing, Ro
   WorkOutcome total;
   Progress progress(toRun, "tasks");
   study::PoolHandlers handlers;
-  handlers.run = [&](const study::SweepTask& task) -> study::TaskOutcome { return RunTask(task, settings); };
+  handlers.run = [&](const study::SweepTask& task) -> study::TaskOutcome { return study::RunTask(task, settings); };
   handlers.finished = [&](const study::SweepTask& task, const study::TaskOutcome& outcome) {
-    // A complete task without a row is one whose trajectory could not be written.
-    if (outcome.row.empty()) {
+    if (outcome.writeFailed) {
       if (total.failedTrajectory == 0) total.failedTrajectory = task.number;
       return false;
     }

@@ -20,7 +20,7 @@ struct WorkOutcome {
 
 // Runs the `toRun` tasks of the shard that `existing` does not hold on up to `jobs`
 // threads, showing progress; stops early on Ctrl-C or a failed write.
-WorkOutcome RunWorkers(const SweepSetup& setup, const ExistingRows& existing, RowWriter& out, int32_t jobs,
+WorkOutcome RunWorkers(const SweepSetup& setup, const ExistingRows& existing, study::RowWriter& out, int32_t jobs,
                        int64_t toRun);
 
 }  // namespace vantorel::cli

@@ -1,6 +1,7 @@
 #include "SweepTaskRun.h"
 
 #include <array>
+#include <optional>
 
 #include "NumberFormat.h"
 #include "PopulationSetup.h"
@@ -8,6 +9,7 @@
 #include "RunLoop.h"
 #include "StreamChoice.h"
 #include "SummaryRow.h"
+#include "TaskTrajectory.h"
 #include "TaskStreams.h"
 #include "WindowColumns.h"
 #include "WindowStatistics.h"
@@ -22,7 +24,7 @@ constexpr std::array<WindowStat, kInstitutionCount> kMeanLevelStats = {WindowSta
 // Gathers the summary statistics as the generations pass; nothing per generation is kept.
 class SummaryHost : public RunHost {
  public:
-  SummaryHost(const SweepTask& task, const TaskSettings& settings, TrajectoryRows* trajectory)
+  SummaryHost(const SweepTask& task, const TaskSettings& settings, TaskTrajectory* trajectory)
       : rounds_(task.params.generations),
         settings_(settings),
         trajectory_(trajectory),
@@ -75,7 +77,7 @@ class SummaryHost : public RunHost {
  private:
   int32_t rounds_;
   const TaskSettings& settings_;
-  TrajectoryRows* trajectory_;
+  TaskTrajectory* trajectory_;
   SwitchSchedule schedule_;
   Switches boxes_;
   WindowStatistics window_;
@@ -85,15 +87,24 @@ class SummaryHost : public RunHost {
 
 }  // namespace
 
-TaskOutcome RunTask(const SweepTask& task, const TaskSettings& settings, TrajectoryRows* trajectory) {
+TaskOutcome RunTask(const SweepTask& task, const TaskSettings& settings) {
   TaskOutcome outcome;
+  std::optional<TaskTrajectory> trajectory;
+  if (!settings.trajectoryDir.empty()) {
+    trajectory.emplace(settings.trajectoryDir, task.number, task.params.generations, settings.every, settings.perGroup);
+    if (!trajectory->open()) {
+      outcome.writeFailed = true;
+      return outcome;
+    }
+  }
   RandomStream rng = TaskStream(settings.kind, settings.seed, settings.spacing, task.number);
   const uint64_t start = rng.State();
   const std::string startText = StateText(rng);
-  SummaryHost host(task, settings, trajectory);
+  SummaryHost host(task, settings, trajectory ? &*trajectory : nullptr);
   World world = SetUpPopulation(task.params, rng);
   RunGenerations(world, task.params, rng, host);
   if (host.stopped()) {
+    if (trajectory) trajectory->Discard();
     outcome.interrupted = true;
     return outcome;
   }
@@ -103,6 +114,10 @@ TaskOutcome RunTask(const SweepTask& task, const TaskSettings& settings, Traject
   outcome.row += StateText(rng) + "," + std::to_string(outcome.draws);
   AppendWindowColumns(outcome.row, host.window());
   outcome.row += '\n';
+  if (trajectory && !trajectory->Complete()) {
+    outcome.writeFailed = true;
+    outcome.row.clear();
+  }
   return outcome;
 }
 
