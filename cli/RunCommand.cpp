@@ -106,7 +106,7 @@ int ExecuteRun(const RunOptions& options) {
   OutputFile output;
   std::FILE* stream = nullptr;
   if (auto error = OpenOutput(options, output, stream)) return Refuse(*error);
-  study::Provenance provenance = StartProvenance(options.runs);
+  study::Provenance provenance = study::StartProvenance(options.runs);
 
   InstallInterruptHandler();
   study::RowWriter out(stream);

@@ -10,21 +10,21 @@
 #include "SweepTaskRun.h"
 #include "SwitchSchedule.h"
 
-namespace vantorel::cli {
+namespace vantorel::study {
 
 struct SweepSetup {
   SweepSetup() = default;
   SweepSetup(const SweepSetup&) = delete;  // settings.switches points into it
   SweepSetup& operator=(const SweepSetup&) = delete;
 
-  study::SweepGrid grid;
+  SweepGrid grid;
   Shard shard;
-  study::TaskSettings settings;
-  std::vector<study::SwitchChange> switches;
+  TaskSettings settings;
+  std::vector<SwitchChange> switches;
 };
 
 // Checks every option and the whole grid; nothing is written before this passes.
 // Returns the first problem as a one-line message.
 std::optional<std::string> PrepareSweep(const SweepOptions& options, SweepSetup& setup);
 
-}  // namespace vantorel::cli
+}  // namespace vantorel::study

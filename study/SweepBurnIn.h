@@ -5,9 +5,9 @@
 
 #include "SweepOptions.h"
 
-namespace vantorel::cli {
+namespace vantorel::study {
 
 // Refuses a burn-in that would leave a task of the grid without a generation.
 std::optional<std::string> CheckSweepBurnIn(const SweepOptions& options);
 
-}  // namespace vantorel::cli
+}  // namespace vantorel::study
