@@ -2,8 +2,8 @@
 
 #include "StreamChoice.h"
 #include "SummaryRow.h"
-#include "SweepBurnIn.h"
 #include "TaskStreams.h"
+#include "WindowStatistics.h"
 
 namespace vantorel::study {
 namespace {
@@ -43,7 +43,9 @@ std::optional<std::string> PrepareSweep(const SweepOptions& options, SweepSetup&
   settings.every = options.every;
   settings.perGroup = options.perGroup;
   settings.burnIn = options.burnIn;
-  if (auto error = CheckSweepBurnIn(options)) return error;
+  // Against every task's generations, cases included: a burn-in past a task's last
+  // generation would leave its statistics without a generation.
+  if (auto error = BurnInProblem(options.burnIn, setup.grid.FewestGenerations())) return error;
   if (options.perGroup && options.trajectories.empty()) return "--per-group needs --trajectories DIR";
   // In the words the runner's own reading of these options uses.
   for (const auto& [flag, value] : {std::pair{"--every", options.every}, std::pair{"--jobs", options.jobs}}) {
