@@ -15,17 +15,14 @@ namespace {
 using Kind = ConfigKey::Kind;
 
 // A whole-number option's value, read as the runner reads it.
-std::optional<std::string> ReadCount(const std::string& flag, const std::string& text, uint64_t most,
-                                     uint64_t& value) {
+std::optional<std::string> ReadCount(const std::string& flag, const std::string& text, uint64_t most, uint64_t& value) {
   if (auto problem = ReadWhole(text, 1, most, value)) return flag + " " + Shown(text) + ": " + *problem;
   return std::nullopt;
 }
 
-// One "--name=value" (or "--name" for a flag) into `options`.
-std::optional<std::string> Apply(const std::string& argument, SweepOptions& options) {
-  const size_t equals = argument.find('=');
-  const std::string name = argument.substr(2, equals == std::string::npos ? std::string::npos : equals - 2);
-  const std::string value = equals == std::string::npos ? std::string() : argument.substr(equals + 1);
+}  // namespace
+
+std::optional<std::string> SetSweepOption(const std::string& name, const std::string& value, SweepOptions& options) {
   const std::string flag = "--" + name;
   const auto model = ModelOptions();
   for (size_t i = 0; i < model.size(); ++i) {
@@ -81,11 +78,11 @@ std::optional<std::string> Apply(const std::string& argument, SweepOptions& opti
     options.perGroup = true;
   } else if (name == "dry-run") {
     options.dryRun = true;
+  } else {
+    return flag + ": not an option of sweep";
   }
   return std::nullopt;
 }
-
-}  // namespace
 
 SweepOptions DefaultSweepOptions() {
   SweepOptions options;
@@ -124,7 +121,10 @@ std::optional<std::string> ReadSweepFile(const std::string& path, SweepOptions& 
     // The file's lists replace the ones held, as a command line's would replace none.
     if (argument.starts_with("--switch=") && !std::exchange(switches, true)) options.switches.clear();
     if (argument.starts_with("--case=") && !std::exchange(cases, true)) options.cases.clear();
-    if (auto problem = Apply(argument, options)) return "--config " + path + ": " + *problem;
+    const size_t equals = argument.find('=');
+    const std::string name = argument.substr(2, equals == std::string::npos ? std::string::npos : equals - 2);
+    const std::string value = equals == std::string::npos ? std::string() : argument.substr(equals + 1);
+    if (auto problem = SetSweepOption(name, value, options)) return "--config " + path + ": " + *problem;
   }
   return std::nullopt;
 }

@@ -21,6 +21,12 @@ SweepOptions DefaultSweepOptions();
 // each takes its value.
 std::vector<ConfigKey> SweepFileKeys();
 
+// Sets the option `name` (a key of SweepFileKeys) from `value` as the runner reads it: a
+// model option's or a box's grid text as given, a whole number by WholeNumber.h, a
+// generator by its name; a switch or a case is added; a flag is set whatever the value.
+// Returns the problem in the runner's words.
+std::optional<std::string> SetSweepOption(const std::string& name, const std::string& value, SweepOptions& options);
+
 // Reads the file at `path` over `options`: the keys it holds replace their options, the
 // switches and cases it lists replace theirs. A key whose value the runner would refuse
 // (a --replicates of 0, an unknown --rng) is refused in the runner's words; everything
