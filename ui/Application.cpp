@@ -7,6 +7,7 @@
 
 #include "ChartWindow.h"
 #include "ControlPanel.h"
+#include "ExperimentWindow.h"
 #include "MessagePresenter.h"
 #include "SeriesColours.h"
 
@@ -50,9 +51,14 @@ Application::~Application() { DestroyForms(); }
 void Application::CreateForms() {
   chart_ = std::make_unique<ChartWindow>(control_);
   panel_ = std::make_unique<ControlPanel>(control_, *chart_);
+  experiment_ = std::make_unique<ExperimentWindow>(*panel_);
+  const auto openExperiment = [this] { experiment_->Open(); };
+  chart_->openExperiment = openExperiment;
+  panel_->openExperiment = openExperiment;
 }
 
 void Application::DestroyForms() {
+  experiment_.reset();
   panel_.reset();
   chart_.reset();
 }

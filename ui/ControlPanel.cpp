@@ -1,6 +1,7 @@
 #include "ControlPanel.h"
 
 #include <QCheckBox>
+#include <QAction>
 #include <QCloseEvent>
 #include <QComboBox>
 #include <QCoreApplication>
@@ -19,6 +20,13 @@ ControlPanel::ControlPanel(RunControl& control, ChartWindow& chart)
   CreateControls();
   SetTabOrder();
   BindHandlers();
+  experimentItem = new QAction(QStringLiteral("Experiment…"), this);
+  experimentItem->setObjectName(QStringLiteral("ExperimentItem"));
+  experimentItem->setShortcut(QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_E));
+  addAction(experimentItem);
+  connect(experimentItem, &QAction::triggered, this, [this] {
+    if (openExperiment) openExperiment();
+  });
 }
 
 void ControlPanel::BindHandlers() {

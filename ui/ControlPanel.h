@@ -1,10 +1,14 @@
 #pragma once
 // The control panel, the app's main window: the parameters of a run in seven lists and
 // seven fixed edit boxes, the two institution check boxes, the buttons that start, stop,
-// slow down and speed up a run, and the progress bar with its scale.
+// slow down and speed up a run, and the progress bar with its scale. Ctrl+Shift+E opens the
+// Experiment window; the panel's controls and its lack of a context menu stay as they were.
+#include <functional>
+
 #include "Form.h"
 #include "GenerationStep.h"
 
+class QAction;
 class QCheckBox;
 class QComboBox;
 class QLabel;
@@ -75,6 +79,11 @@ class ControlPanel : public Form {
   QLabel* scaleHalfLabel;
   QLabel* scaleThreeQuartersLabel;
   QLabel* scaleEndLabel;
+
+  // Experiment… (Ctrl+Shift+E), an action of the window with no control of its own; what it
+  // does is set by the application.
+  QAction* experimentItem;
+  std::function<void()> openExperiment;
 
   // The buttons' handlers.
   void OnRunClicked();
