@@ -42,6 +42,8 @@ std::optional<std::string> SummarizeExperiment(const std::string& path, Experime
   request.input = path;
   request.by = summary.varied;
   if (auto problem = cli::SummarizeFile(request, summary.table)) return problem;
+  request.format = "markdown";  // numbers as people read them
+  if (auto problem = cli::SummarizeFile(request, summary.shown)) return problem;
   for (const std::string& column : summary.table.header) {
     if (column.ends_with("_mean")) summary.stats.push_back(column.substr(0, column.size() - 5));
   }

@@ -18,6 +18,7 @@ struct ExperimentSummary {
   std::vector<std::string> varied;    // the settings that vary, in the file's order
   std::vector<std::string> stats;     // the statistics summed up
   cli::TextTable table;               // as `summarize PATH --by VARIED` writes it
+  cli::TextTable shown;               // the same, numbers to 4 significant digits
   std::vector<std::string> xChoices;  // the varied settings that hold numbers
 };
 

@@ -460,7 +460,7 @@ void ExperimentWindow::ShowSummary(const std::string& path) {
     pictureLabel->setText(QStringLiteral("The result cannot be summed up: %1").arg(Text(*problem)));
     return;
   }
-  const cli::TextTable& table = summary.table;
+  const cli::TextTable& table = summary.shown;
   summaryTable->setColumnCount(static_cast<int>(table.header.size()));
   summaryTable->setRowCount(static_cast<int>(table.rows.size()));
   QStringList header;
