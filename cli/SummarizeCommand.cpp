@@ -15,13 +15,34 @@
 #include "StagedFiles.h"
 #include "TextTable.h"
 #include "TrajectoryRows.h"
+#include "WindowStatistics.h"
 
 namespace vantorel::cli {
 namespace {
 
-constexpr const char* kDefaultStats[] = {"mean_altruist_share", "altruist_majority_share", "mean_seg_level",
-                                         "mean_tax_rate"};
-constexpr const char* kFirstMajority = "first_majority_generation";
+// Summed up unless --stat says otherwise: the window's means and shares.
+std::vector<std::string> DefaultStats() {
+  std::vector<std::string> names;
+  for (const study::Statistic& s : study::Statistics()) {
+    if (s.reduction == study::Reduction::Mean || s.reduction == study::Reduction::ShareAbove) {
+      names.push_back(s.info.name);
+    }
+  }
+  return names;
+}
+
+// A first generation above a threshold is empty for a run that never got there: such a
+// statistic also gets the share of rows that did and their median.
+bool IsFirstReached(const std::string& name) {
+  const study::Statistic* s = study::FindStatistic(name);
+  return s != nullptr && s->reduction == study::Reduction::FirstAbove;
+}
+
+std::string CommaList(const std::vector<std::string>& names) {
+  std::string list;
+  for (const std::string& name : names) list += (list.empty() ? "" : ", ") + name;
+  return list;
+}
 
 // Rows to summarize, one at a time: (fields, line) until the callback has seen them all.
 using RowVisitor = std::function<std::optional<std::string>(const std::vector<std::string_view>&, int64_t)>;
@@ -44,14 +65,14 @@ std::optional<std::string> ChooseStats(const SummarizeOptions& o, const std::vec
   const auto find = [&](const std::string& name) { return std::find(header.begin(), header.end(), name); };
   std::vector<std::string> names = o.stats;
   if (names.empty()) {
-    for (const char* name : kDefaultStats) {
+    for (const std::string& name : DefaultStats()) {
       if (find(name) != header.end()) names.emplace_back(name);
     }
     if (names.empty()) return o.input + ": none of the usual statistic columns is there; name some with --stat";
   }
   for (const std::string& name : names) {
     const std::optional<ValueKind> kind = StatisticKind(name);
-    if (!kind) return "--stat " + name + ": not a statistic column (e.g. mean_altruist_share, " + kFirstMajority + ")";
+    if (!kind) return "--stat " + name + ": not a statistic column (e.g. " + DefaultStats().front() + ")";
     const auto at = find(name);
     if (at == header.end()) return "--stat " + name + ": no such column in " + o.input;
     for (const Column& c : stats) {
@@ -64,7 +85,7 @@ std::optional<std::string> ChooseStats(const SummarizeOptions& o, const std::vec
 
 void AddStatColumns(TextTable& table, const std::string& stat) {
   for (const char* suffix : {"_n", "_mean", "_sd", "_se", "_ci_low", "_ci_high"}) table.header.push_back(stat + suffix);
-  if (stat == kFirstMajority) {
+  if (IsFirstReached(stat)) {
     table.header.push_back(stat + "_reached");
     table.header.push_back(stat + "_median");
   }
@@ -74,7 +95,7 @@ void AddStatCells(std::vector<std::string>& row, const std::string& stat, const 
   const study::SampleSummary s = study::Summarize(values.present);
   row.push_back(std::to_string(s.n));
   for (const std::optional<double>& v : {s.mean, s.sd, s.se, s.ciLow, s.ciHigh}) row.push_back(TableNumber(v, format));
-  if (stat == kFirstMajority) {
+  if (IsFirstReached(stat)) {
     // An empty first majority is a run that never reached one: the share of runs that did,
     // and the median generation among them.
     const double rows = static_cast<double>(s.n + values.empty);
@@ -157,9 +178,15 @@ int Summarize(const SummarizeOptions& o, const std::vector<std::string>& header,
 CLI::App* AddSummarizeCommand(CLI::App& app, SummarizeOptions& o) {
   CLI::App* cmd = app.add_subcommand(
       "summarize", "Sum up the replicates of a sweep summary (or the runs of a run file) per group of rows");
+  std::vector<std::string> firstReached;
+  for (const study::Statistic& s : study::Statistics()) {
+    if (IsFirstReached(s.info.name)) firstReached.push_back(s.info.name);
+  }
   cmd->footer(
       "For each statistic: n, mean, standard deviation (n - 1), standard error and a 95 % confidence\n"
-      "interval from Student's t; for first_majority_generation also the share of rows that reached a\n"
+      "interval from Student's t; for " +
+      CommaList(firstReached) +
+      " also the share of rows that reached a\n"
       "majority and the median generation among them. Columns that vary within a group (other than\n"
       "task, replicate, run, the stream states, draws and the statistics) are refused, not pooled.");
   cmd->add_option("input", o.input, "CSV written by `sweep`, or population rows written by `run`")->required();
@@ -167,8 +194,7 @@ CLI::App* AddSummarizeCommand(CLI::App& app, SummarizeOptions& o) {
       ->type_name("COLUMN")
       ->delimiter(',');
   cmd->add_option("--stat", o.stats,
-                  "statistic columns to summarize (default: mean_altruist_share, altruist_majority_share, "
-                  "mean_seg_level, mean_tax_rate)")
+                  "statistic columns to summarize (default: " + CommaList(DefaultStats()) + ")")
       ->type_name("COLUMN")
       ->delimiter(',');
   cmd->add_option("--burn-in", o.burnIn, "run files: the statistics cover generations G and later")
