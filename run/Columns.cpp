@@ -115,6 +115,38 @@ std::vector<const TrajectoryColumn*> Select(bool (*keep)(const TrajectoryColumn&
 
 }  // namespace
 
+const char* KindName(ValueKind kind) {
+  switch (kind) {
+    case ValueKind::Share:
+      return "share";
+    case ValueKind::Correlation:
+      return "correlation";
+    case ValueKind::Count:
+      return "count";
+    case ValueKind::Real:
+      return "real";
+    case ValueKind::State:
+      return "state";
+    case ValueKind::Text:
+      return "text";
+  }
+  return "";
+}
+
+const char* RoleName(ColumnRole role) {
+  switch (role) {
+    case ColumnRole::Identifies:
+      return "identifies";
+    case ColumnRole::Setting:
+      return "setting";
+    case ColumnRole::Measure:
+      return "measure";
+    case ColumnRole::Statistic:
+      return "statistic";
+  }
+  return "";
+}
+
 const char* FileName(OutputFile file) {
   switch (file) {
     case OutputFile::PopulationRows:

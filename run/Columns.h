@@ -28,6 +28,9 @@ enum class ValueKind {
   Text,         // words: on or off, a generator's name, a switch schedule
 };
 
+// "share", "correlation", "count", "real", "state", "text".
+const char* KindName(ValueKind kind);
+
 // What a column is to a reader.
 enum class ColumnRole {
   Identifies,  // tells rows apart: a run, a generation, a group, a task, a replicate, a stream's state
@@ -35,6 +38,9 @@ enum class ColumnRole {
   Measure,     // the population or a group in one generation
   Statistic,   // a figure over a run
 };
+
+// "identifies", "setting", "measure", "statistic".
+const char* RoleName(ColumnRole role);
 
 // The files that carry columns.
 enum class OutputFile : unsigned {

@@ -8,6 +8,7 @@
 #include "RowColumns.h"
 #include "RunArguments.h"
 #include "SignalCheck.h"
+#include "TrajectoryCsv.h"
 
 namespace vantorel::python {
 namespace {
@@ -70,23 +71,31 @@ class SteppedWorld : public RunHost {
     return series_.Columns(false);
   }
 
-  // The groups as they stand, with the outcome of the last generation's war.
+  // The groups as they stand, with the outcome of the last generation's war: each measure
+  // of the per-group rows (run/Columns.h), whole numbers as int32.
   py::dict groups() const {
     CheckIdle();
-    std::vector<int32_t> size, altruists;
-    std::array<std::vector<double>, kInstitutionCount> levels;
-    std::vector<double> payoff;
-    for (const Group& group : world_) {
-      size.push_back(group.size);
-      altruists.push_back(group.CountAltruists());
-      for (const Institution i : kInstitutions) levels[Index(i)].push_back(Level(group, i));
-      payoff.push_back(group.averagePayoff);
-    }
+    std::vector<GroupRow> rows;
+    for (size_t g = 0; g < world_.size(); ++g) rows.push_back(MeasureGroup(1, generation_, static_cast<int32_t>(g), world_[g]));
     py::dict result;
-    result["size"] = ToArray(std::move(size));
-    result["altruists"] = ToArray(std::move(altruists));
-    for (const Institution i : kInstitutions) result[Info(i).levelName] = ToArray(std::move(levels[Index(i)]));
-    result["avg_payoff"] = ToArray(std::move(payoff));
+    for (const TrajectoryColumn* c : PerGroupColumns()) {
+      if (c->info.role != ColumnRole::Measure) continue;
+      std::vector<int32_t> whole;
+      std::vector<double> real;
+      for (const GroupRow& row : rows) {
+        const double value = c->perGroup.get(row, c->institution);
+        if (c->info.Whole()) {
+          whole.push_back(static_cast<int32_t>(value));
+        } else {
+          real.push_back(value);
+        }
+      }
+      if (c->info.Whole()) {
+        result[py::str(c->info.name)] = ToArray(std::move(whole));
+      } else {
+        result[py::str(c->info.name)] = ToArray(std::move(real));
+      }
+    }
     result["won"] = ToArray(std::vector<bool_>(won_));
     result["survived"] = ToArray(std::vector<bool_>(survived_));
     return result;

@@ -25,6 +25,10 @@ MODEL_HELP = {python_name(flag): help_text for flag, _text, _whole, help_text in
 # (name, name in switch schedules, level column) of each institution.
 INSTITUTIONS = list(_core.institutions())
 BOX_NAMES = [name for name, _short, _level in INSTITUTIONS]
+# (name, kind, role, files, may be empty) of every column of every file the runner writes.
+COLUMNS = list(_core.columns())
+# The columns that hold words (on/off, a generator's name, a switch schedule).
+TEXT_COLUMNS = {name for name, kind, _role, _files, _empty in COLUMNS if kind == "text"}
 
 
 def number_text(value):

@@ -30,10 +30,10 @@ run.__doc__ = """Runs the model as `vantorel-cli run` does and returns its rows 
 
 Every option of the runner is a keyword of the same name (underscores for dashes) and
 default. The columns and values are those of the runner's CSV: population rows
-(run, generation, altruist_share, mean_seg_level, mean_tax_rate) or, with per_group=True,
-one row per group (run, generation, group, size, altruists, seg_level, tax_rate,
-avg_payoff). Rows are taken after each generation's step; every=K keeps the generations
-that are multiples of K, and the last.
+(""" + _core.population_header().rstrip("\n").replace(",", ", ") + """) or, with
+per_group=True, one row per group (""" + _core.per_group_header().rstrip("\n").replace(",", ", ") + """).
+Rows are taken after each generation's step; every=K keeps the generations that are
+multiples of K, and the last.
 
 switches: a list of (generation, {"segmentation": True, "tax": False}), setting the
 boxes before that generation of every run (or the runner's texts "GEN:seg=on,tax=off").

@@ -13,9 +13,8 @@ _SIGNATURE = _options.keyword_signature(
      ("shard", "1/1"), ("switches", ()), ("burn_in", 0), ("cases", ()), ("progress", True)]
     + _options.MODEL_DEFAULTS + _options.BOX_DEFAULTS)
 
-_WHOLE = {name for name, _flag, _default, whole in _options.MODEL_OPTIONS if whole}
-_TEXT_COLUMNS = set(_options.BOX_NAMES) | {"switches", "rng"}
-_WHOLE_COLUMNS = _WHOLE | {"task", "replicate", "wars", "start_state", "final_state", "draws"}
+# The summary's columns: (kind, may be empty) by name.
+_SUMMARY = {name: (kind, empty) for name, kind, _role, files, empty in _options.COLUMNS if "sweep summary" in files}
 
 
 def sweep(grid=None, **options):
@@ -67,10 +66,11 @@ def _frame(header, rows):
     columns = {}
     for i, name in enumerate(names):
         texts = [row[i] for row in fields]
+        kind, may_be_empty = _SUMMARY[name]
         # philox states are KEY:STREAM:POSITION texts; the other generators' are numbers.
-        if name in _TEXT_COLUMNS or any(":" in text for text in texts):
+        if kind == "text" or (kind == "state" and any(":" in text for text in texts)):
             columns[name] = np.array(texts, dtype=object)
-        elif name in _WHOLE_COLUMNS:
+        elif kind == "state" or (kind == "count" and not may_be_empty):
             numbers = [int(text) for text in texts]
             big = any(n > np.iinfo(np.int64).max for n in numbers)
             columns[name] = np.array(numbers, dtype=np.uint64 if big else np.int64)

@@ -57,7 +57,7 @@ class World:
         columns = self._world.groups
         dtype = [(name, np.bool_ if name in ("won", "survived") else column.dtype)
                  for name, column in columns.items()]
-        groups = np.empty(len(columns["size"]), dtype=dtype)
+        groups = np.empty(len(columns["won"]), dtype=dtype)
         for name, column in columns.items():
             groups[name] = column
         return groups
@@ -67,7 +67,7 @@ class World:
         return pd.DataFrame(self._world.population, copy=False)
 
     def __repr__(self):
-        return f"<vantorel.World: {len(self._world.groups['size'])} groups, generation {self.generation}>"
+        return f"<vantorel.World: {len(self._world.groups['won'])} groups, generation {self.generation}>"
 
 
 World.__init__.__signature__ = inspect.Signature(
