@@ -19,7 +19,7 @@ struct RowChoice {
 
 class CliRunHost : public study::RunsHost {
  public:
-  CliRunHost(const RowChoice& rows, study::SwitchSchedule& schedule, Switches& boxes, RowWriter& out,
+  CliRunHost(const RowChoice& rows, study::SwitchSchedule& schedule, Switches& boxes, study::RowWriter& out,
              Progress& progress)
       : rows_(rows), schedule_(schedule), boxes_(boxes), out_(out), progress_(progress) {}
 
@@ -39,7 +39,7 @@ class CliRunHost : public study::RunsHost {
   const RowChoice rows_;
   study::SwitchSchedule& schedule_;
   Switches& boxes_;
-  RowWriter& out_;
+  study::RowWriter& out_;
   Progress& progress_;
   int32_t run_ = 1;
   int32_t lastGeneration_ = -1;

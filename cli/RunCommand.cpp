@@ -106,10 +106,10 @@ int ExecuteRun(const RunOptions& options) {
   OutputFile output;
   std::FILE* stream = nullptr;
   if (auto error = OpenOutput(options, output, stream)) return Refuse(*error);
-  study::Provenance provenance = StartProvenance(options.runs);
+  study::Provenance provenance = study::StartProvenance(options.runs);
 
   InstallInterruptHandler();
-  RowWriter out(stream);
+  study::RowWriter out(stream);
   out.buffer() += options.perGroup ? kPerGroupHeader : kPopulationHeader;
   Progress progress(static_cast<int64_t>(options.runs) * setup.params.generations, "generations");
   Switches boxes;

@@ -228,8 +228,11 @@ int ExecuteSummarize(const SummarizeOptions& o) {
                   "`vantorel-cli run` (without --per-group)");
   }
   if (o.burnIn < 0) return Refuse("--burn-in " + std::to_string(o.burnIn) + ": must be 0 or more");
-  RunStatisticsTable table;
-  if (auto problem = ReadRunStatistics(csv, o.burnIn, table)) return Refuse(*problem);
+  study::RunStatistics statistics(o.burnIn);
+  const auto add = [&](const PopulationRow& row) { statistics.Add(row.run, row.generation, row.point, csv.line()); };
+  if (auto problem = ReadPopulationRows(csv, add)) return Refuse(*problem);
+  study::RunStatisticsTable table;
+  if (auto problem = statistics.Table(csv.path(), table)) return Refuse(*problem);
   return Summarize(o, table.header, [&](const RowVisitor& visit) -> std::optional<std::string> {
     std::vector<std::string_view> fields;
     for (size_t r = 0; r < table.rows.size(); ++r) {

@@ -1,25 +1,30 @@
 #include "SweepCommand.h"
 
-#include <cerrno>
 #include <cstdio>
-#include <cstring>
-#include <filesystem>
+#include <string>
 #include <utility>
 
+#include <CLI/CLI.hpp>
+
+#include "Arguments.h"
+#include "ConfigExpansion.h"
 #include "Interrupt.h"
 #include "Messages.h"
+#include "ModelFlags.h"
+#include "Progress.h"
 #include "StreamChoice.h"
-#include "SummaryRow.h"
-#include "AtomicFile.h"
-#include "Provenance.h"
 #include "SweepRecord.h"
 #include "SweepResume.h"
 #include "SweepSetup.h"
 #include "SweepWorkers.h"
 #include "TaskStreams.h"
+#include "UsableCores.h"
 
 namespace vantorel::cli {
 namespace {
+
+using study::SweepOptions;
+using study::WorkOutcome;
 
 // The generator whose streams never overlap, advised when a sweep's streams do.
 constexpr const char* kRoomiestRng = "philox";
@@ -31,7 +36,7 @@ std::string OverlapAdvice(RandomStream::Kind kind, const std::string& ownRemedy)
   return std::string("use --rng ") + kRoomiestRng + " or " + ownRemedy;
 }
 
-void WarnIfStreamsWrap(const study::SweepGrid& grid, const TaskSettings& settings) {
+void WarnIfStreamsWrap(const study::SweepGrid& grid, const study::TaskSettings& settings) {
   const int64_t tasks = grid.TaskCount();
   if (!study::StreamsWrap(settings.kind, tasks, settings.spacing)) return;
   std::fprintf(stderr,
@@ -42,33 +47,8 @@ void WarnIfStreamsWrap(const study::SweepGrid& grid, const TaskSettings& setting
                OverlapAdvice(settings.kind, "fewer tasks (or a smaller --stream-spacing if runs are short)").c_str());
 }
 
-// Standard output, or the file: appended to after its complete rows when resuming,
-// replaced otherwise.
-std::optional<std::string> OpenOutput(const SweepOptions& options, const ExistingRows& existing, std::FILE*& file) {
-  file = stdout;
-  if (options.ToDevice()) file = std::fopen(options.output.c_str(), "wb");
-  if (file == nullptr) return "--output " + options.output + ": cannot be written (" + std::strerror(errno) + ")";
-  if (!options.ToFile()) return std::nullopt;
-  if (auto error = DropCutRow(options.output, existing)) return error;
-  file = std::fopen(options.output.c_str(), existing.hasHeader ? "ab" : "wb");
-  if (file == nullptr) return "--output " + options.output + ": cannot be written (" + std::strerror(errno) + ")";
-  return std::nullopt;
-}
-
-// Writes the header unless resuming, then the rows of the tasks still to run.
-WorkOutcome WriteRows(const SweepOptions& options, const SweepSetup& setup, const ExistingRows& existing,
-                      std::FILE* file, int64_t toRun) {
-  RowWriter out(file);
-  if (!existing.hasHeader) out.buffer() += study::SummaryHeader();
-  const bool headerWritten = out.Flush();
-  WorkOutcome outcome;
-  if (headerWritten && toRun > 0) outcome = RunWorkers(setup, existing, out, options.jobs, toRun);
-  if (!out.Close() || !headerWritten) outcome.outputFailed = true;
-  return outcome;
-}
-
 // Warns of overlapping streams and says why the sweep ended early; returns the exit status.
-int Report(const SweepOptions& options, const SweepSetup& setup, const ExistingRows& existing,
+int Report(const SweepOptions& options, const study::SweepSetup& setup, const study::ExistingRows& existing,
            const WorkOutcome& outcome, int64_t toRun) {
   if (outcome.overruns > 0) {
     std::fprintf(
@@ -99,59 +79,81 @@ int Report(const SweepOptions& options, const SweepSetup& setup, const ExistingR
   return 0;
 }
 
-// The record beside the summary (and in the trajectory folder), written when the sweep
-// starts and again when it ends, with how it ended.
-class SweepRecordKeeper {
- public:
-  SweepRecordKeeper(const SweepOptions& options, study::Experiment experiment, int64_t shardTasks, int64_t sweepTasks)
-      : options_(options), experiment_(std::move(experiment)), provenance_(StartProvenance(shardTasks)) {
-    if (options.shard != "1/1") provenance_.shard = options.shard;
-    provenance_.sweepTasks = sweepTasks;
-  }
-
-  bool Write(int64_t done, const std::string& status, bool ended) {
-    provenance_.tasksDone = done;
-    provenance_.status = status;
-    if (ended) provenance_.ended = study::UtcNow();
-    const std::string text = study::RecordText(experiment_, provenance_);
-    std::string error;
-    bool written = true;
-    if (options_.ToFile()) written = study::WriteFileAtomically(study::RecordPathFor(options_.output), text, error);
-    if (written && !options_.trajectories.empty()) {
-      written = study::WriteFileAtomically(TrajectoryRecordPath(options_.trajectories), text, error);
-    }
-    if (!written) Tell("the record could not be written: " + error);
-    return written;
-  }
-
- private:
-  const SweepOptions& options_;
-  study::Experiment experiment_;
-  study::Provenance provenance_;
-};
-
-std::string EndStatus(const WorkOutcome& outcome, int64_t toRun, int64_t done, int64_t shardTasks) {
-  if (outcome.outputFailed) return "failed: the output could not be written";
-  if (outcome.failedTrajectory != 0) {
-    return "failed: the trajectory of task " + std::to_string(outcome.failedTrajectory) + " could not be written";
-  }
-  if (outcome.written < toRun) {
-    return "interrupted with " + std::to_string(done) + " of " + std::to_string(shardTasks) + " tasks written";
-  }
-  return "complete";
+// Writes the record; tells why when it could not be written.
+bool Record(study::SweepRecordKeeper& record, int64_t done, const std::string& status, bool ended) {
+  const auto error = record.Write(done, status, ended);
+  if (error) Tell("the record could not be written: " + *error);
+  return !error;
 }
 
 }  // namespace
 
+CLI::App* AddSweepCommand(CLI::App& app, study::SweepOptions& options) {
+  CLI::App* sweep = app.add_subcommand(
+      "sweep", "Run independent tasks over a parameter grid and write one summary row per task as CSV");
+  sweep->footer(
+      "Each model option takes a value, a comma list (--migration 0,0.1,0.2) or a range\n"
+      "START:END:STEP (--migration 0:0.3:0.05, END included when it lands on a step); list\n"
+      "items may be ranges. Tasks are the product of the options in the order above, the\n"
+      "last varying fastest, then the replicates.");
+  AddModelOptions(*sweep, ModelValues::Grid, options.modelValues);
+  AddInstitutionOptions(*sweep, ModelValues::Grid, options.boxes, options.switches);
+  sweep->add_option("--replicates", options.replicates, "runs per grid point")
+      ->type_name("N")
+      ->transform(WholeNumber("--replicates", 1, study::kMaxTasks))
+      ->capture_default_str();
+  sweep->add_option("--seed", options.seed, "stream state from which the tasks' streams are cut")
+      ->type_name("S")
+      ->capture_default_str();
+  sweep->add_option("--rng", options.rng, "random generator: minstd, splitmix64 or philox")
+      ->check(CLI::IsMember({"minstd", "splitmix64", "philox"}))
+      ->capture_default_str();
+  sweep
+      ->add_option("--stream-spacing", options.spacing,
+                   "draws between the starting states of consecutive tasks (default: 134217728 for minstd, "
+                   "1099511627776 for splitmix64; philox needs none)")
+      ->type_name("K");
+  options.jobs = study::UsableCores();  // the cores this process may run on: a job's share of a node
+  sweep->add_option("--jobs", options.jobs, "tasks run at the same time (default: the cores this process may use)")
+      ->type_name("N")
+      ->transform(WholeNumber("--jobs", 1, INT32_MAX))
+      ->capture_default_str();
+  sweep->add_option("--shard", options.shard, "run only the K-th of N slices of the tasks")
+      ->type_name("K/N")
+      ->capture_default_str();
+  sweep->add_option("--output", options.output, "CSV file to write (default: standard output)")->type_name("FILE");
+  sweep->add_flag("--resume", options.resume, "keep the rows already in --output and run only the missing tasks");
+  sweep->add_flag("--force", options.force, "replace an existing --output and the files in --trajectories");
+  sweep->add_option("--trajectories", options.trajectories, "also write each task's population rows to DIR/task-N.csv")
+      ->type_name("DIR");
+  sweep->add_option("--every", options.every, "trajectory rows: generations that are multiples of K, and the last")
+      ->type_name("K")
+      ->transform(WholeNumber("--every", 1, INT32_MAX))
+      ->capture_default_str();
+  AddConfigOption(*sweep);
+  sweep
+      ->add_option("--case", options.cases,
+                   "a case: values that vary together, e.g. segmentation=on,tax=on (repeatable); the tasks are "
+                   "the cases times the grid")
+      ->type_name("NAME=VALUE,...")
+      ->allow_extra_args(false);
+  sweep->add_flag("--per-group", options.perGroup, "trajectories: one row per group, as `run --per-group` writes");
+  sweep->add_option("--burn-in", options.burnIn, "statistics over generations G and later (counted from 0)")
+      ->type_name("G")
+      ->capture_default_str();
+  sweep->add_flag("--dry-run", options.dryRun, "check everything and print the number of tasks to run, then stop");
+  return sweep;
+}
+
 int ExecuteSweep(const SweepOptions& options) {
-  SweepSetup setup;
-  if (auto error = PrepareSweep(options, setup)) return Refuse(*error);
-  study::Experiment experiment = SweepExperiment(options, setup);
-  SweepLocks locks;
-  if (auto error = ClaimOutputs(options, experiment, locks)) return Refuse(*error);
-  ExistingRows existing;
+  study::SweepSetup setup;
+  if (auto error = study::PrepareSweep(options, setup)) return Refuse(*error);
+  study::Experiment experiment = study::SweepExperiment(options, setup);
+  study::SweepLocks locks;
+  if (auto error = study::ClaimOutputs(options, experiment, locks)) return Refuse(*error);
+  study::ExistingRows existing;
   if (options.resume) {
-    if (auto error = ReadExistingRows(options.output, setup, existing)) return Refuse(*error);
+    if (auto error = study::ReadExistingRows(options.output, setup, existing)) return Refuse(*error);
   }
   const int64_t shardTasks = setup.shard.Size(setup.grid.TaskCount());
   const int64_t toRun = shardTasks - existing.doneCount;
@@ -162,17 +164,22 @@ int ExecuteSweep(const SweepOptions& options) {
   }
 
   std::FILE* file = nullptr;
-  if (auto error = OpenOutput(options, existing, file)) return Refuse(*error);
-  SweepRecordKeeper record(options, std::move(experiment), shardTasks, setup.grid.TaskCount());
-  if (!record.Write(existing.doneCount, "running", false)) return 1;
+  if (auto error = study::OpenSweepOutput(options, existing, file)) return Refuse(*error);
+  study::SweepRecordKeeper record(options, std::move(experiment), shardTasks, setup.grid.TaskCount());
+  if (!Record(record, existing.doneCount, "running", false)) return 1;
   if (options.resume) {
     Tell("resuming: " + std::to_string(existing.doneCount) + " of " + std::to_string(shardTasks) +
          " tasks are already in " + options.output);
   }
   InstallInterruptHandler();
-  const WorkOutcome outcome = WriteRows(options, setup, existing, file, toRun);
+  Progress progress(toRun, "tasks");
+  study::WorkWatch watch;
+  watch.interrupted = InterruptRequested;
+  watch.progress = [&](int64_t finished) { progress.Show(finished); };
+  const WorkOutcome outcome = study::WriteSweepRows(options, setup, existing, file, toRun, watch);
+  progress.Finish();
   const int64_t done = existing.doneCount + outcome.written;
-  const bool recorded = record.Write(done, EndStatus(outcome, toRun, done, shardTasks), true);
+  const bool recorded = Record(record, done, study::EndStatus(outcome, toRun, done, shardTasks), true);
   const int status = Report(options, setup, existing, outcome, toRun);
   return status == 0 && !recorded ? 1 : status;
 }

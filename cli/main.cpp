@@ -41,7 +41,7 @@ int main(int argc, char** argv) {
       "Print the version, the commit it was built from and the compiler, then exit");
   vantorel::cli::RunOptions runOptions;
   CLI::App* run = vantorel::cli::AddRunCommand(app, runOptions);
-  vantorel::cli::SweepOptions sweepOptions;
+  vantorel::study::SweepOptions sweepOptions;
   CLI::App* sweep = vantorel::cli::AddSweepCommand(app, sweepOptions);
   vantorel::cli::SummarizeOptions summarizeOptions;
   CLI::App* summarize = vantorel::cli::AddSummarizeCommand(app, summarizeOptions);
@@ -54,7 +54,7 @@ int main(int argc, char** argv) {
   // nearest known name.
   app.allow_extras();
   for (CLI::App* command : commands) command->allow_extras();
-  vantorel::cli::RememberCommandLine(argc, argv);
+  vantorel::study::RememberCommandLine(argc, argv);
   std::string error;
   auto args = vantorel::cli::ExpandConfig(app, argc, argv, error);
   if (!args) return vantorel::cli::Refuse(error);

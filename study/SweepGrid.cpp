@@ -1,6 +1,7 @@
 #include "SweepGrid.h"
 
 #include <algorithm>
+#include <limits>
 #include <utility>
 
 #include "GridValues.h"
@@ -204,6 +205,25 @@ int32_t SweepGrid::MostGenerations() const {
       }
       return static_cast<int32_t>(most);
     }
+  }
+  return RunParameters().generations;
+}
+
+int32_t SweepGrid::FewestGenerations() const {
+  const auto options = ModelOptions();
+  for (size_t a = 0; a < options.size(); ++a) {
+    if (options[a].intField != &RunParameters::generations) continue;
+    const double listed = *std::min_element(axes_[a].begin(), axes_[a].end());
+    if (cases_.empty()) return static_cast<int32_t>(listed);
+    double fewest = std::numeric_limits<double>::infinity();
+    for (const auto& values : cases_) {
+      double own = listed;
+      for (const auto& [axis, value] : values) {
+        if (axis == a) own = value;
+      }
+      fewest = std::min(fewest, own);
+    }
+    return static_cast<int32_t>(fewest);
   }
   return RunParameters().generations;
 }

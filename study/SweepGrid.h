@@ -53,6 +53,9 @@ class SweepGrid {
 
   // The generations of the longest task.
   int32_t MostGenerations() const;
+  // The generations of the shortest task: a case that sets them counts with its own value,
+  // the --generations values with every case that leaves them.
+  int32_t FewestGenerations() const;
 
  private:
   // One axis per model option, then one per institution box (as 0 or 1).

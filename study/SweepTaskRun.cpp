@@ -1,9 +1,12 @@
 #include "SweepTaskRun.h"
 
+#include <optional>
+
 #include "PopulationSetup.h"
 #include "RunLoop.h"
 #include "StreamChoice.h"
 #include "SummaryRow.h"
+#include "TaskTrajectory.h"
 #include "TaskStreams.h"
 #include "WindowStatistics.h"
 
@@ -13,7 +16,7 @@ namespace {
 // Gathers the summary statistics as the generations pass; nothing per generation is kept.
 class SummaryHost : public RunHost {
  public:
-  SummaryHost(const SweepTask& task, const TaskSettings& settings, TrajectoryRows* trajectory)
+  SummaryHost(const SweepTask& task, const TaskSettings& settings, TaskTrajectory* trajectory)
       : settings_(settings), trajectory_(trajectory), boxes_(task.params.startingSwitches), window_(settings.burnIn) {
     if (settings.switches != nullptr) schedule_ = SwitchSchedule(*settings.switches);
   }
@@ -43,7 +46,7 @@ class SummaryHost : public RunHost {
 
  private:
   const TaskSettings& settings_;
-  TrajectoryRows* trajectory_;
+  TaskTrajectory* trajectory_;
   SwitchSchedule schedule_;
   Switches boxes_;
   WindowStatistics window_;
@@ -53,22 +56,35 @@ class SummaryHost : public RunHost {
 
 }  // namespace
 
-TaskOutcome RunTask(const SweepTask& task, const TaskSettings& settings, TrajectoryRows* trajectory) {
+TaskOutcome RunTask(const SweepTask& task, const TaskSettings& settings) {
   TaskOutcome outcome;
+  std::optional<TaskTrajectory> trajectory;
+  if (!settings.trajectoryDir.empty()) {
+    trajectory.emplace(settings.trajectoryDir, task.number, task.params.generations, settings.every, settings.perGroup);
+    if (!trajectory->open()) {
+      outcome.writeFailed = true;
+      return outcome;
+    }
+  }
   RandomStream rng = TaskStream(settings.kind, settings.seed, settings.spacing, task.number);
   const uint64_t start = rng.State();
   const std::string startText = StateText(rng);
-  SummaryHost host(task, settings, trajectory);
+  SummaryHost host(task, settings, trajectory ? &*trajectory : nullptr);
   World world = SetUpPopulation(task.params, rng);
   host.Begin(world);
   RunGenerations(world, task.params, rng, host);
   if (host.stopped()) {
+    if (trajectory) trajectory->Discard();
     outcome.interrupted = true;
     return outcome;
   }
   outcome.draws = DrawsBetween(settings.kind, start, rng.State());
   outcome.row = TaskRowPrefix(task, settings.switchesColumn, settings.kind, startText) +
                 TaskRowRest({host.window(), host.wars(), StateText(rng), outcome.draws});
+  if (trajectory && !trajectory->Complete()) {
+    outcome.writeFailed = true;
+    outcome.row.clear();
+  }
   return outcome;
 }
 

@@ -1,7 +1,7 @@
 #pragma once
 // One task of a sweep run from its own stream: the summary statistics gathered as the
-// generations pass and its summary row (see SummaryRow.h). Front ends add what they keep
-// of a task's generations (trajectory files) through TrajectoryRows.
+// generations pass and its summary row (see SummaryRow.h), and on request its trajectory
+// file (see TaskTrajectory.h).
 #include <atomic>
 #include <cstdint>
 #include <string>
@@ -25,21 +25,20 @@ struct TaskSettings {
   // (the runner's Ctrl-C), either of which abandons the task.
   const std::atomic<bool>* stop = nullptr;
   bool (*interrupted)() = nullptr;
+  std::string trajectoryDir;  // empty: no trajectory files
+  int32_t every = 1;          // trajectory rows: multiples of `every` and the last generation
+  bool perGroup = false;      // trajectory rows per group instead of population rows
 };
 
 struct TaskOutcome {
   bool interrupted = false;  // stopped before its last generation: no row
+  bool writeFailed = false;  // the trajectory file could not be written: no row
   std::string row;           // the whole summary row, with its newline
   uint64_t draws = 0;        // random numbers the task took
 };
 
-// Receives every generation's population point as the task runs.
-class TrajectoryRows {
- public:
-  virtual ~TrajectoryRows() = default;
-  virtual void Add(int32_t generation, const World& world, const PopulationPoint& point) = 0;
-};
-
-TaskOutcome RunTask(const SweepTask& task, const TaskSettings& settings, TrajectoryRows* trajectory = nullptr);
+// Runs a task from its own stream. A trajectory is written under a temporary name and
+// renamed when complete, before the summary row is returned.
+TaskOutcome RunTask(const SweepTask& task, const TaskSettings& settings);
 
 }  // namespace vantorel::study

@@ -1,5 +1,5 @@
 // vantorel.sweep: the tasks of `vantorel-cli sweep` on the study's worker pool, checked by
-// the runner's own sweep set-up, their summary rows in task order.
+// the study's sweep set-up as the runner's are, their summary rows in task order.
 #include <algorithm>
 #include <atomic>
 #include <thread>
@@ -12,7 +12,7 @@
 #include "SweepOptions.h"
 #include "SweepPool.h"
 #include "SweepSetup.h"
-#include "Provenance.h"
+#include "UsableCores.h"
 #include "TaskStreams.h"
 
 namespace vantorel::python {
@@ -22,7 +22,7 @@ py::dict Sweep(const std::vector<std::string>& modelGrid, const std::vector<std:
                const std::vector<std::string>& switches, int64_t replicates, const std::string& seed,
                const std::string& rng, const std::string& spacing, int32_t jobs, const std::string& shard,
                int64_t burnIn, const std::vector<std::string>& cases, const py::object& progress) {
-  cli::SweepOptions options;
+  study::SweepOptions options;
   options.cases = cases;
   options.burnIn = burnIn;
   options.modelValues = modelGrid;
@@ -36,8 +36,8 @@ py::dict Sweep(const std::vector<std::string>& modelGrid, const std::vector<std:
   options.jobs = jobs;
   options.shard = shard;
   if (auto error = CheckRngName(rng)) throw py::value_error(*error);
-  cli::SweepSetup setup;
-  if (auto error = cli::PrepareSweep(options, setup)) throw py::value_error(*error);
+  study::SweepSetup setup;
+  if (auto error = study::PrepareSweep(options, setup)) throw py::value_error(*error);
 
   const int64_t tasks = setup.shard.Size(setup.grid.TaskCount());
   std::vector<std::string> rows(static_cast<size_t>(tasks));
@@ -92,7 +92,7 @@ void BindSweep(py::module_& module) {
              py::arg("cases"), py::arg("progress"),
              "The tasks of `vantorel-cli sweep` from the texts of its options: the header and the rows in task "
              "order, with what the runner warns about.");
-  module.def("cores", [] { return cli::UsableCores(); });
+  module.def("cores", [] { return study::UsableCores(); });
 }
 
 }  // namespace vantorel::python

@@ -360,6 +360,10 @@ TEST(SweepCommand, BadGridsAreRefusedBeforeAnythingRuns) {
       {{"--burn-in", "30"}, "--burn-in 30"},  // generations 0 to 29
       {{"--generations", "100,20", "--burn-in", "25"}, "--burn-in 25"},
       {{"--burn-in", "-1"}, "--burn-in"},
+      // A case's generations count, not the --generations that it overrides.
+      {{"--case", "generations=100", "--burn-in", "200"}, "--burn-in 200"},
+      {{"--case", "generations=20", "--burn-in", "25"}, "--burn-in 25"},
+      {{"--case", "generations=100", "--case", "generations=20", "--burn-in", "25"}, "--burn-in 25"},
   };
   const std::string output = ScratchPath("refused.csv");
   const std::string dir = ScratchPath("refused-trajectories");
@@ -380,6 +384,8 @@ TEST(SweepCommand, BadGridsAreRefusedBeforeAnythingRuns) {
 TEST(SweepCommand, DryRunCountsTheTasksLeft) {
   EXPECT_EQ(RunCli(Sweep({"--war", "0:1:0.25", "--dry-run"})).out, "10\n");
   EXPECT_EQ(RunCli(Sweep({"--war", "0:1:0.25", "--shard", "3/4", "--dry-run"})).out, "2\n");
+  // Every task runs the case's 100 generations, none the 30 of --generations.
+  EXPECT_EQ(RunCli(Sweep({"--case", "generations=100", "--burn-in", "50", "--dry-run"})).out, "2\n");
   const std::string path = ScratchPath("dry-run.csv");
   ASSERT_EQ(RunCli(Sweep({"--replicates", "3", "--output", path})).exitCode, 0);
   const std::string before = ReadFile(path);

@@ -228,6 +228,30 @@ TEST(SweepGrid, MostGenerationsIsTheLargestOfTheGrid) {
   EXPECT_EQ(grid.MostGenerations(), 300);
 }
 
+// What a burn-in is checked against: the generations every task runs, which a case can set.
+TEST(SweepGrid, FewestGenerationsIsTheShortestTaskCasesIncluded) {
+  struct Case {
+    std::string generations;
+    std::vector<std::string> cases;
+    int32_t fewest;
+  };
+  const std::vector<Case> cases = {
+      {"10,300,20", {}, 10},
+      {"300", {"generations=100"}, 100},
+      {"30", {"generations=100"}, 100},  // every task runs the case's 100, none the listed 30
+      {"300", {"generations=100", "migration=0.1"}, 100},
+      {"50", {"generations=100", "migration=0.1"}, 50},  // the second case runs the listed 50
+  };
+  for (const Case& c : cases) {
+    std::vector<std::string> texts = DefaultModelTexts();
+    texts[2] = c.generations;
+    SweepGrid grid;
+    ASSERT_FALSE(SweepGrid::Build(texts, {"off", "off"}, 1, grid));
+    ASSERT_FALSE(grid.SetCases(c.cases));
+    EXPECT_EQ(grid.FewestGenerations(), c.fewest) << c.generations << " with " << c.cases.size() << " cases";
+  }
+}
+
 }  // namespace
 }  // namespace vantorel::study
 

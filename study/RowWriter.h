@@ -3,7 +3,7 @@
 #include <cstdio>
 #include <string>
 
-namespace vantorel::cli {
+namespace vantorel::study {
 
 class RowWriter {
  public:
@@ -36,4 +36,4 @@ class RowWriter {
   bool failed_ = false;
 };
 
-}  // namespace vantorel::cli
+}  // namespace vantorel::study

@@ -2,13 +2,15 @@
 // --resume: what the output of an earlier, stopped run of the same sweep already holds,
 // so that only the missing tasks run and their rows follow the complete ones.
 #include <cstdint>
+#include <cstdio>
 #include <optional>
 #include <string>
 #include <vector>
 
+#include "SweepOptions.h"
 #include "SweepSetup.h"
 
-namespace vantorel::cli {
+namespace vantorel::study {
 
 struct ExistingRows {
   bool hasHeader = false;       // false: the file is missing, empty or cut inside the header
@@ -24,4 +26,8 @@ std::optional<std::string> ReadExistingRows(const std::string& path, const Sweep
 // Cuts off a last row left half written, so that new rows follow the complete ones.
 std::optional<std::string> DropCutRow(const std::string& path, const ExistingRows& existing);
 
-}  // namespace vantorel::cli
+// Standard output, or the file: appended to after its complete rows when resuming,
+// replaced otherwise.
+std::optional<std::string> OpenSweepOutput(const SweepOptions& options, const ExistingRows& existing, std::FILE*& file);
+
+}  // namespace vantorel::study

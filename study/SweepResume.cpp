@@ -13,7 +13,7 @@
 #include "TaskStreams.h"
 #include "WholeNumber.h"
 
-namespace vantorel::cli {
+namespace vantorel::study {
 namespace {
 
 // Checks one complete row and marks its task done; `where` names the line for messages.
@@ -21,7 +21,7 @@ std::optional<std::string> TakeRow(const std::string& line, const std::string& w
                                    ExistingRows& existing) {
   const int64_t tasks = setup.grid.TaskCount();
   int64_t number = 0;
-  if (!study::ParseWhole(std::string_view(line).substr(0, line.find(',')), number) || number < 1 || number > tasks) {
+  if (!ParseWhole(std::string_view(line).substr(0, line.find(',')), number) || number < 1 || number > tasks) {
     return where + ": not a task of this sweep of " + std::to_string(tasks) + " tasks";
   }
   if (!setup.shard.Holds(number)) {
@@ -31,9 +31,9 @@ std::optional<std::string> TakeRow(const std::string& line, const std::string& w
   const auto slot = static_cast<size_t>(setup.shard.Slot(number));
   if (existing.done[slot]) return where + ": task " + std::to_string(number) + " appears twice";
   const TaskSettings& settings = setup.settings;
-  const std::string start = study::StateText(study::TaskStream(settings.kind, settings.seed, settings.spacing, number));
-  static const auto columns = std::ranges::count(study::SummaryHeader(), ',');
-  if (!line.starts_with(study::TaskRowPrefix(setup.grid.Task(number), settings.switchesColumn, settings.kind, start)) ||
+  const std::string start = StateText(TaskStream(settings.kind, settings.seed, settings.spacing, number));
+  static const auto columns = std::ranges::count(SummaryHeader(), ',');
+  if (!line.starts_with(TaskRowPrefix(setup.grid.Task(number), settings.switchesColumn, settings.kind, start)) ||
       std::ranges::count(line, ',') != columns) {
     return where + ": task " + std::to_string(number) +
            " does not match this sweep (its parameters, switches, seed, generator or spacing differ)";
@@ -47,7 +47,7 @@ std::optional<std::string> TakeRow(const std::string& line, const std::string& w
 }  // namespace
 
 std::optional<std::string> ReadExistingRows(const std::string& path, const SweepSetup& setup, ExistingRows& existing) {
-  const std::string header = study::SummaryHeader();
+  const std::string header = SummaryHeader();
   existing.done.assign(static_cast<size_t>(setup.shard.Size(setup.grid.TaskCount())), false);
   std::error_code error;
   if (!std::filesystem::exists(path, error)) return std::nullopt;
@@ -81,4 +81,16 @@ std::optional<std::string> DropCutRow(const std::string& path, const ExistingRow
   return std::nullopt;
 }
 
-}  // namespace vantorel::cli
+std::optional<std::string> OpenSweepOutput(const SweepOptions& options, const ExistingRows& existing,
+                                           std::FILE*& file) {
+  file = stdout;
+  if (options.ToDevice()) file = std::fopen(options.output.c_str(), "wb");
+  if (file == nullptr) return "--output " + options.output + ": cannot be written (" + std::strerror(errno) + ")";
+  if (!options.ToFile()) return std::nullopt;
+  if (auto error = DropCutRow(options.output, existing)) return error;
+  file = std::fopen(options.output.c_str(), existing.hasHeader ? "ab" : "wb");
+  if (file == nullptr) return "--output " + options.output + ": cannot be written (" + std::strerror(errno) + ")";
+  return std::nullopt;
+}
+
+}  // namespace vantorel::study

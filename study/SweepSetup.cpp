@@ -2,14 +2,14 @@
 
 #include "StreamChoice.h"
 #include "SummaryRow.h"
-#include "SweepBurnIn.h"
 #include "TaskStreams.h"
+#include "WindowStatistics.h"
 
-namespace vantorel::cli {
+namespace vantorel::study {
 namespace {
 
-std::optional<std::string> PrepareGrid(const SweepOptions& options, study::SweepGrid& grid) {
-  if (auto error = study::SweepGrid::Build(options.modelValues, options.boxes, options.replicates, grid)) {
+std::optional<std::string> PrepareGrid(const SweepOptions& options, SweepGrid& grid) {
+  if (auto error = SweepGrid::Build(options.modelValues, options.boxes, options.replicates, grid)) {
     return error;
   }
   if (auto error = grid.SetCases(options.cases)) return error;
@@ -18,19 +18,19 @@ std::optional<std::string> PrepareGrid(const SweepOptions& options, study::Sweep
 
 std::optional<std::string> PrepareStreams(const SweepOptions& options, TaskSettings& settings) {
   std::string error;
-  const std::optional<RandomStream> seed = study::MakeStream(options.rng, options.seed, "--seed", error);
+  const std::optional<RandomStream> seed = MakeStream(options.rng, options.seed, "--seed", error);
   if (!seed) return error;
   settings.kind = seed->kind();
   settings.seed = settings.kind == RandomStream::Kind::Philox ? seed->Key() : seed->State();
-  return study::ReadSpacing(options.spacing, settings.kind, settings.spacing);
+  return ReadSpacing(options.spacing, settings.kind, settings.spacing);
 }
 
 }  // namespace
 
 std::optional<std::string> PrepareSweep(const SweepOptions& options, SweepSetup& setup) {
   if (auto error = PrepareGrid(options, setup.grid)) return error;
-  if (auto error = study::ParseSwitchChanges(options.switches, setup.switches)) return error;
-  if (auto error = study::CheckSwitchesReached(
+  if (auto error = ParseSwitchChanges(options.switches, setup.switches)) return error;
+  if (auto error = CheckSwitchesReached(
           options.switches, setup.switches, setup.grid.MostGenerations(),
           "the largest --generations of the grid, " + std::to_string(setup.grid.MostGenerations()))) {
     return error;
@@ -38,12 +38,14 @@ std::optional<std::string> PrepareSweep(const SweepOptions& options, SweepSetup&
   if (auto error = PrepareStreams(options, setup.settings)) return error;
   TaskSettings& settings = setup.settings;
   settings.switches = &setup.switches;
-  settings.switchesColumn = study::SwitchesColumn(setup.switches);
+  settings.switchesColumn = SwitchesColumn(setup.switches);
   settings.trajectoryDir = options.trajectories;
   settings.every = options.every;
   settings.perGroup = options.perGroup;
   settings.burnIn = options.burnIn;
-  if (auto error = CheckSweepBurnIn(options)) return error;
+  // Against every task's generations, cases included: a burn-in past a task's last
+  // generation would leave its statistics without a generation.
+  if (auto error = BurnInProblem(options.burnIn, setup.grid.FewestGenerations())) return error;
   if (options.perGroup && options.trajectories.empty()) return "--per-group needs --trajectories DIR";
   // In the words the runner's own reading of these options uses.
   for (const auto& [flag, value] : {std::pair{"--every", options.every}, std::pair{"--jobs", options.jobs}}) {
@@ -55,4 +57,4 @@ std::optional<std::string> PrepareSweep(const SweepOptions& options, SweepSetup&
   return std::nullopt;
 }
 
-}  // namespace vantorel::cli
+}  // namespace vantorel::study

@@ -1,5 +1,6 @@
 #pragma once
-// The options of `vantorel-cli sweep` as given, before they are checked (see SweepSetup.h).
+// The options of a sweep as given (by `vantorel-cli sweep`, by vantorel.sweep), before they
+// are checked (see SweepSetup.h).
 #include <array>
 #include <cstdint>
 #include <string>
@@ -9,11 +10,7 @@
 
 #include "Institution.h"
 
-namespace CLI {
-class App;
-}  // namespace CLI
-
-namespace vantorel::cli {
+namespace vantorel::study {
 
 struct SweepOptions {
   std::vector<std::string> modelValues;              // one grid text per model option, in their order
@@ -38,9 +35,7 @@ struct SweepOptions {
   // True when the rows go to a named file rather than standard output.
   bool ToFile() const { return !output.empty() && output != "-" && !ToDevice(); }
   // True when the rows stream into a device or pipe named by --output (see IsStreamTarget).
-  bool ToDevice() const { return !output.empty() && output != "-" && study::IsStreamTarget(output); }
+  bool ToDevice() const { return !output.empty() && output != "-" && IsStreamTarget(output); }
 };
 
-CLI::App* AddSweepCommand(CLI::App& app, SweepOptions& options);
-
-}  // namespace vantorel::cli
+}  // namespace vantorel::study

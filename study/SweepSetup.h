@@ -7,24 +7,24 @@
 #include "SweepGrid.h"
 #include "SweepOptions.h"
 #include "SweepShard.h"
-#include "SweepTask.h"
+#include "SweepTaskRun.h"
 #include "SwitchSchedule.h"
 
-namespace vantorel::cli {
+namespace vantorel::study {
 
 struct SweepSetup {
   SweepSetup() = default;
   SweepSetup(const SweepSetup&) = delete;  // settings.switches points into it
   SweepSetup& operator=(const SweepSetup&) = delete;
 
-  study::SweepGrid grid;
+  SweepGrid grid;
   Shard shard;
   TaskSettings settings;
-  std::vector<study::SwitchChange> switches;
+  std::vector<SwitchChange> switches;
 };
 
 // Checks every option and the whole grid; nothing is written before this passes.
 // Returns the first problem as a one-line message.
 std::optional<std::string> PrepareSweep(const SweepOptions& options, SweepSetup& setup);
 
-}  // namespace vantorel::cli
+}  // namespace vantorel::study

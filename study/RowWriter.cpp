@@ -1,6 +1,6 @@
 #include "RowWriter.h"
 
-namespace vantorel::cli {
+namespace vantorel::study {
 
 RowWriter::~RowWriter() { Close(); }
 
@@ -29,4 +29,4 @@ bool RowWriter::Release() {
   return !failed_;
 }
 
-}  // namespace vantorel::cli
+}  // namespace vantorel::study

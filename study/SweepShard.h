@@ -6,7 +6,7 @@
 #include <optional>
 #include <string>
 
-namespace vantorel::cli {
+namespace vantorel::study {
 
 struct Shard {
   int64_t index = 1;
@@ -21,4 +21,4 @@ struct Shard {
 // Reads --shard K/N; returns a one-line message instead unless 1 <= K <= N.
 std::optional<std::string> ParseShard(const std::string& text, Shard& shard);
 
-}  // namespace vantorel::cli
+}  // namespace vantorel::study

@@ -5,17 +5,17 @@
 
 #include "WholeNumber.h"
 
-namespace vantorel::cli {
+namespace vantorel::study {
 
 std::optional<std::string> ParseShard(const std::string& text, Shard& shard) {
   const size_t slash = text.find('/');
   if (slash == std::string::npos) return "--shard " + text + ": expected K/N, the K-th of N slices";
   uint64_t index = 0;
   uint64_t count = 0;
-  if (const auto why = study::ReadWhole(std::string_view(text).substr(slash + 1), 1, INT64_MAX, count)) {
+  if (const auto why = ReadWhole(std::string_view(text).substr(slash + 1), 1, INT64_MAX, count)) {
     return "--shard " + text + ": N " + *why;
   }
-  if (const auto why = study::ReadWhole(std::string_view(text).substr(0, slash), 1, count, index)) {
+  if (const auto why = ReadWhole(std::string_view(text).substr(0, slash), 1, count, index)) {
     return "--shard " + text + ": K " + *why;
   }
   shard.index = static_cast<int64_t>(index);
@@ -23,4 +23,4 @@ std::optional<std::string> ParseShard(const std::string& text, Shard& shard) {
   return std::nullopt;
 }
 
-}  // namespace vantorel::cli
+}  // namespace vantorel::study

@@ -1,0 +1,37 @@
+#pragma once
+// A sweep task's trajectory file, DIR/task-N.csv: the generations it keeps (multiples of
+// `every` and the last), as population rows or a row per group. It is written as
+// DIR/task-N.csv.part until it is complete, so that no half-written trajectory ever
+// carries the final name.
+#include <cstdint>
+#include <string>
+
+#include "RowWriter.h"
+#include "TrajectoryCsv.h"
+
+namespace vantorel::study {
+
+class TaskTrajectory {
+ public:
+  TaskTrajectory(const std::string& dir, int64_t number, int32_t rounds, int32_t every, bool perGroup);
+
+  // False when the file could not be created.
+  bool open() const { return open_; }
+  // Takes every generation; keeps those the trajectory holds.
+  void Add(int32_t generation, const World& world, const PopulationPoint& point);
+  // Writes the rest and gives the file its final name; false (and no file) on failure.
+  bool Complete();
+  // Removes what was written (the task was abandoned).
+  void Discard();
+
+ private:
+  std::string path_;
+  std::string partial_;
+  RowWriter rows_;
+  bool open_;
+  int32_t rounds_;
+  int32_t every_;
+  bool perGroup_;
+};
+
+}  // namespace vantorel::study
