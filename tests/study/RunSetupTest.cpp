@@ -17,6 +17,15 @@ RunRequest Request(const std::string& generations) {
   return request;
 }
 
+// The form of a switch, naming every institution: "GEN:seg=on|off[,tax=on|off]".
+std::string SwitchForm() {
+  std::string form = "GEN:";
+  for (size_t i = 0; i < kInstitutionCount; ++i) {
+    form += std::string(i == 0 ? "" : "[,") + kInstitutionInfo[i].shortName + "=on|off" + (i == 0 ? "" : "]");
+  }
+  return form;
+}
+
 TEST(PrepareRun, RefusesInTheRunnersOrderAndWords) {
   struct Case {
     RunRequest request;
@@ -41,7 +50,7 @@ TEST(PrepareRun, RefusesInTheRunnersOrderAndWords) {
       {badModelAndRuns, "--generations x: must be a whole number from 0 to 2147483647, in decimal digits only"},
       {badRuns, "--runs 0: must be a whole number from 1 to 2147483647"},
       {badEvery, "--every 0: must be a whole number from 1 to 2147483647"},
-      {badSwitch, "--switch 7:tax=maybe: expected GEN:seg=on|off[,tax=on|off]"},
+      {badSwitch, "--switch 7:tax=maybe: expected " + SwitchForm()},
       {badState, "--stream-state 0: must be a whole number from 1 to 2147483646"},
       {badRng, "--rng other: must be minstd (the model's own generator), splitmix64 or philox"},
   };
