@@ -193,8 +193,7 @@ CLI::App* AddSummarizeCommand(CLI::App& app, SummarizeOptions& o) {
   cmd->add_option("--by", o.by, "one output row per combination of these columns (comma list or repeated)")
       ->type_name("COLUMN")
       ->delimiter(',');
-  cmd->add_option("--stat", o.stats,
-                  "statistic columns to summarize (default: " + CommaList(DefaultStats()) + ")")
+  cmd->add_option("--stat", o.stats, "statistic columns to summarize (default: " + CommaList(DefaultStats()) + ")")
       ->type_name("COLUMN")
       ->delimiter(',');
   cmd->add_option("--burn-in", o.burnIn, "run files: the statistics cover generations G and later")

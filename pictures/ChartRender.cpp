@@ -130,7 +130,8 @@ std::optional<std::string> PaintRuns(QPainter& painter, const std::vector<Reduce
   const auto series = PopulationSeries();
   if (layout == RunLayout::Panels) {
     std::vector<LegendEntry> entries;
-    for (const TrajectoryColumn* s : series) entries.push_back({SeriesColour(*s), Qt::SolidLine, false, SeriesTitle(*s)});
+    for (const TrajectoryColumn* s : series)
+      entries.push_back({SeriesColour(*s), Qt::SolidLine, false, SeriesTitle(*s)});
     return PaintPanels(painter, size, runs.size(), false, Legend(entries), chooseFewer, [&](size_t i) {
       QChart* chart = NewChart(QString("run %1").arg(runs[i].run));
       for (size_t k = 0; k < series.size(); ++k) {

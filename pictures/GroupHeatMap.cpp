@@ -81,8 +81,7 @@ std::optional<double> GroupGrid::Cell(size_t slice, size_t group) const {
 }
 
 std::optional<std::string> ReadGroupGrids(CsvReader& csv, const RunSelection& selection, const GroupColumn& column,
-                                          int slices,
-                                          std::vector<GroupGrid>& grids) {
+                                          int slices, std::vector<GroupGrid>& grids) {
   std::map<int32_t, size_t> index;
   std::set<int32_t> seen;
   int64_t tooMany = 0;

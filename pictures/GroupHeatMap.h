@@ -65,7 +65,6 @@ class GroupGrid {
 
 // Reads the rest of `csv` for the chosen runs. Empty groups (size 0) have no share.
 std::optional<std::string> ReadGroupGrids(CsvReader& csv, const RunSelection& selection, const GroupColumn& column,
-                                          int slices,
-                                          std::vector<GroupGrid>& grids);
+                                          int slices, std::vector<GroupGrid>& grids);
 
 }  // namespace vantorel::cli

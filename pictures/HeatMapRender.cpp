@@ -118,8 +118,8 @@ void PaintColourBar(QPainter& painter, const QRectF& area, double low, double hi
 
 double HeatMapPanelWidth(PictureSize size) { return size.width - kBarArea; }
 
-std::optional<std::string> PaintHeatMaps(QPainter& painter, const std::vector<GroupGrid>& grids, const GroupColumn& column,
-                                         PictureSize size) {
+std::optional<std::string> PaintHeatMaps(QPainter& painter, const std::vector<GroupGrid>& grids,
+                                         const GroupColumn& column, PictureSize size) {
   double low = 0, high = 1;
   if (!column.share) {
     low = INFINITY;

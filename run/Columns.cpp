@@ -1,6 +1,7 @@
 #include "Columns.h"
 
 #include <cctype>
+#include <type_traits>
 #include <vector>
 
 #include "NumberFormat.h"
@@ -11,16 +12,16 @@ namespace {
 
 // A field of a row as a column's value: `FIELD(PopulationRow, row.point.altruistShare)`.
 // The expression may use `row` and `institution`.
-#define FIELD(Row, expression)                                                                                   \
-  RowField<Row> {                                                                                                \
-    [](const Row& row, size_t institution) -> double {                                                           \
-      (void)institution;                                                                                         \
-      return static_cast<double>(expression);                                                                    \
-    },                                                                                                           \
-        [](Row& row, size_t institution, double value) {                                                         \
-          (void)institution;                                                                                     \
-          expression = static_cast<std::remove_reference_t<decltype(expression)>>(value);                        \
-        }                                                                                                        \
+#define FIELD(Row, expression)                                                            \
+  RowField<Row> {                                                                         \
+    [](const Row& row, size_t institution) -> double {                                    \
+      (void)institution;                                                                  \
+      return static_cast<double>(expression);                                             \
+    },                                                                                    \
+        [](Row& row, size_t institution, double value) {                                  \
+          (void)institution;                                                              \
+          expression = static_cast<std::remove_reference_t<decltype(expression)>>(value); \
+        }                                                                                 \
   }
 
 constexpr unsigned kPopulation = static_cast<unsigned>(OutputFile::PopulationRows);
@@ -50,8 +51,7 @@ std::vector<TrajectoryColumn> MakeColumns() {
        .perGroup = FIELD(GroupRow, row.generation)},
       {.info = {"group", Count, Identifies, kPerGroup, "The group's place in the population, from 0.", ""},
        .perGroup = FIELD(GroupRow, row.group)},
-      {.info = {"size", Count, Measure, kPerGroup, "The number of the group's members after the generation.",
-                "agents"},
+      {.info = {"size", Count, Measure, kPerGroup, "The number of the group's members after the generation.", "agents"},
        .perGroup = FIELD(GroupRow, row.size),
        .title = "group size"},
       {.info = {"altruists", Count, Measure, kPerGroup,
@@ -69,15 +69,15 @@ std::vector<TrajectoryColumn> MakeColumns() {
   for (size_t i = 0; i < kInstitutionCount; ++i) {
     const InstitutionInfo& info = kInstitutionInfo[i];
     const std::string level = Lower(info.levelTitle);
-    columns.push_back({.info = {info.meanLevelName, Share, Measure, kPopulation,
-                                "The mean over the groups of each group's " + level + " (" + Bounds(info) +
-                                    ") after the generation.",
-                                ""},
-                       .institution = i,
-                       .population = FIELD(PopulationRow, row.point.meanLevel[institution]),
-                       .quantity = "the groups' mean " + level,
-                       .title = "mean " + level,
-                       .colour = info.colour});
+    columns.push_back(
+        {.info = {info.meanLevelName, Share, Measure, kPopulation,
+                  "The mean over the groups of each group's " + level + " (" + Bounds(info) + ") after the generation.",
+                  ""},
+         .institution = i,
+         .population = FIELD(PopulationRow, row.point.meanLevel[institution]),
+         .quantity = "the groups' mean " + level,
+         .title = "mean " + level,
+         .colour = info.colour});
   }
   for (size_t i = 0; i < kInstitutionCount; ++i) {
     const InstitutionInfo& info = kInstitutionInfo[i];
@@ -178,13 +178,6 @@ std::span<const TrajectoryColumn* const> PopulationSeries() {
     return c.info.In(OutputFile::PopulationRows) && c.info.role == ColumnRole::Measure;
   });
   return columns;
-}
-
-const TrajectoryColumn& LevelSeries(Institution institution) {
-  for (const TrajectoryColumn* c : PopulationSeries()) {
-    if (c->info.name == Info(institution).meanLevelName) return *c;
-  }
-  return *PopulationSeries().front();  // not reached: every institution has its series
 }
 
 const TrajectoryColumn* FindColumn(std::span<const TrajectoryColumn* const> columns, std::string_view name) {

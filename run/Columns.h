@@ -58,9 +58,9 @@ struct ColumnInfo {
   std::string name;
   ValueKind kind;
   ColumnRole role;
-  unsigned files;        // OutputFile bits
-  std::string meaning;   // one sentence a paper can quote
-  std::string unit;      // empty for a number without one
+  unsigned files;           // OutputFile bits
+  std::string meaning;      // one sentence a paper can quote
+  std::string unit;         // empty for a number without one
   bool mayBeEmpty = false;  // a statistic left empty where it is undefined (see WindowStatistics.h)
 
   bool In(OutputFile file) const { return (files & static_cast<unsigned>(file)) != 0; }
@@ -102,13 +102,11 @@ template <typename Row>
 struct RowField {
   double (*get)(const Row& row, size_t institution) = nullptr;
   void (*set)(Row& row, size_t institution, double value) = nullptr;
-
-  explicit operator bool() const { return get != nullptr; }
 };
 
 struct TrajectoryColumn {
   ColumnInfo info;
-  size_t institution = 0;            // for an institution's column, its index in the table
+  size_t institution = 0;                // for an institution's column, its index in the table
   RowField<PopulationRow> population{};  // set for the columns of population rows
   RowField<GroupRow> perGroup{};         // set for the columns of per-group rows
   // For the population's measures, which are the series the window statistics reduce and
@@ -126,8 +124,6 @@ std::span<const TrajectoryColumn* const> PopulationColumns();
 std::span<const TrajectoryColumn* const> PerGroupColumns();
 // The population's series (its measures), in file order.
 std::span<const TrajectoryColumn* const> PopulationSeries();
-// The series an institution's level makes in population rows.
-const TrajectoryColumn& LevelSeries(Institution institution);
 // A column of a trajectory file by name, or null.
 const TrajectoryColumn* FindColumn(std::span<const TrajectoryColumn* const> columns, std::string_view name);
 

@@ -52,13 +52,14 @@ std::vector<SummaryColumn> MakeColumns() {
       SummarySource::Replicate);
   add({"rng", Text, Setting, kSummary, std::string("The random generator: ") + kRngChoices + ".", ""},
       SummarySource::Rng);
-  add({"start_state", State, Identifies, kSummary, "The generator's state when the task starts: a number, or KEY:STREAM:POSITION for philox.", ""},
+  add({"start_state", State, Identifies, kSummary,
+       "The generator's state when the task starts: a number, or KEY:STREAM:POSITION for philox.", ""},
       SummarySource::StartState);
   statistics(false);
   add({"wars", Count, Statistic, kSummary, "The number of wars fought in the whole run, burn-in included.", "wars"},
       SummarySource::Wars);
-  add({"final_state", State, Identifies, kSummary,
-       "The generator's state after the run, as --stream-state takes it.", ""},
+  add({"final_state", State, Identifies, kSummary, "The generator's state after the run, as --stream-state takes it.",
+       ""},
       SummarySource::FinalState);
   add({"draws", Count, Identifies, kSummary, "The random numbers the task took.", "draws"}, SummarySource::Draws);
   statistics(true);
@@ -133,8 +134,8 @@ std::string ColumnsMarkdown() {
       "| column | meaning | unit | files |\n"
       "|---|---|---|---|\n";
   for (const ColumnInfo* c : AllColumns()) {
-    text += "| `" + c->name + "` | " + c->meaning + " | " + (c->unit.empty() ? "" : c->unit) + " | " +
-            FilesText(*c) + " |\n";
+    text += "| `" + c->name + "` | " + c->meaning + " | " + (c->unit.empty() ? "" : c->unit) + " | " + FilesText(*c) +
+            " |\n";
   }
   return text;
 }

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cctype>
 #include <cmath>
+#include <stdexcept>
 
 #include "NumberFormat.h"
 
@@ -12,12 +13,13 @@ namespace {
 // An altruist majority: a share above one half.
 constexpr double kMajority = 0.5;
 
+// A series by its column's name in population rows (run/Columns.cpp).
 size_t SeriesIndex(std::string_view name) {
   const auto series = PopulationSeries();
   for (size_t i = 0; i < series.size(); ++i) {
     if (series[i]->info.name == name) return i;
   }
-  return series.size();  // not reached: the names below are those of run/Columns.cpp
+  throw std::logic_error("a statistic names " + std::string(name) + ", which is no series of the population rows");
 }
 
 std::string Capitalized(std::string text) {
@@ -31,8 +33,13 @@ ColumnInfo Describe(std::string name, const Statistic& s) {
   const std::string& q = series.quantity;
   const std::string above = q + " was above " + FormatDouble(s.threshold);
   const std::string window = "the generations from the burn-in on";
-  ColumnInfo info{std::move(name), series.info.kind, ColumnRole::Statistic,
-                  OutputFile::SweepSummary | OutputFile::RunStatistics, "", series.info.unit, true};
+  ColumnInfo info{std::move(name),
+                  series.info.kind,
+                  ColumnRole::Statistic,
+                  OutputFile::SweepSummary | OutputFile::RunStatistics,
+                  "",
+                  series.info.unit,
+                  true};
   switch (s.reduction) {
     case Reduction::Mean:
       info.meaning = "The mean of " + q + " over " + window + ".";
@@ -51,8 +58,8 @@ ColumnInfo Describe(std::string name, const Statistic& s) {
       break;
     case Reduction::FirstAbove:
       info.kind = ValueKind::Count;
-      info.meaning = "The first generation of the run, burn-in included, in which " + above +
-                     "; empty if there was none.";
+      info.meaning =
+          "The first generation of the run, burn-in included, in which " + above + "; empty if there was none.";
       info.unit = "generation";
       break;
     case Reduction::EpisodesAbove:
@@ -64,8 +71,8 @@ ColumnInfo Describe(std::string name, const Statistic& s) {
       break;
     case Reduction::Correlation:
       info.kind = ValueKind::Correlation;
-      info.meaning = "Pearson's correlation between " + q + " and " + PopulationSeries()[s.other]->quantity +
-                     " over " + window + "; empty where either is constant.";
+      info.meaning = "Pearson's correlation between " + q + " and " + PopulationSeries()[s.other]->quantity + " over " +
+                     window + "; empty where either is constant.";
       info.unit = "";
       break;
   }

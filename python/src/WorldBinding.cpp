@@ -76,7 +76,8 @@ class SteppedWorld : public RunHost {
   py::dict groups() const {
     CheckIdle();
     std::vector<GroupRow> rows;
-    for (size_t g = 0; g < world_.size(); ++g) rows.push_back(MeasureGroup(1, generation_, static_cast<int32_t>(g), world_[g]));
+    for (size_t g = 0; g < world_.size(); ++g)
+      rows.push_back(MeasureGroup(1, generation_, static_cast<int32_t>(g), world_[g]));
     py::dict result;
     for (const TrajectoryColumn* c : PerGroupColumns()) {
       if (c->info.role != ColumnRole::Measure) continue;

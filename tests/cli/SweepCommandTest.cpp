@@ -138,12 +138,12 @@ TEST(SweepCommand, ATaskIsTheRunFromItsStartingState) {
       EXPECT_NEAR(std::stod(task["mean_altruist_share"]), ColumnMean(rows, "altruist_share"), 1e-15);
       for (const InstitutionInfo& info : kInstitutionInfo) {
         EXPECT_EQ(task[std::string("final_") + info.levelName], last[info.meanLevelName]) << info.name;
-        EXPECT_NEAR(std::stod(task[std::string("mean_") + info.levelName]), ColumnMean(rows, info.meanLevelName),
-                    1e-15)
+        EXPECT_NEAR(std::stod(task[std::string("mean_") + info.levelName]), ColumnMean(rows, info.meanLevelName), 1e-15)
             << info.name;
       }
       int majority = 0;
-      for (size_t g = 1; g < rows.size(); ++g) majority += std::stod(Named(rows[0], rows[g])["altruist_share"]) > 0.5 ? 1 : 0;
+      for (size_t g = 1; g < rows.size(); ++g)
+        majority += std::stod(Named(rows[0], rows[g])["altruist_share"]) > 0.5 ? 1 : 0;
       EXPECT_EQ(std::stod(task["altruist_majority_share"]), majority / 40.0);
       // Every group is drawn in every generation; the odd group out sits each war out.
       EXPECT_EQ(task["wars"], std::to_string(40 * 2));

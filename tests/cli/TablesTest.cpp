@@ -91,14 +91,17 @@ std::string TrajectoryFile(std::span<const TrajectoryColumn* const> columns, Val
 }
 
 // Distinct values for each institution's level.
-std::string LevelText(const TrajectoryColumn& c) { return std::to_string(0.125 * static_cast<double>(c.institution + 1)); }
+std::string LevelText(const TrajectoryColumn& c) {
+  return std::to_string(0.125 * static_cast<double>(c.institution + 1));
+}
 
 TEST(TrajectoryRows, FindTheirColumnsByNameWhateverElseTheFileHolds) {
   CsvReader population;
-  ASSERT_TRUE(population.Open(Write("population-by-name.csv", TrajectoryFile(PopulationColumns(), [](const auto& c) {
-    const std::string& name = c.info.name;
-    return name == "run" ? "3" : name == "generation" ? "7" : name == "altruist_share" ? "0.25" : LevelText(c);
-  }))));
+  ASSERT_TRUE(population.Open(Write(
+      "population-by-name.csv", TrajectoryFile(PopulationColumns(), [](const auto& c) {
+        const std::string& name = c.info.name;
+        return name == "run" ? "3" : name == "generation" ? "7" : name == "altruist_share" ? "0.25" : LevelText(c);
+      }))));
   EXPECT_EQ(KindOf(population.header()), FileKind::Population);
   std::vector<PopulationRow> points;
   EXPECT_EQ(ReadPopulationRows(population, [&](const PopulationRow& row) { points.push_back(row); }), std::nullopt);
@@ -106,19 +109,20 @@ TEST(TrajectoryRows, FindTheirColumnsByNameWhateverElseTheFileHolds) {
   EXPECT_EQ(points[0].run, 3);
   EXPECT_EQ(points[0].generation, 7);
   EXPECT_EQ(points[0].point.altruistShare, 0.25);
-  for (size_t i = 0; i < kInstitutionCount; ++i) EXPECT_EQ(points[0].point.meanLevel[i], 0.125 * static_cast<double>(i + 1));
+  for (size_t i = 0; i < kInstitutionCount; ++i)
+    EXPECT_EQ(points[0].point.meanLevel[i], 0.125 * static_cast<double>(i + 1));
 
   CsvReader perGroup;
   ASSERT_TRUE(perGroup.Open(Write("per-group-by-name.csv", TrajectoryFile(PerGroupColumns(), [](const auto& c) {
-    const std::string& name = c.info.name;
-    return name == "run"          ? "3"
-           : name == "generation" ? "7"
-           : name == "group"      ? "2"
-           : name == "size"       ? "10"
-           : name == "altruists"  ? "4"
-           : name == "avg_payoff" ? "-1.5"
-                                  : LevelText(c);
-  }))));
+                                    const std::string& name = c.info.name;
+                                    return name == "run"          ? "3"
+                                           : name == "generation" ? "7"
+                                           : name == "group"      ? "2"
+                                           : name == "size"       ? "10"
+                                           : name == "altruists"  ? "4"
+                                           : name == "avg_payoff" ? "-1.5"
+                                                                  : LevelText(c);
+                                  }))));
   EXPECT_EQ(KindOf(perGroup.header()), FileKind::PerGroup);
   std::vector<GroupRow> groups;
   EXPECT_EQ(ReadGroupRows(perGroup, [&](const GroupRow& row) { groups.push_back(row); }), std::nullopt);

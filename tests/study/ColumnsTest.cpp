@@ -46,7 +46,7 @@ TEST(Columns, TheDocumentationPageIsTheOneTheListsMake) {
 
 TEST(Columns, EachFileNamesItsColumnsOnceAndEveryColumnIsExplained) {
   const std::vector<std::vector<std::string>> files = {Names(kPopulationHeader), Names(kPerGroupHeader),
-                                                        Names(SummaryHeader()), RunStatisticsNames()};
+                                                       Names(SummaryHeader()), RunStatisticsNames()};
   for (const auto& names : files) {
     EXPECT_EQ(std::set<std::string>(names.begin(), names.end()).size(), names.size()) << names.front();
   }
