@@ -8,6 +8,7 @@
 #include "Arguments.h"
 #include "BuildInfo.h"
 #include "ConfigExpansion.h"
+#include "MergeCommand.h"
 #include "Messages.h"
 #include "PlotLauncher.h"
 #include "Provenance.h"
@@ -45,7 +46,9 @@ int main(int argc, char** argv) {
   CLI::App* sweep = vantorel::cli::AddSweepCommand(app, sweepOptions);
   vantorel::cli::SummarizeOptions summarizeOptions;
   CLI::App* summarize = vantorel::cli::AddSummarizeCommand(app, summarizeOptions);
-  std::vector<CLI::App*> commands{run, sweep, summarize};
+  vantorel::study::MergeRequest mergeRequest;
+  CLI::App* merge = vantorel::cli::AddMergeCommand(app, mergeRequest);
+  std::vector<CLI::App*> commands{run, sweep, summarize, merge};
   // Listed for --help; `plot` never gets here (see above).
   app.add_subcommand("plot",
                      "Draw a run's trajectories, a sweep summary or a per-group file as PNG or SVG "
@@ -70,5 +73,6 @@ int main(int argc, char** argv) {
   if (run->parsed()) return vantorel::cli::ExecuteRun(runOptions);
   if (sweep->parsed()) return vantorel::cli::ExecuteSweep(sweepOptions);
   if (summarize->parsed()) return vantorel::cli::ExecuteSummarize(summarizeOptions);
+  if (merge->parsed()) return vantorel::cli::ExecuteMerge(mergeRequest);
   return 0;
 }

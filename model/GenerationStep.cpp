@@ -18,6 +18,7 @@
 #include "Precision.h"
 #include "Reproduction.h"
 #include "War.h"
+#include "WorkList.h"
 
 namespace vantorel {
 namespace {
@@ -25,26 +26,8 @@ namespace {
 // Per-member working storage of a pass: on the stack for up to kInline members, on the
 // heap beyond.
 inline constexpr int32_t kInline = 128;
-
 template <typename T, int32_t kCapacity = kInline>
-class Scratch {
- public:
-  explicit Scratch(int32_t n) {
-    if (n > kCapacity) {
-      heap_.resize(static_cast<size_t>(n));
-      data_ = heap_.data();
-    }
-  }
-  Scratch(const Scratch&) = delete;
-  Scratch& operator=(const Scratch&) = delete;
-  T& operator[](int32_t i) { return data_[i]; }
-  T* data() { return data_; }
-
- private:
-  std::array<T, kCapacity> inline_;
-  std::vector<T> heap_;
-  T* data_ = inline_.data();
-};
+using Scratch = SmallBuffer<T, kCapacity>;
 
 // Moves the 64 bytes after `at` down onto it: one entry of an ascending slot list
 // removed, and every later entry within the block moved down one place, whatever the
@@ -100,108 +83,110 @@ int32_t OddPosition(int32_t count, Draws& draws) {
   return -1;
 }
 
-// One generation of a group whose members all enter with payoff +0.0, with the same
-// draws and results as the stages one after another. Players fall into four classes by
-// their own type and the type they meet, so the game's values, the tax, fitness and
-// shares are formed once per class, with exactly the stages' expressions; the members'
-// sums and running totals are still formed one member at a time in slot order. Working
-// values live in local arrays and variables: the byte stores to them could otherwise
-// alias anything the compiler keeps in memory, the stream state included, which is why
-// the draws are taken and handed back by value.
-template <typename Slot, class Draws>
-bool LiveFromZeroPayoffs(Group& group, Switches switches, bool renumber, Draws& stream) {
-  const bool segmented = switches[Institution::Segmentation];
-  const bool taxed = switches[Institution::Tax];
-  const int32_t n = group.size;
-  Agent* const members = group.members.data();
-  constexpr int32_t kSlack = 64 / static_cast<int32_t>(sizeof(Slot)) + 1;
-  Scratch<int32_t> typeStore(n), newTypeStore(n);
-  Scratch<uint8_t> notAltruistStore(n), classStore(n);
-  Scratch<Slot, kInline + kSlack> openStore(n + kSlack);
-  int32_t* const types = typeStore.data();
-  int32_t* const newTypes = newTypeStore.data();
-  uint8_t* const notAltruist = notAltruistStore.data();
-  uint8_t* const cls = classStore.data();
-  // The members' types are read in the pairing's first pass, together with their
-  // payoffs: if any is not +0.0 the pass is abandoned (its draws taken from a copy).
-  uint64_t payoffBits = 0;
-  const auto read = [&](int32_t i) {
-    const int32_t type = members[i].type;
-    types[i] = type;
-    newTypes[i] = type;
-    notAltruist[i] = type != 0;
-    payoffBits |= std::bit_cast<uint64_t>(members[i].payoff);
-  };
-  Draws draws = stream;
+// The fast generation below is split into passes, each forced inline into it: working
+// values then stay in the generation's local arrays and variables, where the compiler
+// knows that the byte stores to them cannot alias the stream state it keeps in a register.
+#define VANTOREL_PASS [[gnu::always_inline]] inline
 
-  // Pairing. `open` ends as the candidate list: the members to be paired, ascending.
-  Slot* open = openStore.data();
-  int32_t openCount = 0;
+// The per-member arrays of one fast generation, in slot order.
+struct MemberArrays {
+  int32_t* types;        // the types entering the generation
+  int32_t* newTypes;     // the types after reproduction
+  uint8_t* notAltruist;  // whether the entering type is not an altruist
+  uint8_t* cls;          // what the member did in the game (PlayerClass or kSingle)
+};
+
+// Reads member i's type into the arrays and ORs its payoff's bits into `payoffBits`.
+VANTOREL_PASS void ReadMember(const Agent* members, int32_t i, const MemberArrays& m, uint64_t& payoffBits) {
+  const int32_t type = members[i].type;
+  m.types[i] = type;
+  m.newTypes[i] = type;
+  m.notAltruist[i] = type != 0;
+  payoffBits |= std::bit_cast<uint64_t>(members[i].payoff);
+}
+
+// The pairing's first pass under segmentation: reads every member, draws whether it is
+// segregated, fills the three pools and sets the odd member of each aside. `open` ends as
+// the open pool without its odd member. Returns the number of singles, or -1 when some
+// member entered with a payoff other than +0.0 (the draws taken so far are then dropped).
+template <typename Slot, class Draws>
+VANTOREL_PASS int32_t ReadAndPoolSegmented(const Agent* members, int32_t n, double level, const MemberArrays& m,
+                                           Slot* open, int32_t& openCount, Draws& draws) {
+  Scratch<Slot, kInline + 1> altruistStore(n + 1), otherStore(n + 1);
+  Slot* const altruists = altruistStore.data();
+  Slot* const others = otherStore.data();
+  int32_t altruistCount = 0, otherCount = 0;
   int32_t singles = 0;
-  if (segmented) {
-    Scratch<Slot, kInline + 1> altruistStore(n + 1), otherStore(n + 1);
-    Slot* const altruists = altruistStore.data();
-    Slot* const others = otherStore.data();
-    int32_t altruistCount = 0, otherCount = 0;
-    const double level = Level(group, Institution::Segmentation);
-    // Neither generator draws below 2^-54, so a level at or below it (2^-55 is the level
-    // drift leaves in place of 0) segregates nobody: the draws are taken and every member
-    // goes to the open pool.
-    const bool nobodySegregated = level <= 0x1p-54;
-    for (int32_t i = 0; i < n && nobodySegregated; ++i) {
-      read(i);
-      draws.NextRandom();
-      open[i] = static_cast<Slot>(i);
-    }
-    if (nobodySegregated) openCount = n;
-    for (int32_t i = 0; i < n && !nobodySegregated; ++i) {
-      read(i);
-      // The pools' counts move by 0/1 integer arithmetic: the segregation draw is
-      // unpredictable and must not become a branch.
-      const int32_t segregated = !(draws.NextRandom() >= level) ? 1 : 0;
-      const int32_t other = notAltruist[i];
-      const Slot slot = static_cast<Slot>(i);
-      open[openCount] = slot;
-      altruists[altruistCount] = slot;
-      others[otherCount] = slot;
-      openCount += 1 - segregated;
-      altruistCount += segregated & (1 - other);
-      otherCount += segregated & other;
-      cls[i] = PlayerClass(other, other);  // a segregated member meets its own type
-    }
-    if (payoffBits != 0) return false;  // some member enters with a payoff other than +0.0
-    const int32_t altruistOdd = OddPosition(altruistCount, draws);
-    if (altruistOdd >= 0) {
-      cls[altruists[altruistOdd]] = kSingle;
-      ++singles;
-    }
-    const int32_t otherOdd = OddPosition(otherCount, draws);
-    if (otherOdd >= 0) {
-      cls[others[otherOdd]] = kSingle;
-      ++singles;
-    }
-    const int32_t openOdd = OddPosition(openCount, draws);
-    if (openOdd >= 0) {
-      cls[open[openOdd]] = kSingle;
-      ++singles;
-      RemoveSlotAt(open, openOdd, openCount);
-      --openCount;
-    }
-  } else {
-    for (int32_t i = 0; i < n; ++i) {
-      read(i);
-      open[i] = static_cast<Slot>(i);
-    }
-    openCount = n;
-    if (payoffBits != 0) return false;
-    if (n % 2 != 0) {
-      const int32_t single = IndexFrom(draws, n);
-      cls[single] = kSingle;
-      singles = 1;
-      RemoveSlotAt(open, single, openCount);
-      --openCount;
-    }
+  uint64_t payoffBits = 0;
+  // Neither generator draws below 2^-54, so a level at or below it (2^-55 is the level
+  // drift leaves in place of 0) segregates nobody: the draws are taken and every member
+  // goes to the open pool.
+  const bool nobodySegregated = level <= 0x1p-54;
+  for (int32_t i = 0; i < n && nobodySegregated; ++i) {
+    ReadMember(members, i, m, payoffBits);
+    draws.NextRandom();
+    open[i] = static_cast<Slot>(i);
   }
+  if (nobodySegregated) openCount = n;
+  for (int32_t i = 0; i < n && !nobodySegregated; ++i) {
+    ReadMember(members, i, m, payoffBits);
+    // The pools' counts move by 0/1 integer arithmetic: the segregation draw is
+    // unpredictable and must not become a branch.
+    const int32_t segregated = !(draws.NextRandom() >= level) ? 1 : 0;
+    const int32_t other = m.notAltruist[i];
+    const Slot slot = static_cast<Slot>(i);
+    open[openCount] = slot;
+    altruists[altruistCount] = slot;
+    others[otherCount] = slot;
+    openCount += 1 - segregated;
+    altruistCount += segregated & (1 - other);
+    otherCount += segregated & other;
+    m.cls[i] = PlayerClass(other, other);  // a segregated member meets its own type
+  }
+  if (payoffBits != 0) return -1;
+  const int32_t altruistOdd = OddPosition(altruistCount, draws);
+  if (altruistOdd >= 0) {
+    m.cls[altruists[altruistOdd]] = kSingle;
+    ++singles;
+  }
+  const int32_t otherOdd = OddPosition(otherCount, draws);
+  if (otherOdd >= 0) {
+    m.cls[others[otherOdd]] = kSingle;
+    ++singles;
+  }
+  const int32_t openOdd = OddPosition(openCount, draws);
+  if (openOdd >= 0) {
+    m.cls[open[openOdd]] = kSingle;
+    ++singles;
+    RemoveSlotAt(open, openOdd, openCount);
+    --openCount;
+  }
+  return singles;
+}
+
+// The same for random pairing: every member is open, and an odd group sets one aside.
+template <typename Slot, class Draws>
+VANTOREL_PASS int32_t ReadAndPoolRandom(const Agent* members, int32_t n, const MemberArrays& m, Slot* open,
+                                        int32_t& openCount, Draws& draws) {
+  uint64_t payoffBits = 0;
+  for (int32_t i = 0; i < n; ++i) {
+    ReadMember(members, i, m, payoffBits);
+    open[i] = static_cast<Slot>(i);
+  }
+  openCount = n;
+  if (payoffBits != 0) return -1;
+  if (n % 2 == 0) return 0;
+  const int32_t single = IndexFrom(draws, n);
+  m.cls[single] = kSingle;
+  RemoveSlotAt(open, single, openCount);
+  --openCount;
+  return 1;
+}
+
+// Pairs the open pool (ascending slots) from its lowest slot with a drawn partner, as
+// the stages do, and records each player's class.
+template <typename Slot, class Draws>
+VANTOREL_PASS void PairOpenPool(Agent* members, const MemberArrays& m, Slot* open, int32_t openCount, Draws& draws) {
   while (openCount > 1) {
     const int32_t i = open[0];
     ++open;
@@ -212,57 +197,54 @@ bool LiveFromZeroPayoffs(Group& group, Switches switches, bool renumber, Draws& 
     --openCount;
     members[i].partner = j;
     members[j].partner = i;
-    cls[i] = PlayerClass(notAltruist[i], notAltruist[j]);
-    cls[j] = PlayerClass(notAltruist[j], notAltruist[i]);
+    m.cls[i] = PlayerClass(m.notAltruist[i], m.notAltruist[j]);
+    m.cls[j] = PlayerClass(m.notAltruist[j], m.notAltruist[i]);
   }
-  const int32_t players = n - singles;
-  group.players = players;
+}
 
-  // The game: every player's payoff by its class, from a payoff of 0; singles keep 0.
+// The game's payoff of each class, from a payoff of 0; singles keep 0. Under tax, the
+// pool takes every player's levy in slot order and shares it out among the players.
+VANTOREL_PASS void ClassPayoffs(const Group& group, bool taxed, const uint8_t* cls, int32_t n, int32_t players,
+                                double (&payoff)[kClasses]) {
   const double benefit[2] = {group.benefit, 0.0};
   const double cost[2] = {group.cost, 0.0};
-  double payoff[kClasses];
   for (int c = 0; c < 4; ++c) payoff[c] = PlayedPayoff(0.0, benefit[c & 1], cost[c >> 1]);
   payoff[kSingle] = 0.0;
-  if (taxed) {
-    // The pool takes every player's levy in slot order; a single adds an exact 0, which
-    // leaves the pool (never -0) as it is.
-    const double taxRate = Level(group, Institution::Tax);
-    Real levy[kClasses];
-    for (int c = 0; c < 4; ++c) levy[c] = static_cast<Real>(payoff[c]) * taxRate;
-    levy[kSingle] = 0;
-    // A levy that is exactly a double (as every levy is at a rate of a power of two,
-    // 2^-55 among them: the level that drift leaves in place of 0) lets the pool be
-    // summed in plain double arithmetic under the same conditions as the other sums.
-    double levyAsDouble[kClasses];
-    bool levyIsDouble = true;
-    for (int c = 0; c < kClasses; ++c) {
-      levyAsDouble[c] = static_cast<double>(levy[c]);
-      levyIsDouble = levyIsDouble && static_cast<Real>(levyAsDouble[c]) == levy[c];
-    }
-    double pool = 0.0;
-    if (levyIsDouble && ExtendedSumIsPlain(levyAsDouble, kClasses, n)) {
-      for (int32_t i = 0; i < n; ++i) pool += levyAsDouble[cls[i]];
-    } else {
-      for (int32_t i = 0; i < n; ++i) pool = static_cast<double>(levy[cls[i]] + pool);
-    }
-    const Real keep = 1 - static_cast<Real>(taxRate);
-    for (int c = 0; c < 4; ++c) payoff[c] = static_cast<double>(payoff[c] * keep);
-    if (players > 0) {
-      const double share = static_cast<double>(static_cast<Real>(pool) / players);
-      for (int c = 0; c < 4; ++c) payoff[c] = static_cast<double>(static_cast<Real>(payoff[c]) + share);
-    }
+  if (!taxed) return;
+  // A single adds an exact 0 to the pool, which leaves it (never -0) as it is.
+  const double taxRate = Level(group, Institution::Tax);
+  Real levy[kClasses];
+  for (int c = 0; c < 4; ++c) levy[c] = static_cast<Real>(payoff[c]) * taxRate;
+  levy[kSingle] = 0;
+  // A levy that is exactly a double (as every levy is at a rate of a power of two,
+  // 2^-55 among them: the level that drift leaves in place of 0) lets the pool be
+  // summed in plain double arithmetic under the same conditions as the other sums.
+  double levyAsDouble[kClasses];
+  bool levyIsDouble = true;
+  for (int c = 0; c < kClasses; ++c) {
+    levyAsDouble[c] = static_cast<double>(levy[c]);
+    levyIsDouble = levyIsDouble && static_cast<Real>(levyAsDouble[c]) == levy[c];
   }
+  double pool = 0.0;
+  if (levyIsDouble && ExtendedSumIsPlain(levyAsDouble, kClasses, n)) {
+    for (int32_t i = 0; i < n; ++i) pool += levyAsDouble[cls[i]];
+  } else {
+    for (int32_t i = 0; i < n; ++i) pool = static_cast<double>(levy[cls[i]] + pool);
+  }
+  const Real keep = 1 - static_cast<Real>(taxRate);
+  for (int c = 0; c < 4; ++c) payoff[c] = static_cast<double>(payoff[c] * keep);
+  if (players > 0) {
+    const double share = static_cast<double>(static_cast<Real>(pool) / players);
+    for (int c = 0; c < 4; ++c) payoff[c] = static_cast<double>(static_cast<Real>(payoff[c]) + share);
+  }
+}
 
-  // Accounts and reproduction. The payoff sum and the fitness total are independent
-  // chains of roundings and run side by side.
-  double fitness[kClasses];
-  for (int c = 0; c < 4; ++c) {
-    fitness[c] = static_cast<double>((static_cast<Real>(payoff[c]) + group.baseline) - kPayoffOffset);
-  }
-  fitness[kSingle] = 0.0;
-  double sum = 0.0;
-  double total = 0.0;
+// The members' payoff sum and fitness total in slot order: two independent chains of
+// roundings, run side by side.
+VANTOREL_PASS void SumPayoffsAndFitness(const double (&payoff)[kClasses], const double (&fitness)[kClasses],
+                                        const uint8_t* cls, int32_t n, double& sum, double& total) {
+  sum = 0.0;
+  total = 0.0;
   if (ExtendedSumIsPlain(payoff, kClasses, n) && ExtendedSumIsPlain(fitness, kClasses, n)) {
     for (int32_t i = 0; i < n; ++i) {
       sum += payoff[cls[i]];
@@ -274,94 +256,153 @@ bool LiveFromZeroPayoffs(Group& group, Switches switches, bool renumber, Draws& 
       total = static_cast<double>(static_cast<Real>(total) + fitness[cls[i]]);
     }
   }
-  CloseAccounts(group, sum, switches);
+}
 
-  if (total > 0.0) {
-    // Running totals of the players' shares; a single adds an exact 0 and is not listed.
-    // The totals sit between two sentinels below (-inf) and three above (+inf, standing
-    // for the last total, which never decides a parent, and beyond).
-    double share[kClasses];
-    bool monotone = true;
-    for (int c = 0; c < kClasses; ++c) {
-      share[c] = static_cast<double>(static_cast<Real>(fitness[c]) / total);
-      monotone = monotone && share[c] >= 0.0;
+// Reproduction: every player's new type is the old type of a parent drawn in proportion
+// to fitness, one draw per player in slot order. Needs a positive fitness total.
+template <typename Slot, class Draws>
+VANTOREL_PASS void ChooseParents(const double (&fitness)[kClasses], double total, const MemberArrays& m, int32_t n,
+                                 Draws& draws) {
+  // Running totals of the players' shares; a single adds an exact 0 and is not listed.
+  // The totals sit between two sentinels below (-inf) and three above (+inf, standing
+  // for the last total, which never decides a parent, and beyond).
+  double share[kClasses];
+  bool monotone = true;
+  for (int c = 0; c < kClasses; ++c) {
+    share[c] = static_cast<double>(static_cast<Real>(fitness[c]) / total);
+    monotone = monotone && share[c] >= 0.0;
+  }
+  Scratch<double, kInline + 5> totalStore(n + 5);
+  Scratch<Slot> playerStore(n);
+  double* const totals = totalStore.data() + 2;
+  Slot* const playerSlots = playerStore.data();
+  totals[-2] = totals[-1] = -std::numeric_limits<double>::infinity();
+  double running = 0.0;
+  int32_t listed = 0;
+  if (ExtendedSumIsPlain(share, kClasses, n)) {
+    for (int32_t i = 0; i < n; ++i) {
+      running += share[m.cls[i]];
+      totals[listed] = running;
+      playerSlots[listed] = static_cast<Slot>(i);
+      listed += m.cls[i] != kSingle ? 1 : 0;
     }
-    Scratch<double, kInline + 5> totalStore(n + 5);
-    Scratch<Slot> playerStore(n);
-    double* const totals = totalStore.data() + 2;
-    Slot* const playerSlots = playerStore.data();
-    totals[-2] = totals[-1] = -std::numeric_limits<double>::infinity();
-    double running = 0.0;
-    int32_t listed = 0;
-    if (ExtendedSumIsPlain(share, kClasses, n)) {
-      for (int32_t i = 0; i < n; ++i) {
-        running += share[cls[i]];
-        totals[listed] = running;
-        playerSlots[listed] = static_cast<Slot>(i);
-        listed += cls[i] != kSingle ? 1 : 0;
-      }
-    } else {
-      for (int32_t i = 0; i < n; ++i) {
-        running = static_cast<double>(static_cast<Real>(running) + share[cls[i]]);
-        totals[listed] = running;
-        playerSlots[listed] = static_cast<Slot>(i);
-        listed += cls[i] != kSingle ? 1 : 0;
-      }
-    }
-    const double inf = std::numeric_limits<double>::infinity();
-    totals[listed - 1] = totals[listed] = totals[listed + 1] = inf;
-    // Parents are chosen against the old types, one draw per player in slot order: the
-    // first position whose total reaches the draw. With non-negative shares the totals
-    // never decrease, and the position is found among the three around r x listed
-    // whenever the totals on either side bracket the draw; otherwise by the walk.
-    if (monotone) {
-      for (int32_t p = 0; p < listed; ++p) {
-        const double r = draws.NextRandom();
-        int32_t k = static_cast<int32_t>(r * listed);
-        k = k < listed - 1 ? k : listed - 1;
-        const int32_t below = TotalsBelow(totals + k - 2, r);
-        // The totals k-2 .. k+1 below r form a prefix (never decreasing): 1, 2 or 3 of
-        // them bracket the draw and place it at k-1, k or k+1.
-        if ((below & 0b1001) == 0b0001) {
-          k += std::bit_width(static_cast<unsigned>(below)) - 2;
-        } else {
-          k = FirstTotalReaching(totals, listed, r);
-        }
-        newTypes[playerSlots[p]] = types[playerSlots[k]];
-      }
-    } else {
-      for (int32_t p = 0; p < listed; ++p) {
-        const double r = draws.NextRandom();
-        newTypes[playerSlots[p]] = types[playerSlots[FirstTotalReaching(totals, listed, r)]];
-      }
+  } else {
+    for (int32_t i = 0; i < n; ++i) {
+      running = static_cast<double>(static_cast<Real>(running) + share[m.cls[i]]);
+      totals[listed] = running;
+      playerSlots[listed] = static_cast<Slot>(i);
+      listed += m.cls[i] != kSingle ? 1 : 0;
     }
   }
+  const double inf = std::numeric_limits<double>::infinity();
+  totals[listed - 1] = totals[listed] = totals[listed + 1] = inf;
+  // Parents are chosen against the old types: the first position whose total reaches
+  // the draw. With non-negative shares the totals never decrease, and the position is
+  // found among the three around r x listed whenever the totals on either side bracket
+  // the draw; otherwise by the walk.
+  if (monotone) {
+    for (int32_t p = 0; p < listed; ++p) {
+      const double r = draws.NextRandom();
+      int32_t k = static_cast<int32_t>(r * listed);
+      k = k < listed - 1 ? k : listed - 1;
+      const int32_t below = TotalsBelow(totals + k - 2, r);
+      // The totals k-2 .. k+1 below r form a prefix (never decreasing): 1, 2 or 3 of
+      // them bracket the draw and place it at k-1, k or k+1.
+      if ((below & 0b1001) == 0b0001) {
+        k += std::bit_width(static_cast<unsigned>(below)) - 2;
+      } else {
+        k = FirstTotalReaching(totals, listed, r);
+      }
+      m.newTypes[playerSlots[p]] = m.types[playerSlots[k]];
+    }
+  } else {
+    for (int32_t p = 0; p < listed; ++p) {
+      const double r = draws.NextRandom();
+      m.newTypes[playerSlots[p]] = m.types[playerSlots[FirstTotalReaching(totals, listed, r)]];
+    }
+  }
+}
 
-  // Mutation, the new types stored with payoffs and flags cleared, drift and census.
+// Mutation, the new types stored with payoffs and flags cleared, drift and census.
+template <class Draws>
+VANTOREL_PASS void MutateStoreAndDrift(Group& group, Switches switches, const MemberArrays& m, bool renumber,
+                                       Draws& draws) {
+  const int32_t n = group.size;
+  Agent* const members = group.members.data();
   const double mutationRate = group.mutationRate;
   int32_t altruistCount = 0;
   for (int32_t i = 0; i < n; ++i) {
-    int32_t type = newTypes[i];
+    int32_t type = m.newTypes[i];
     if (draws.NextRandom() < mutationRate) type = draws.NextRandom() >= 0.5 ? 1 : 0;
     altruistCount += type == 0 ? 1 : 0;
     Agent& a = members[i];
     if (renumber) a.id = i;
     a.type = type;
     a.payoff = 0.0;
-    a.paired = 0;
-    a.segregated = 0;
-    a.leaving = 0;
-    a.single = 0;
-    a.migrant = 0;
+    a.paired = false;
+    a.segregated = false;
+    a.leaving = false;
+    a.single = false;
+    a.migrant = false;
   }
   for (const Institution i : kInstitutions) {
     if (Drifts(i, switches)) DriftLevel(Level(group, i), Info(i).drift, draws);
   }
   group.altruistShare = static_cast<double>(static_cast<Real>(altruistCount) / n);
   group.startSize = n;
+}
+
+// One generation of a group whose members all enter with payoff +0.0, with the same
+// draws and results as the stages one after another. Players fall into four classes by
+// their own type and the type they meet, so the game's values, the tax, fitness and
+// shares are formed once per class, with exactly the stages' expressions; the members'
+// sums and running totals are still formed one member at a time in slot order. The
+// draws are taken from a copy of the stream and handed back only when the generation
+// is done: a member entering with another payoff abandons it in the first pass.
+template <typename Slot, class Draws>
+bool LiveFromZeroPayoffs(Group& group, Switches switches, bool renumber, Draws& stream) {
+  const int32_t n = group.size;
+  Agent* const members = group.members.data();
+  constexpr int32_t kSlack = 64 / static_cast<int32_t>(sizeof(Slot)) + 1;
+  Scratch<int32_t> typeStore(n), newTypeStore(n);
+  Scratch<uint8_t> notAltruistStore(n), classStore(n);
+  Scratch<Slot, kInline + kSlack> openStore(n + kSlack);
+  const MemberArrays m{typeStore.data(), newTypeStore.data(), notAltruistStore.data(), classStore.data()};
+  Draws draws = stream;
+
+  // Pairing. `open` ends as the candidate list: the members to be paired, ascending.
+  Slot* const open = openStore.data();
+  int32_t openCount = 0;
+  const int32_t singles =
+      switches[Institution::Segmentation]
+          ? ReadAndPoolSegmented(members, n, Level(group, Institution::Segmentation), m, open, openCount, draws)
+          : ReadAndPoolRandom(members, n, m, open, openCount, draws);
+  if (singles < 0) return false;  // some member entered with a payoff other than +0.0
+  PairOpenPool(members, m, open, openCount, draws);
+  const int32_t players = n - singles;
+  group.players = players;
+
+  double payoff[kClasses];
+  ClassPayoffs(group, switches[Institution::Tax], m.cls, n, players, payoff);
+
+  // Accounts and reproduction.
+  double fitness[kClasses];
+  for (int c = 0; c < 4; ++c) {
+    fitness[c] = static_cast<double>((static_cast<Real>(payoff[c]) + group.baseline) - kPayoffOffset);
+  }
+  fitness[kSingle] = 0.0;
+  double sum = 0.0;
+  double total = 0.0;
+  SumPayoffsAndFitness(payoff, fitness, m.cls, n, sum, total);
+  CloseAccounts(group, sum, switches);
+  if (total > 0.0) ChooseParents<Slot>(fitness, total, m, n, draws);
+
+  MutateStoreAndDrift(group, switches, m, renumber, draws);
   stream = draws;
   return true;
 }
+
+#undef VANTOREL_PASS
 
 }  // namespace
 

@@ -4,6 +4,7 @@
 
 #include "Precision.h"
 #include "RandomStream.h"
+#include "ExchangeShuffle.h"
 #include "WorkList.h"
 
 namespace vantorel {
@@ -87,30 +88,12 @@ void MoveRandomMember(Group& donor, Group& receiver, int32_t receiverIndex, Rand
 }
 
 void Group::Shuffle(RandomStream& rng) {
-  // Every exchange marks both of its slots, and the walk only ever stops at unmarked
-  // slots in ascending order, all slots below it being handled; so the next stop is
-  // always the lowest slot still unmarked. It is found from a bit set instead of by
-  // testing (and mispredicting) each slot in turn. The marks live apart from the records,
-  // which the members' `paired` flags would otherwise carry; the flags end clear.
-  const int32_t n = size;
-  const int32_t words = (n + 63) / 64;
-  WorkList<uint64_t> unmarked(words);
-  for (int32_t w = 0; w < words; ++w) {
-    const int32_t bits = n - 64 * w;
-    unmarked.Append(bits >= 64 ? ~0ull : (1ull << bits) - 1);
-  }
-  for (int32_t w = 0; w < words;) {
-    if (unmarked[w] == 0) {
-      ++w;
-      continue;
-    }
-    const int32_t j = 64 * w + std::countr_zero(unmarked[w]);
-    const int32_t r = RandomIndex(rng, n);
-    std::swap((*this)[j], (*this)[r]);
-    unmarked[j >> 6] &= ~(1ull << (j & 63));
-    unmarked[r >> 6] &= ~(1ull << (r & 63));
-  }
-  for (int32_t i = 0; i < n; ++i) (*this)[i].paired = 0;
+  WorkList<uint64_t> unmarked((size + 63) / 64);
+  StreamDraws draws(rng);
+  ExchangeShuffle(members.data(), size, unmarked, draws);
+  // The marks live apart from the records, which the members' `paired` flags would
+  // otherwise carry; the flags end clear.
+  for (int32_t i = 0; i < size; ++i) (*this)[i].paired = false;
 }
 
 }  // namespace vantorel

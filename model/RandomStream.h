@@ -6,23 +6,31 @@
 
 namespace vantorel {
 
+// The minimal standard generator: multiplier 48271, modulus 2^31 - 1, and Schrage's
+// split of the modulus by the multiplier (quotient and remainder).
+inline constexpr int32_t kMinimalStandardModulus = 2147483647;
+inline constexpr int32_t kMinimalStandardMultiplier = 48271;
+inline constexpr int32_t kSchrageQuotient = kMinimalStandardModulus / kMinimalStandardMultiplier;   // 44488
+inline constexpr int32_t kSchrageRemainder = kMinimalStandardModulus % kMinimalStandardMultiplier;  // 3399
+
 // One step of the minimal standard generator, state * 48271 mod (2^31 - 1), from the
 // 64-bit product: since 2^31 = 1 modulo 2^31 - 1, the product's bits above 31 fold onto
 // its low 31 bits, and one subtraction brings the sum into range. The sum is never
 // 2^31 - 1 itself, as the product is never a multiple of the modulus.
 inline int32_t MinimalStandardStep(int32_t state) {
-  const uint64_t product = static_cast<uint64_t>(state) * 48271u;
-  const uint64_t folded = (product & 0x7FFFFFFFu) + (product >> 31);
-  return static_cast<int32_t>(folded >= 0x7FFFFFFFu ? folded - 0x7FFFFFFFu : folded);
+  constexpr uint64_t kModulus = kMinimalStandardModulus;  // also the mask of the low 31 bits
+  const uint64_t product = static_cast<uint64_t>(state) * kMinimalStandardMultiplier;
+  const uint64_t folded = (product & kModulus) + (product >> 31);
+  return static_cast<int32_t>(folded >= kModulus ? folded - kModulus : folded);
 }
 
 // The same step by Schrage's method, which needs no integer wider than 32 bits; kept as
 // the reference the fast step is checked against, and for timing it.
 inline int32_t SchrageStep(int32_t state) {
-  const int32_t hi = state / 44488;
-  const int32_t lo = state % 44488;
-  const int32_t t = 48271 * lo - 3399 * hi;
-  return t > 0 ? t : t + 2147483647;
+  const int32_t hi = state / kSchrageQuotient;
+  const int32_t lo = state % kSchrageQuotient;
+  const int32_t t = kMinimalStandardMultiplier * lo - kSchrageRemainder * hi;
+  return t > 0 ? t : t + kMinimalStandardModulus;
 }
 
 // The minimal standard generator (multiplier 48271, modulus 2^31 - 1). Its only state is
@@ -35,8 +43,8 @@ class RandomStream {
  public:
   enum class Kind { MinimalStandard, SplitMix64, Philox };
 
-  static constexpr int32_t kModulus = 2147483647;
-  static constexpr int32_t kMultiplier = 48271;
+  static constexpr int32_t kModulus = kMinimalStandardModulus;
+  static constexpr int32_t kMultiplier = kMinimalStandardMultiplier;
   // The number of states the generator runs through before it repeats: 2^31 - 2.
   static constexpr uint64_t kPeriod = kModulus - 1;
 
@@ -62,7 +70,7 @@ class RandomStream {
   // the same value as forming it in extended precision first (checked over all
   // 2^31 - 2 states), so plain double arithmetic is used here.
   static double UnitOf(int32_t state) {
-    static constexpr double kReciprocal = 1.0 / 2147483647.0;
+    static constexpr double kReciprocal = 1.0 / kMinimalStandardModulus;
     return static_cast<double>(state) * kReciprocal;
   }
 

@@ -6,6 +6,7 @@
 #include "Draws.h"
 #include "ModelConstants.h"
 #include "Precision.h"
+#include "ExchangeShuffle.h"
 #include "WorkList.h"
 
 namespace vantorel {
@@ -14,41 +15,6 @@ namespace {
 void Empty(Group& group) {
   for (int32_t i = 0; i < group.size; ++i) group.MarkLeaving(i);
   group.RemoveLeaving();
-}
-
-// The slots of `n` members in the order of the fixed exchange sequence of Group::Shuffle,
-// applied to `records`: every exchange that Shuffle makes between two members is made
-// here between two entries, with the same draws.
-template <class Draws>
-void ShuffleRecords(int32_t* records, int32_t n, WorkList<uint64_t>& unmarked, Draws& draws) {
-  if (n <= 64) {
-    // One word of marks, kept in a register.
-    uint64_t marks = n == 64 ? ~0ull : (1ull << n) - 1;
-    while (marks != 0) {
-      const int32_t j = std::countr_zero(marks);
-      const int32_t r = IndexFrom(draws, n);
-      std::swap(records[j], records[r]);
-      marks &= ~(1ull << j);
-      marks &= ~(1ull << r);
-    }
-    return;
-  }
-  const int32_t words = (n + 63) / 64;
-  for (int32_t w = 0; w < words; ++w) {
-    const int32_t bits = n - 64 * w;
-    unmarked[w] = bits >= 64 ? ~0ull : (1ull << bits) - 1;
-  }
-  for (int32_t w = 0; w < words;) {
-    if (unmarked[w] == 0) {
-      ++w;
-      continue;
-    }
-    const int32_t j = 64 * w + std::countr_zero(unmarked[w]);
-    const int32_t r = IndexFrom(draws, n);
-    std::swap(records[j], records[r]);
-    unmarked[j >> 6] &= ~(1ull << (j & 63));
-    unmarked[r >> 6] &= ~(1ull << (r & 63));
-  }
 }
 
 // Stores a rebuilt group: its members as AppendMember stores newcomers (id = the slot it
@@ -119,10 +85,10 @@ void Rebuild(WorldView world, int32_t v, int32_t d, RandomStream& rng) {
   // shuffles exchange those, and each side's records are stored once at the end.
   WorkList<uint64_t> unmarked((total + 63) / 64);
   WithDraws(rng, [&](auto& draws) {
-    ShuffleRecords(&victorSide[0], victorSide.count(), unmarked, draws);
-    ShuffleRecords(&victorSide[0], victorSide.count(), unmarked, draws);
-    ShuffleRecords(&vanquishedSide[0], vanquishedSide.count(), unmarked, draws);
-    ShuffleRecords(&vanquishedSide[0], vanquishedSide.count(), unmarked, draws);
+    ExchangeShuffle(&victorSide[0], victorSide.count(), unmarked, draws);
+    ExchangeShuffle(&victorSide[0], victorSide.count(), unmarked, draws);
+    ExchangeShuffle(&vanquishedSide[0], vanquishedSide.count(), unmarked, draws);
+    ExchangeShuffle(&vanquishedSide[0], vanquishedSide.count(), unmarked, draws);
   });
   StoreRebuilt(victor, v, &victorSide[0], victorSide.count());
   StoreRebuilt(vanquished, d, &vanquishedSide[0], vanquishedSide.count());

@@ -1,24 +1,39 @@
 #pragma once
-// A working list of a stage: entries in a fixed order with a count. It lives on the
-// stack with the designed capacity of 100 and moves to the heap only for a larger
-// group, so nothing is ever written past its storage.
+// Working storage of the stages: a buffer on the stack that moves to the heap only when
+// more entries are asked for than it holds inline, so nothing is ever written past its
+// storage; and the working list built on it.
 #include <array>
 #include <cstdint>
 #include <vector>
 
 namespace vantorel {
 
-template <typename T>
-class WorkList {
+// Room for `size` entries: inline up to kInline, on the heap beyond.
+template <typename T, int32_t kInline>
+class SmallBuffer {
  public:
-  explicit WorkList(int32_t capacity) {
-    if (capacity > kInline) {
-      heap_.resize(static_cast<size_t>(capacity));
+  explicit SmallBuffer(int32_t size) {
+    if (size > kInline) {
+      heap_.resize(static_cast<size_t>(size));
       data_ = heap_.data();
     }
   }
-  WorkList(const WorkList&) = delete;
-  WorkList& operator=(const WorkList&) = delete;
+  SmallBuffer(const SmallBuffer&) = delete;
+  SmallBuffer& operator=(const SmallBuffer&) = delete;
+  T& operator[](int32_t i) { return data_[i]; }
+  T* data() { return data_; }
+
+ private:
+  std::array<T, kInline> inline_;
+  std::vector<T> heap_;
+  T* data_ = inline_.data();
+};
+
+// Entries in a fixed order with a count, inline up to the designed group capacity of 100.
+template <typename T>
+class WorkList {
+ public:
+  explicit WorkList(int32_t capacity) : storage_(capacity) {}
 
   int32_t count() const { return count_; }
   T& operator[](int32_t i) { return data_[i]; }
@@ -42,10 +57,8 @@ class WorkList {
 
  private:
   // The designed capacity of 100, plus the spare entry of a branch-free append.
-  static constexpr int32_t kInline = 101;
-  std::array<T, kInline> inline_;
-  std::vector<T> heap_;
-  T* data_ = inline_.data();
+  SmallBuffer<T, 101> storage_;
+  T* data_ = storage_.data();
   int32_t count_ = 0;
 };
 

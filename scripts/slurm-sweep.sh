@@ -234,12 +234,12 @@ case ${1:-} in
       --output "$outdir/shard-$shard.csv" --resume
     ;;
   --merge-job)
-    # After the array: MERGE OUTDIR SHARDS TASKS
+    # After the array: CLI OUTDIR SHARDS TASKS
     [ $# -eq 5 ] || die "--merge-job: missing arguments"
-    merge=$2 outdir=$3 shards=$4 tasks=$5
+    cli=$2 outdir=$3 shards=$4 tasks=$5
     pieces=()
     for ((k = 1; k <= shards; k++)); do pieces+=("$outdir/shard-$k.csv"); done
-    exec "$merge" -n "$tasks" "$outdir/sweep.csv" "${pieces[@]}"
+    exec "$cli" merge -n "$tasks" "$outdir/sweep.csv" "${pieces[@]}"
     ;;
   --status)
     [ $# -eq 2 ] || die "usage: slurm-sweep.sh --status OUTDIR"
@@ -272,7 +272,6 @@ esac
 here=$(cd -- "$(dirname -- "${BASH_SOURCE[0]}")" && pwd)
 cli=$(realpath -m -- "${VANTOREL_CLI:-$here/../build/cli/vantorel-cli}")
 [ -x "$cli" ] || die "$cli: no vantorel-cli there (build it, or set VANTOREL_CLI)"
-merge=$here/merge-sweep
 self=$here/$(basename -- "${BASH_SOURCE[0]}")
 
 # Refuse a bad sweep now rather than on every node; the total number of tasks lets the
@@ -347,7 +346,7 @@ if [ ${#run[@]} -gt 0 ]; then
 fi
 if ! merged=$(sbatch --parsable --job-name=vantorel-merge "${dependency[@]}" \
   --output="$outdir/slurm-merge-%j.log" \
-  "$self" --merge-job "$merge" "$outdir" "$shards" "$tasks"); then
+  "$self" --merge-job "$cli" "$outdir" "$shards" "$tasks"); then
   [ "$array" = none ] || scancel "$array" || true
   die "sbatch refused the merge job; array job $array cancelled"
 fi

@@ -4,6 +4,7 @@
 
 #include <cstdio>
 #include <ctime>
+#include <fstream>
 
 #include <toml++/toml.h>
 
@@ -95,7 +96,12 @@ std::string RecordText(const Experiment& experiment, const Provenance& p) {
       "# `vantorel-cli " +
       experiment.command + " --config THIS-FILE --output OTHER.csv` it is made again.\n";
   text += ExperimentLines(experiment);
-  text += "identity = " + TomlText(Identity(experiment)) + "\n\n[provenance]\n";
+  text += "identity = " + TomlText(Identity(experiment)) + "\n\n";
+  return text + ProvenanceText(p);
+}
+
+std::string ProvenanceText(const Provenance& p) {
+  std::string text = "[provenance]\n";
   text += "status = " + TomlText(p.status) + "\n";
   text += "tasks_done = " + TomlInteger(p.tasksDone) + "\n";
   text += "tasks_total = " + TomlInteger(p.tasksTotal) + "\n";
@@ -137,6 +143,12 @@ std::optional<RecordSummary> ReadRecord(const std::string& path, std::string& er
   record.shard = table["provenance"]["shard"].value_or(std::string());
   record.tasksDone = table["provenance"]["tasks_done"].value_or(int64_t{0});
   record.tasksTotal = table["provenance"]["tasks_total"].value_or(int64_t{0});
+  record.sweepTasks = table["provenance"]["sweep_tasks"].value_or(int64_t{0});
+  std::ifstream in(path, std::ios::binary);
+  for (std::string line; std::getline(in, line);) {
+    record.experimentText += line + "\n";
+    if (line.starts_with("identity = \"")) break;
+  }
   return record;
 }
 

@@ -45,6 +45,8 @@ struct Provenance {
 
 // The record's text: the experiment's keys, its identity, then [provenance].
 std::string RecordText(const Experiment& experiment, const Provenance& provenance);
+// The [provenance] table alone, as it ends a record.
+std::string ProvenanceText(const Provenance& provenance);
 
 // The record of a result file: FILE.toml beside FILE.
 std::string RecordPathFor(const std::string& resultPath);
@@ -57,6 +59,8 @@ struct RecordSummary {
   std::string shard;
   int64_t tasksDone = 0;
   int64_t tasksTotal = 0;
+  int64_t sweepTasks = 0;
+  std::string experimentText;  // the record's lines up to and including its identity
 };
 
 // Reads a record; nothing (and `error` set) when it is missing or not a record.

@@ -9,7 +9,6 @@
 #include "ControlPanel.h"
 #include "MessagePresenter.h"
 #include "SeriesColours.h"
-#include "SpareWindow.h"
 
 namespace vantorel::ui {
 
@@ -51,11 +50,9 @@ Application::~Application() { DestroyForms(); }
 void Application::CreateForms() {
   chart_ = std::make_unique<ChartWindow>(control_);
   panel_ = std::make_unique<ControlPanel>(control_, *chart_);
-  spare_ = std::make_unique<SpareWindow>();
 }
 
 void Application::DestroyForms() {
-  spare_.reset();
   panel_.reset();
   chart_.reset();
 }

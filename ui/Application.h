@@ -12,7 +12,6 @@ namespace vantorel::ui {
 
 class ChartWindow;
 class ControlPanel;
-class SpareWindow;
 
 class Application : public QApplication {
  public:
@@ -28,7 +27,6 @@ class Application : public QApplication {
   // The windows, between CreateForms and DestroyForms.
   ControlPanel& Panel() { return *panel_; }
   ChartWindow& Chart() { return *chart_; }
-  SpareWindow& Spare() { return *spare_; }
   RunControl& Control() { return control_; }
 
   // The standard error box with `message` (empty for an error that carries none).
@@ -40,7 +38,6 @@ class Application : public QApplication {
   RunControl control_;
   std::unique_ptr<ChartWindow> chart_;
   std::unique_ptr<ControlPanel> panel_;
-  std::unique_ptr<SpareWindow> spare_;
 };
 
 }  // namespace vantorel::ui

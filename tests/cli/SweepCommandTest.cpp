@@ -22,14 +22,15 @@ namespace {
 
 using Args = std::vector<std::string>;
 
-// `args` with `changes` applied: options already there take the new value, others are added.
+// `args` with `changes` applied: options already there take the new value, others are added
+// (--case, which adds a case each time, always is).
 Args With(Args args, const Args& changes) {
   for (size_t i = 0; i < changes.size(); ++i) {
     if (changes[i] == "--resume" || changes[i] == "--dry-run" || changes[i] == "--per-group") {
       args.push_back(changes[i]);
       continue;
     }
-    const auto at = std::find(args.begin(), args.end(), changes[i]);
+    const auto at = changes[i] == "--case" ? args.end() : std::find(args.begin(), args.end(), changes[i]);
     if (at != args.end()) {
       at[1] = changes[i + 1];
     } else {

@@ -20,7 +20,6 @@
 #include "PanelReader.h"
 #include "ProgressBar.h"
 #include "RunControl.h"
-#include "SpareWindow.h"
 
 namespace vantorel::ui::testing {
 namespace {
@@ -115,7 +114,6 @@ TEST_F(PanelTest, StartsWithOnlyThePanelShownAndTheRunButtonsDisabled) {
   EXPECT_TRUE(Panel().readyButton->isEnabled());
   EXPECT_TRUE(Panel().defaultValuesButton->isEnabled());
   EXPECT_FALSE(Chart().isVisible());
-  EXPECT_FALSE(App().Spare().isVisible());
   for (QLineEdit* edit : Panel().findChildren<QLineEdit*>()) {
     if (edit->parent() == &Panel()) {
       EXPECT_FALSE(edit->isEnabled()) << edit->objectName().toStdString();

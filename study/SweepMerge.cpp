@@ -1,0 +1,147 @@
+#include "SweepMerge.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string_view>
+
+#include "AtomicFile.h"
+#include "ExperimentRecord.h"
+#include "OutputLock.h"
+#include "Provenance.h"
+#include "WholeNumber.h"
+
+namespace vantorel::study {
+namespace {
+
+struct Row {
+  int64_t task;
+  std::string_view text;  // without its newline
+};
+
+std::optional<std::string> ReadPiece(const std::string& path, std::string& text) {
+  std::ifstream in(path, std::ios::binary);
+  if (!in) return path + ": cannot be read (" + std::strerror(errno) + ")";
+  std::ostringstream contents;
+  contents << in.rdbuf();
+  if (in.bad()) return path + ": cannot be read";
+  text = std::move(contents).str();
+  return std::nullopt;
+}
+
+std::string_view FirstLine(std::string_view text) { return text.substr(0, text.find('\n')); }
+
+std::optional<std::string> ReadPieceRecord(const std::string& piece, RecordSummary& record) {
+  const std::string path = RecordPathFor(piece);
+  std::error_code ignored;
+  if (!std::filesystem::exists(path, ignored)) {
+    return piece + ": has no record (" + path + "), so it cannot be shown to belong to this sweep";
+  }
+  std::string error;
+  auto read = ReadRecord(path, error);
+  if (!read) return error;
+  record = std::move(*read);
+  return std::nullopt;
+}
+
+// The rows after the header, each with its task number.
+std::optional<std::string> TakeRows(const std::string& piece, std::string_view text, std::vector<Row>& rows) {
+  size_t start = text.find('\n') + 1;
+  for (int64_t line = 2; start < text.size(); ++line) {
+    const size_t end = text.find('\n', start);
+    const std::string_view row = text.substr(start, end - start);
+    int64_t task = 0;
+    if (!ParseWhole(row.substr(0, row.find(',')), task) || task < 1) {
+      return piece + ": line " + std::to_string(line) + ": not a row of a sweep (no task number)";
+    }
+    rows.push_back({task, row});
+    start = end + 1;
+  }
+  return std::nullopt;
+}
+
+// "3,5": the first five tasks found more than once, or nothing.
+std::string Repeated(const std::vector<Row>& sorted) {
+  std::string repeated;
+  int found = 0;
+  for (size_t i = 1; i < sorted.size() && found < 5; ++i) {
+    if (sorted[i].task != sorted[i - 1].task || (i > 1 && sorted[i - 2].task == sorted[i].task)) continue;
+    repeated += (found++ ? "," : "") + std::to_string(sorted[i].task);
+  }
+  return repeated;
+}
+
+}  // namespace
+
+std::optional<std::string> MergeSweep(const MergeRequest& request, MergeOutcome& outcome) {
+  const std::string& first = request.pieces.front();
+  std::string error;
+  auto lock = OutputLock::Acquire(LockPathForFile(request.output), request.output, error);
+  if (!lock) return error;
+
+  std::vector<std::string> texts(request.pieces.size());
+  if (auto problem = ReadPiece(first, texts[0])) return problem;
+  const std::string_view header = FirstLine(texts[0]);
+  if (!header.starts_with("task,")) return first + ": not the output of a sweep";
+  RecordSummary firstRecord;
+  if (auto problem = ReadPieceRecord(first, firstRecord)) return problem;
+  std::vector<Row> rows;
+  for (size_t i = 0; i < request.pieces.size(); ++i) {
+    const std::string& piece = request.pieces[i];
+    if (i > 0) {
+      if (auto problem = ReadPiece(piece, texts[i])) return problem;
+    }
+    if (FirstLine(texts[i]) != header) return piece + ": its header differs from that of " + first;
+    if (!texts[i].empty() && texts[i].back() != '\n') {
+      return piece + ": its last row is cut short; run its shard again with --resume";
+    }
+    RecordSummary record;
+    if (auto problem = ReadPieceRecord(piece, record)) return problem;
+    if (record.identity != firstRecord.identity) {
+      return piece + ": belongs to another experiment than " + first + " (identity = \"" + record.identity +
+             "\", not \"" + firstRecord.identity + "\")";
+    }
+    if (auto problem = TakeRows(piece, texts[i], rows)) return problem;
+  }
+
+  std::stable_sort(rows.begin(), rows.end(), [](const Row& a, const Row& b) { return a.task < b.task; });
+  if (const std::string repeated = Repeated(rows); !repeated.empty()) {
+    return "tasks found more than once: " + repeated;
+  }
+  const auto count = static_cast<int64_t>(rows.size());
+  if (request.tasks > 0 && (count != request.tasks || rows.back().task != request.tasks)) {
+    return std::to_string(count) + " of " + std::to_string(request.tasks) +
+           " tasks present (the last: " + (rows.empty() ? std::string("none") : std::to_string(rows.back().task)) +
+           "); run the missing shards again with --resume";
+  }
+  const int64_t expected = request.tasks > 0 ? request.tasks : firstRecord.sweepTasks;
+  outcome.rows = count;
+  outcome.status = count == expected
+                       ? std::string("complete")
+                       : "incomplete: " + std::to_string(count) + " of " + std::to_string(expected) + " tasks";
+
+  std::string merged;
+  size_t size = 0;
+  for (const std::string& text : texts) size += text.size();
+  merged.reserve(size);
+  merged.append(header).append("\n");
+  for (const Row& row : rows) merged.append(row.text).append("\n");
+  outcome.writeFailed = true;
+  if (!WriteFileAtomically(request.output, merged, error)) return error;
+  Provenance provenance = StartProvenance(expected);
+  provenance.tasksDone = count;
+  provenance.sweepTasks = expected;
+  provenance.status = outcome.status;
+  provenance.ended = UtcNow();
+  const std::string record = firstRecord.experimentText + "\n" + ProvenanceText(provenance);
+  if (!WriteFileAtomically(RecordPathFor(request.output), record, error)) {
+    return "the record could not be written: " + error;
+  }
+  outcome.writeFailed = false;
+  return std::nullopt;
+}
+
+}  // namespace vantorel::study

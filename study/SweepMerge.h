@@ -1,0 +1,33 @@
+#pragma once
+// The pieces of one sweep (the outputs of its shards) merged into one CSV sorted by task,
+// with a record beside it.
+//
+// Every piece must start with the same sweep header, end with a complete row and have the
+// record that a sweep writes beside it (PIECE.toml) with the same identity: pieces of
+// different experiments are refused. A task found twice is refused; with `tasks`, so is a
+// sweep that lacks any of the tasks 1 to `tasks`. The output is replaced only when the
+// merge succeeds, and may be one of the pieces; its record holds the pieces' experiment
+// and a status that is complete only when every task of the sweep is present.
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace vantorel::study {
+
+struct MergeRequest {
+  std::string output;
+  std::vector<std::string> pieces;  // at least one
+  int64_t tasks = 0;                // the sweep's tasks, every one required; 0: not checked
+};
+
+struct MergeOutcome {
+  int64_t rows = 0;          // tasks in the merged output
+  std::string status;        // as the record says: "complete" or "incomplete: R of T tasks"
+  bool writeFailed = false;  // the refusal is a write that failed, not the pieces
+};
+
+// Merges; returns why nothing (or, with outcome.writeFailed, not everything) was written.
+std::optional<std::string> MergeSweep(const MergeRequest& request, MergeOutcome& outcome);
+
+}  // namespace vantorel::study
