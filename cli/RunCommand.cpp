@@ -17,6 +17,7 @@
 #include "ModelOptions.h"
 #include "OutputLock.h"
 #include "Provenance.h"
+#include "RunRecord.h"
 #include "RunSetup.h"
 #include "StreamChoice.h"
 #include "TrajectoryCsv.h"
@@ -24,58 +25,13 @@
 namespace vantorel::cli {
 namespace {
 
-study::RunRequest Request(const RunOptions& options) {
+study::RunRequest Request(const study::RunOptions& options) {
   return {options.modelValues, options.switches, options.streamState, options.rng, options.runs, options.every};
-}
-
-// Everything that decides the rows, as the record and --config write it.
-study::Experiment RunExperiment(const RunOptions& options, const study::RunSetup& setup) {
-  study::Experiment e;
-  e.command = "run";
-  for (const study::ModelOption& option : study::ModelOptions()) {
-    e.Add(option.flag + 2, option.Whole() ? study::TomlInteger(setup.params.*option.intField)
-                                          : study::TomlNumber(option.Real(setup.params)));
-  }
-  for (const Institution i : kInstitutions) e.Add(Info(i).name, study::TomlText(options.boxes[Index(i)]));
-  std::vector<std::string> switches;
-  for (const std::string& text : options.switches) switches.push_back(study::TomlText(text));
-  if (!switches.empty()) e.Add("switch", study::TomlArray(switches));
-  e.Add("stream-state", study::TomlText(options.streamState));
-  e.Add("rng", study::TomlText(options.rng));
-  e.Add("runs", study::TomlInteger(options.runs));
-  e.Add("every", study::TomlInteger(options.every));
-  e.Add("per-group", study::TomlBool(options.perGroup));
-  return e;
-}
-
-// The output file while it is written: locked against a second writer, and written under
-// a temporary name so that the final path keeps what it held until the rows are complete.
-struct OutputFile {
-  std::optional<study::OutputLock> lock;
-  std::optional<study::AtomicFile> file;
-};
-
-std::optional<std::string> OpenOutput(const RunOptions& options, OutputFile& output, std::FILE*& stream) {
-  stream = stdout;
-  if (options.ToDevice()) stream = std::fopen(options.output.c_str(), "wb");
-  if (stream == nullptr) return "--output " + options.output + ": cannot be written (" + std::strerror(errno) + ")";
-  if (!options.ToFile()) return std::nullopt;
-  const std::string what = "--output " + options.output;
-  std::string error;
-  output.lock = study::OutputLock::Acquire(study::LockPathForFile(options.output), what, error);
-  if (!output.lock) return error;
-  if (std::filesystem::exists(options.output) && !options.force) {
-    return what + ": the file exists; add --force to replace it";
-  }
-  output.file.emplace(options.output);
-  if (!output.file->Create(error)) return "--output " + error;
-  stream = output.file->stream();
-  return std::nullopt;
 }
 
 }  // namespace
 
-CLI::App* AddRunCommand(CLI::App& app, RunOptions& options) {
+CLI::App* AddRunCommand(CLI::App& app, study::RunOptions& options) {
   CLI::App* run = app.add_subcommand("run", "Run the model and write its trajectory as CSV");
   AddModelOptions(*run, ModelValues::Single, options.modelValues);
   AddInstitutionOptions(*run, ModelValues::Single, options.boxes, options.switches);
@@ -100,12 +56,12 @@ CLI::App* AddRunCommand(CLI::App& app, RunOptions& options) {
   return run;
 }
 
-int ExecuteRun(const RunOptions& options) {
+int ExecuteRun(const study::RunOptions& options) {
   study::RunSetup setup;
   if (auto error = study::PrepareRun(Request(options), setup)) return Refuse(*error);
-  OutputFile output;
+  study::RunOutput output;
   std::FILE* stream = nullptr;
-  if (auto error = OpenOutput(options, output, stream)) return Refuse(*error);
+  if (auto error = study::OpenRunOutput(options, output, stream)) return Refuse(*error);
   study::Provenance provenance = study::StartProvenance(options.runs);
 
   InstallInterruptHandler();
@@ -141,7 +97,7 @@ int ExecuteRun(const RunOptions& options) {
     provenance.status = host.interrupted() ? "interrupted after generation " + std::to_string(host.lastGeneration()) +
                                                  " of run " + std::to_string(run)
                                            : "complete";
-    const std::string record = study::RecordText(RunExperiment(options, setup), provenance);
+    const std::string record = study::RecordText(study::RunExperiment(options, setup), provenance);
     if (!study::WriteFileAtomically(study::RecordPathFor(options.output), record, error)) {
       Tell("the record could not be written: " + error);
       return 1;

@@ -40,7 +40,7 @@ int main(int argc, char** argv) {
   app.set_version_flag(
       "--version", [] { return vantorel::study::VersionLine(); },
       "Print the version, the commit it was built from and the compiler, then exit");
-  vantorel::cli::RunOptions runOptions;
+  vantorel::study::RunOptions runOptions;
   CLI::App* run = vantorel::cli::AddRunCommand(app, runOptions);
   vantorel::study::SweepOptions sweepOptions;
   CLI::App* sweep = vantorel::cli::AddSweepCommand(app, sweepOptions);

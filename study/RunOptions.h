@@ -1,0 +1,32 @@
+#pragma once
+// The options of `vantorel-cli run` as given, before they are checked (see RunSetup.h).
+#include <array>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "AtomicFile.h"
+
+#include "Institution.h"
+
+namespace vantorel::study {
+
+struct RunOptions {
+  std::vector<std::string> modelValues;              // one text per model option, in their order
+  std::array<std::string, kInstitutionCount> boxes;  // "on" or "off" per institution
+  std::vector<std::string> switches;
+  std::string streamState = "1";
+  std::string rng = "minstd";
+  int32_t runs = 1;
+  int32_t every = 1;
+  bool perGroup = false;
+  std::string output;
+  bool force = false;  // replace an existing output file
+
+  // True when the rows go to a named file rather than standard output.
+  bool ToFile() const { return !output.empty() && output != "-" && !ToDevice(); }
+  // True when the rows stream into a device or pipe named by --output (see IsStreamTarget).
+  bool ToDevice() const { return !output.empty() && output != "-" && IsStreamTarget(output); }
+};
+
+}  // namespace vantorel::study
