@@ -17,8 +17,8 @@ namespace {
 class SummaryHost : public RunHost {
  public:
   SummaryHost(const SweepTask& task, const TaskSettings& settings, TaskTrajectory* trajectory)
-      : settings_(settings), trajectory_(trajectory), boxes_(task.params.startingSwitches), window_(settings.burnIn) {
-    if (settings.switches != nullptr) schedule_ = SwitchSchedule(*settings.switches);
+      : settings_(settings), trajectory_(trajectory), switches_(task.params.startingSwitches), window_(settings.burnIn) {
+    if (settings.switchChanges != nullptr) schedule_ = SwitchSchedule(*settings.switchChanges);
   }
 
   bool StopRequested() override {
@@ -27,8 +27,8 @@ class SummaryHost : public RunHost {
     return stopped_;
   }
   Switches CurrentSwitches(int32_t generation) override {
-    schedule_.Apply(generation, boxes_);
-    return boxes_;
+    schedule_.Apply(generation, switches_);
+    return switches_;
   }
   void GenerationDone(const World& world, int32_t generation) override {
     const PopulationPoint point = MeasurePopulation(world);
@@ -48,7 +48,7 @@ class SummaryHost : public RunHost {
   const TaskSettings& settings_;
   TaskTrajectory* trajectory_;
   SwitchSchedule schedule_;
-  Switches boxes_;
+  Switches switches_;
   WindowStatistics window_;
   int64_t wars_ = 0;
   bool stopped_ = false;
@@ -79,7 +79,7 @@ TaskOutcome RunTask(const SweepTask& task, const TaskSettings& settings) {
     return outcome;
   }
   outcome.draws = DrawsBetween(settings.kind, start, rng.State());
-  outcome.row = TaskRowPrefix(task, settings.switchesColumn, settings.kind, startText) +
+  outcome.row = TaskRowPrefix(task, settings.switchChangesColumn, settings.kind, startText) +
                 TaskRowRest({host.window(), host.wars(), StateText(rng), outcome.draws});
   if (trajectory && !trajectory->Complete()) {
     outcome.writeFailed = true;

@@ -15,12 +15,12 @@ namespace {
 
 class SteppedWorld : public RunHost {
  public:
-  SteppedWorld(const std::vector<std::string>& modelValues, const std::vector<std::string>& boxTexts,
-               const std::vector<std::string>& switches, const std::string& streamState, const std::string& rng)
+  SteppedWorld(const std::vector<std::string>& modelValues, const std::vector<std::string>& startingSwitchTexts,
+               const std::vector<std::string>& switchChanges, const std::string& streamState, const std::string& rng)
       : series_(false) {
-    PrepareRunOrRaise({modelValues, switches, streamState, rng, 1, 1}, boxTexts, setup_, boxes_);
+    PrepareRunOrRaise({modelValues, switchChanges, streamState, rng, 1, 1}, startingSwitchTexts, setup_, switches_);
     RunParameters params = setup_.params;
-    for (const Institution i : kInstitutions) StartsOn(params, i) = boxes_[i];
+    for (const Institution i : kInstitutions) StartsOn(params, i) = switches_[i];
     world_ = SetUpPopulation(params, setup_.rng);
     won_.assign(world_.size(), 0);
     survived_.assign(world_.size(), 1);
@@ -63,7 +63,7 @@ class SteppedWorld : public RunHost {
   py::object streamState() const { return StreamStateObject(setup_.rng); }
   py::dict switches() const {
     py::dict result;
-    for (const Institution i : kInstitutions) result[Info(i).name] = boxes_[i];
+    for (const Institution i : kInstitutions) result[Info(i).name] = switches_[i];
     return result;
   }
   py::dict population() {
@@ -103,8 +103,8 @@ class SteppedWorld : public RunHost {
   }
 
   Switches CurrentSwitches(int32_t generation) override {
-    setup_.schedule.Apply(generation, boxes_);
-    return boxes_;
+    setup_.schedule.Apply(generation, switches_);
+    return switches_;
   }
   void GenerationDone(const World& world, int32_t generation) override {
     series_.Add(1, generation, world);
@@ -118,7 +118,7 @@ class SteppedWorld : public RunHost {
  private:
   using bool_ = uint8_t;
   study::RunSetup setup_;
-  Switches boxes_;
+  Switches switches_;
   World world_;
   int32_t generation_ = 0;
   bool busy_ = false;  // read and written with the GIL held
@@ -133,7 +133,7 @@ void BindWorld(py::module_& module) {
   py::class_<SteppedWorld>(module, "World")
       .def(py::init<const std::vector<std::string>&, const std::vector<std::string>&, const std::vector<std::string>&,
                     const std::string&, const std::string&>(),
-           py::arg("model_values"), py::arg("boxes"), py::arg("switches"), py::arg("stream_state"), py::arg("rng"))
+           py::arg("model_values"), py::arg("starting_switches"), py::arg("switch_changes"), py::arg("stream_state"), py::arg("rng"))
       .def("run", &SteppedWorld::Run, py::arg("count"))
       .def_property_readonly("generation", &SteppedWorld::generation)
       .def_property_readonly("generations", &SteppedWorld::generations)

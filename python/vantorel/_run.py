@@ -14,7 +14,7 @@ def run(**options):
     values = _options.bind(_SIGNATURE, "run", options)
     output = values["output"]
     columns, final_state = _core.run(
-        _options.model_texts(values), _options.box_texts(values), _options.switch_texts(values["switches"]),
+        _options.model_texts(values), _options.switch_state_texts(values), _options.switch_texts(values["switches"]),
         _options.number_text(values["stream_state"]), str(values["rng"]),
         _options.whole_number(values["runs"], "--runs"), _options.whole_number(values["every"], "--every"),
         bool(values["per_group"]),
@@ -36,8 +36,8 @@ Rows are taken after each generation's step; every=K keeps the generations that 
 multiples of K, and the last.
 
 switches: a list of (generation, {"segmentation": True, "tax": False}), setting the
-boxes before that generation of every run (or the runner's texts "GEN:seg=on,tax=off").
-runs: consecutive runs in one stream, each starting with the boxes the last one left.
+switches before that generation of every run (or the runner's texts "GEN:seg=on,tax=off").
+runs: consecutive runs in one stream, each starting with the switches the last one left.
 stream_state, rng: the stream's state when the first run starts and its generator.
 output: also write the runner's CSV to this file.
 

@@ -7,7 +7,7 @@ import pandas as pd
 
 from . import _core, _options, _record
 
-_GRID_NAMES = [name for name, _flag, _default, _whole in _options.MODEL_OPTIONS] + _options.BOX_NAMES
+_GRID_NAMES = [name for name, _flag, _default, _whole in _options.MODEL_OPTIONS] + _options.INSTITUTION_NAMES
 _SIGNATURE = _options.keyword_signature(
     [("replicates", 10), ("seed", 1), ("rng", "philox"), ("stream_spacing", None), ("jobs", None),
      ("shard", "1/1"), ("switches", ()), ("burn_in", 0), ("cases", ()), ("progress", True)]
@@ -29,11 +29,11 @@ def sweep(grid=None, **options):
     texts = {name: grid.get(name, values[name]) for name in _GRID_NAMES}
     model = [_options.list_text(texts[name], _options.number_text)
              for name, _flag, _default, _whole in _options.MODEL_OPTIONS]
-    boxes = [_options.list_text(texts[name], _options.box_text) for name in _options.BOX_NAMES]
+    switches = [_options.list_text(texts[name], _options.on_off_text) for name in _options.INSTITUTION_NAMES]
     jobs = _core.cores() if values["jobs"] is None else _options.whole_number(values["jobs"], "--jobs")
     spacing = values["stream_spacing"]
     with _Progress(values["progress"]) as progress:
-        result = _core.sweep(model, boxes, _options.switch_texts(values["switches"]),
+        result = _core.sweep(model, switches, _options.switch_texts(values["switches"]),
                              _options.whole_number(values["replicates"], "--replicates"),
                              _options.number_text(values["seed"]), str(values["rng"]),
                              "" if spacing is None else _options.number_text(spacing), jobs,
@@ -54,7 +54,7 @@ def _case_text(case):
     the text "segmentation=on,war=0.5" itself."""
     if isinstance(case, str):
         return case
-    return ",".join(f"{name.replace('_', '-')}={_options.box_text(value) if name in _options.BOX_NAMES else _options.number_text(value)}"
+    return ",".join(f"{name.replace('_', '-')}={_options.on_off_text(value) if name in _options.INSTITUTION_NAMES else _options.number_text(value)}"
                     for name, value in dict(case).items())
 
 

@@ -23,7 +23,7 @@ class World:
     def __init__(self, **options):
         values = _options.bind(_SIGNATURE, "World", options)
         self._world = _core.World(
-            _options.model_texts(values), _options.box_texts(values), _options.switch_texts(values["switches"]),
+            _options.model_texts(values), _options.switch_state_texts(values), _options.switch_texts(values["switches"]),
             _options.number_text(values["stream_state"]), str(values["rng"]))
 
     def step(self):
@@ -49,7 +49,7 @@ class World:
 
     @property
     def switches(self):
-        """The boxes as the last generation ran (the starting boxes before the first)."""
+        """The switches as the last generation ran (the starting switches before the first)."""
         return dict(self._world.switches)
 
     @property

@@ -113,7 +113,7 @@ TEST(RunCommand, SwitchTakesEffectFromItsGenerationOn) {
   for (size_t i = 0; i <= 10; ++i) EXPECT_EQ(a[i], b[i]) << "generation " << i - 1;
   EXPECT_NE(a, b);
 
-  // A switch at generation 0 is the same as starting with the boxes ticked.
+  // A switch at generation 0 is the same as starting with them switched on.
   EXPECT_EQ(RunCli({"run", "--generations", "30", "--switch", "0:tax=on,seg=on"}).out,
             RunCli({"run", "--generations", "30", "--segmentation", "on", "--tax", "on"}).out);
 }

@@ -56,7 +56,7 @@ def test_groups_are_a_structured_array_of_the_named_fields():
     assert groups["won"].dtype == np.bool_ and len(groups) == 8 and groups["size"].sum() == 64
 
 
-def test_switches_show_the_boxes_in_force():
+def test_switches_show_which_institutions_are_on():
     world = vantorel.World(switches=[(2, {"tax": True})])
     assert world.switches == {"segmentation": False, "tax": False}
     world.run(3)
