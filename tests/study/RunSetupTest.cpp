@@ -94,7 +94,7 @@ TEST(RunConsecutively, EachRunRewindsTheScheduleAndStartsWithTheSwitchesLeft) {
   Switches switches;
   SwitchesHost host;
   host.schedule = &setup.schedule;
-  host.switchChanges = &switches;
+  host.switches = &switches;
   EXPECT_EQ(RunConsecutively(setup, 2, switches, host), 3);
   const Switches off{}, tax{{false, true}}, seg{{true, false}}, both{{true, true}};
   ASSERT_EQ(host.runs.size(), 2u);
@@ -109,7 +109,7 @@ TEST(RunConsecutively, AStoppedRunIsTheLast) {
   SwitchesHost host;
   host.stopInRun = 2;
   host.schedule = &setup.schedule;
-  host.switchChanges = &switches;
+  host.switches = &switches;
   EXPECT_EQ(RunConsecutively(setup, 3, switches, host), 2);
   EXPECT_EQ(host.runs.size(), 2u);
 }
