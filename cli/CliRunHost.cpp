@@ -13,8 +13,8 @@ void CliRunHost::ShowProgress(int32_t generation) {
 }
 
 Switches CliRunHost::CurrentSwitches(int32_t generation) {
-  schedule_.Apply(generation, boxes_);
-  return boxes_;
+  schedule_.Apply(generation, switches_);
+  return switches_;
 }
 
 void CliRunHost::GenerationDone(const World& world, int32_t generation) {

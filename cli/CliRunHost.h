@@ -1,5 +1,5 @@
 #pragma once
-// The run loop's host for `run`: the switch schedule in place of the check boxes, Ctrl-C
+// The run loop's host for `run`: the switch schedule in place of the app's check switches, Ctrl-C
 // in place of Stop Running, CSV rows in place of the chart.
 #include <cstdint>
 
@@ -19,9 +19,9 @@ struct RowChoice {
 
 class CliRunHost : public study::RunsHost {
  public:
-  CliRunHost(const RowChoice& rows, study::SwitchSchedule& schedule, Switches& boxes, study::RowWriter& out,
+  CliRunHost(const RowChoice& rows, study::SwitchSchedule& schedule, Switches& switches, study::RowWriter& out,
              Progress& progress)
-      : rows_(rows), schedule_(schedule), boxes_(boxes), out_(out), progress_(progress) {}
+      : rows_(rows), schedule_(schedule), switches_(switches), out_(out), progress_(progress) {}
 
   void StartRun(int32_t run) override { run_ = run; }
   bool Stopped() const override { return stopping_; }
@@ -38,7 +38,7 @@ class CliRunHost : public study::RunsHost {
  private:
   const RowChoice rows_;
   study::SwitchSchedule& schedule_;
-  Switches& boxes_;
+  Switches& switches_;
   study::RowWriter& out_;
   Progress& progress_;
   int32_t run_ = 1;

@@ -15,21 +15,21 @@ void AddModelOptions(CLI::App& command, ModelValues form, std::vector<std::strin
   }
 }
 
-void AddInstitutionOptions(CLI::App& command, ModelValues form, std::array<std::string, kInstitutionCount>& boxes,
-                           std::vector<std::string>& switches) {
+void AddInstitutionOptions(CLI::App& command, ModelValues form, std::array<std::string, kInstitutionCount>& startingSwitches,
+                           std::vector<std::string>& switchChanges) {
   for (const Institution i : kInstitutions) {
     const std::string name = Info(i).name;
-    boxes[Index(i)] = "off";
-    CLI::Option* box = command.add_option(
-        "--" + name, boxes[Index(i)],
-        name + " box at the start: " + (form == ModelValues::Single ? "on or off" : "on, off or on,off"));
-    if (form == ModelValues::Single) box->check(CLI::IsMember({"on", "off"}));
-    box->capture_default_str();
+    startingSwitches[Index(i)] = "off";
+    CLI::Option* startsOn = command.add_option(
+        "--" + name, startingSwitches[Index(i)],
+        name + " at the start: " + (form == ModelValues::Single ? "on or off" : "on, off or on,off"));
+    if (form == ModelValues::Single) startsOn->check(CLI::IsMember({"on", "off"}));
+    startsOn->capture_default_str();
   }
   const char* each = form == ModelValues::Single ? "run" : "task";
   command
-      .add_option("--switch", switches,
-                  std::string("set the boxes before generation GEN of every ") + each + " (repeatable)")
+      .add_option("--switch", switchChanges,
+                  std::string("switch institutions on or off before generation GEN of every ") + each + " (repeatable)")
       ->type_name(study::SwitchChangeForm())
       ->allow_extra_args(false);
 }

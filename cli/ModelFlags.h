@@ -16,9 +16,9 @@ enum class ModelValues { Single, Grid };
 // to the defaults here and must not change size afterwards.
 void AddModelOptions(CLI::App& command, ModelValues form, std::vector<std::string>& texts);
 
-// Adds an option per institution for its box at the start (--segmentation, --tax): "on"
+// Adds an option per institution for whether it is on at the start (--segmentation, --tax): "on"
 // or "off" for run, also "on,off" for sweep; and --switch, the changes during a run.
-void AddInstitutionOptions(CLI::App& command, ModelValues form, std::array<std::string, kInstitutionCount>& boxes,
-                           std::vector<std::string>& switches);
+void AddInstitutionOptions(CLI::App& command, ModelValues form, std::array<std::string, kInstitutionCount>& startingSwitches,
+                           std::vector<std::string>& switchChanges);
 
 }  // namespace vantorel::cli

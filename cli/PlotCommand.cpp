@@ -137,8 +137,7 @@ CLI::App* AddPlotCommand(CLI::App& app, PlotOptions& o) {
       ->check(CLI::IsMember({"panels", "overlay", "series"}))
       ->capture_default_str();
   plot->add_option("--runs", o.runs, "run files: the runs to draw, e.g. 1,3-5 (default: all)")->type_name("LIST");
-  plot->add_option("--column", o.column, "per-group rows: altruist_share, seg_level, tax_rate, size or avg_payoff")
-      ->capture_default_str();
+  plot->add_option("--column", o.column, "per-group rows: " + GroupColumnNames())->capture_default_str();
   plot->add_option("--stat", o.stat, "sweep summary: the statistic column to plot")->type_name("COLUMN");
   plot->add_option("--param", o.param, "sweep summary: the swept column on the x axis")->type_name("COLUMN");
   plot->add_option("--by", o.by, "sweep summary: one line per value of this column")->type_name("COLUMN");
@@ -174,8 +173,7 @@ int ExecutePlot(const PlotOptions& o) {
   const int slices = 2 * o.width;
   if (kind == FileKind::PerGroup) {
     const std::optional<GroupColumn> column = ParseGroupColumn(o.column);
-    if (!column)
-      return Refuse("--column " + o.column + ": must be altruist_share, seg_level, tax_rate, size or avg_payoff");
+    if (!column) return Refuse("--column " + o.column + ": must be " + GroupColumnNames());
     std::vector<GroupGrid> grids;
     if (auto error = ReadGroupGrids(csv, selection, *column, slices, grids)) return Refuse(*error);
     return Write(o, [&](QPainter& painter) { return PaintHeatMaps(painter, grids, *column, {o.width, o.height}); }, {});

@@ -26,7 +26,7 @@ namespace vantorel::cli {
 namespace {
 
 study::RunRequest Request(const study::RunOptions& options) {
-  return {options.modelValues, options.switches, options.streamState, options.rng, options.runs, options.every};
+  return {options.modelValues, options.switchChanges, options.streamState, options.rng, options.runs, options.every};
 }
 
 }  // namespace
@@ -34,7 +34,7 @@ study::RunRequest Request(const study::RunOptions& options) {
 CLI::App* AddRunCommand(CLI::App& app, study::RunOptions& options) {
   CLI::App* run = app.add_subcommand("run", "Run the model and write its trajectory as CSV");
   AddModelOptions(*run, ModelValues::Single, options.modelValues);
-  AddInstitutionOptions(*run, ModelValues::Single, options.boxes, options.switches);
+  AddInstitutionOptions(*run, ModelValues::Single, options.startingSwitches, options.switchChanges);
   run->add_option("--stream-state", options.streamState, "state of the random stream when the first run starts")
       ->type_name("S")
       ->capture_default_str();
@@ -68,11 +68,11 @@ int ExecuteRun(const study::RunOptions& options) {
   study::RowWriter out(stream);
   out.buffer() += options.perGroup ? kPerGroupHeader : kPopulationHeader;
   Progress progress(static_cast<int64_t>(options.runs) * setup.params.generations, "generations");
-  Switches boxes;
-  for (const Institution i : kInstitutions) boxes[i] = options.boxes[Index(i)] == "on";
-  CliRunHost host({setup.params.generations, options.runs, options.every, options.perGroup}, setup.schedule, boxes, out,
+  Switches switches;
+  for (const Institution i : kInstitutions) switches[i] = options.startingSwitches[Index(i)] == "on";
+  CliRunHost host({setup.params.generations, options.runs, options.every, options.perGroup}, setup.schedule, switches, out,
                   progress);
-  const int32_t run = study::RunConsecutively(setup, options.runs, boxes, host);
+  const int32_t run = study::RunConsecutively(setup, options.runs, switches, host);
   progress.Finish();
   const bool written = (options.ToFile() ? out.Release() : out.Close()) && !host.writeFailed();
   const std::string where = options.ToFile() ? options.output : std::string("standard output");

@@ -6,15 +6,31 @@
 #include "StagedFiles.h"
 #include "SummaryTable.h"
 #include "TextTable.h"
+#include "WindowStatistics.h"
 
 namespace vantorel::cli {
+namespace {
+
+std::string CommaList(const std::vector<std::string>& names) {
+  std::string list;
+  for (const std::string& name : names) list += (list.empty() ? "" : ", ") + name;
+  return list;
+}
+
+}  // namespace
 
 CLI::App* AddSummarizeCommand(CLI::App& app, SummarizeOptions& o) {
   CLI::App* cmd = app.add_subcommand(
       "summarize", "Sum up the replicates of a sweep summary (or the runs of a run file) per group of rows");
+  std::vector<std::string> firstReached;
+  for (const study::Statistic& s : study::Statistics()) {
+    if (IsFirstReached(s.info.name)) firstReached.push_back(s.info.name);
+  }
   cmd->footer(
       "For each statistic: n, mean, standard deviation (n - 1), standard error and a 95 % confidence\n"
-      "interval from Student's t; for first_majority_generation also the share of rows that reached a\n"
+      "interval from Student's t; for " +
+      CommaList(firstReached) +
+      " also the share of rows that reached a\n"
       "majority and the median generation among them. Columns that vary within a group (other than\n"
       "task, replicate, run, the stream states, draws and the statistics) are refused, not pooled.");
   cmd->add_option("input", o.input, "CSV written by `sweep`, or population rows written by `run`")->required();
@@ -22,8 +38,7 @@ CLI::App* AddSummarizeCommand(CLI::App& app, SummarizeOptions& o) {
       ->type_name("COLUMN")
       ->delimiter(',');
   cmd->add_option("--stat", o.stats,
-                  "statistic columns to summarize (default: mean_altruist_share, altruist_majority_share, "
-                  "mean_seg_level, mean_tax_rate)")
+                  "statistic columns to summarize (default: " + CommaList(DefaultSummaryStats()) + ")")
       ->type_name("COLUMN")
       ->delimiter(',');
   cmd->add_option("--burn-in", o.burnIn, "run files: the statistics cover generations G and later")

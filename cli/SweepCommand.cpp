@@ -97,7 +97,7 @@ CLI::App* AddSweepCommand(CLI::App& app, study::SweepOptions& options) {
       "items may be ranges. Tasks are the product of the options in the order above, the\n"
       "last varying fastest, then the replicates.");
   AddModelOptions(*sweep, ModelValues::Grid, options.modelValues);
-  AddInstitutionOptions(*sweep, ModelValues::Grid, options.boxes, options.switches);
+  AddInstitutionOptions(*sweep, ModelValues::Grid, options.startingSwitches, options.switchChanges);
   sweep->add_option("--replicates", options.replicates, "runs per grid point")
       ->type_name("N")
       ->transform(WholeNumber("--replicates", 1, study::kMaxTasks))

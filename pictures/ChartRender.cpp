@@ -9,6 +9,7 @@
 #include <QValueAxis>
 #include <algorithm>
 #include <cmath>
+#include <iterator>
 #include <map>
 
 #include "Legend.h"
@@ -18,10 +19,29 @@
 namespace vantorel::cli {
 namespace {
 
-// The app's colours for the three series.
-const QColor kAltruistBlue(0, 0, 255);
-const QColor kSegmentationYellow(230, 190, 0);
-const QColor kTaxGreen(0, 128, 0);
+// A series' colour in the app's chart (run/Columns.h), darkened where it is too light to
+// read as a thin line on white (a yellow), so that its brightness is at most that of gold.
+QColor SeriesColour(const TrajectoryColumn& series) {
+  const QColor colour(series.colour.red, series.colour.green, series.colour.blue);
+  const double luma = 0.299 * colour.red() + 0.587 * colour.green() + 0.114 * colour.blue();
+  constexpr double kLightest = 180;
+  return luma > kLightest ? colour.darker(static_cast<int>(100 * luma / kLightest)) : colour;
+}
+
+QString SeriesTitle(const TrajectoryColumn& series) { return QString::fromStdString(series.title); }
+
+// Runs overlaid take a colour each; their series are told apart by the line's pattern
+// and a lighter or darker shade of the run's colour.
+Qt::PenStyle OverlayPattern(size_t series) {
+  constexpr Qt::PenStyle patterns[] = {Qt::SolidLine, Qt::DashLine, Qt::DotLine, Qt::DashDotLine, Qt::DashDotDotLine};
+  return patterns[series % std::size(patterns)];
+}
+
+QColor OverlayShade(const QColor& hue, size_t series) {
+  if (series == 0) return hue;
+  const int factor = 100 + 30 * static_cast<int>((series + 1) / 2);
+  return series % 2 == 1 ? hue.lighter(factor) : hue.darker(factor);
+}
 
 // Distinct hues for runs or lines; past eight, evenly spaced hues.
 QColor Hue(size_t i, size_t count) {
@@ -95,7 +115,7 @@ std::optional<std::string> PaintPanels(QPainter& painter, PictureSize size, size
 
 double LastGeneration(const std::vector<ReducedRun>& runs) {
   double last = 1;
-  for (const ReducedRun& r : runs) last = std::max(last, static_cast<double>(r.altruists.lastX()));
+  for (const ReducedRun& r : runs) last = std::max(last, static_cast<double>(r.series.front().lastX()));
   return last;
 }
 
@@ -107,15 +127,16 @@ std::optional<std::string> PaintRuns(QPainter& painter, const std::vector<Reduce
   const double xMax = LastGeneration(runs);
   const QString yTitle = "share / level";
   if (runs.size() == 1 && layout != RunLayout::Series) layout = RunLayout::Panels;
+  const auto series = PopulationSeries();
   if (layout == RunLayout::Panels) {
-    const Legend legend({{kAltruistBlue, Qt::SolidLine, false, "altruist share"},
-                         {kSegmentationYellow, Qt::SolidLine, false, "mean segmentation level"},
-                         {kTaxGreen, Qt::SolidLine, false, "mean tax rate"}});
-    return PaintPanels(painter, size, runs.size(), false, legend, chooseFewer, [&](size_t i) {
+    std::vector<LegendEntry> entries;
+    for (const TrajectoryColumn* s : series)
+      entries.push_back({SeriesColour(*s), Qt::SolidLine, false, SeriesTitle(*s)});
+    return PaintPanels(painter, size, runs.size(), false, Legend(entries), chooseFewer, [&](size_t i) {
       QChart* chart = NewChart(QString("run %1").arg(runs[i].run));
-      chart->addSeries(Line(runs[i].altruists.Points(), kAltruistBlue, Qt::SolidLine));
-      chart->addSeries(Line(runs[i].segLevel.Points(), kSegmentationYellow, Qt::SolidLine));
-      chart->addSeries(Line(runs[i].taxRate.Points(), kTaxGreen, Qt::SolidLine));
+      for (size_t k = 0; k < series.size(); ++k) {
+        chart->addSeries(Line(runs[i].series[k].Points(), SeriesColour(*series[k]), Qt::SolidLine));
+      }
       Attach(chart, Axis("generation", 0, xMax, true), Axis(yTitle, 0, 1, false));
       return chart;
     });
@@ -125,30 +146,27 @@ std::optional<std::string> PaintRuns(QPainter& painter, const std::vector<Reduce
     entries.push_back({Hue(r, runs.size()), Qt::SolidLine, false, QString("run %1").arg(runs[r].run)});
   }
   if (layout == RunLayout::Overlay) {
-    // A colour per run; the series told apart by the line's pattern.
-    entries.push_back({Qt::darkGray, Qt::SolidLine, false, "altruist share"});
-    entries.push_back({Qt::darkGray, Qt::DashLine, false, "mean segmentation level"});
-    entries.push_back({Qt::darkGray, Qt::DotLine, false, "mean tax rate"});
+    for (size_t k = 0; k < series.size(); ++k) {
+      entries.push_back({Qt::darkGray, OverlayPattern(k), false, SeriesTitle(*series[k])});
+    }
     return PaintPanels(painter, size, 1, false, Legend(entries), chooseFewer, [&](size_t) {
       QChart* chart = NewChart(QString("%1 runs").arg(runs.size()));
       for (size_t r = 0; r < runs.size(); ++r) {
         const QColor hue = Hue(r, runs.size());
-        chart->addSeries(Line(runs[r].altruists.Points(), hue, Qt::SolidLine));
-        chart->addSeries(Line(runs[r].segLevel.Points(), hue.lighter(130), Qt::DashLine));
-        chart->addSeries(Line(runs[r].taxRate.Points(), hue.darker(130), Qt::DotLine));
+        for (size_t k = 0; k < series.size(); ++k) {
+          chart->addSeries(Line(runs[r].series[k].Points(), OverlayShade(hue, k), OverlayPattern(k)));
+        }
       }
       Attach(chart, Axis("generation", 0, xMax, true), Axis(yTitle, 0, 1, false));
       return chart;
     });
   }
-  const char* titles[] = {"altruist share", "mean segmentation level", "mean tax rate"};
-  return PaintPanels(painter, size, 3, false, Legend(entries), chooseFewer, [&](size_t i) {
-    QChart* chart = NewChart(titles[i]);
+  return PaintPanels(painter, size, series.size(), false, Legend(entries), chooseFewer, [&](size_t i) {
+    QChart* chart = NewChart(SeriesTitle(*series[i]));
     for (size_t r = 0; r < runs.size(); ++r) {
-      const SeriesReducer& series = i == 0 ? runs[r].altruists : i == 1 ? runs[r].segLevel : runs[r].taxRate;
-      chart->addSeries(Line(series.Points(), Hue(r, runs.size()), Qt::SolidLine));
+      chart->addSeries(Line(runs[r].series[i].Points(), Hue(r, runs.size()), Qt::SolidLine));
     }
-    Attach(chart, Axis("generation", 0, xMax, true), Axis(titles[i], 0, 1, false));
+    Attach(chart, Axis("generation", 0, xMax, true), Axis(SeriesTitle(*series[i]), 0, 1, false));
     return chart;
   });
 }

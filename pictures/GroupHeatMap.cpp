@@ -12,33 +12,36 @@ constexpr int32_t kMostGroups = 100000;
 
 }  // namespace
 
+std::optional<double> GroupColumn::Value(const GroupRow& row) const {
+  if (column != nullptr) return column->perGroup.get(row, column->institution);
+  if (row.size == 0) return std::nullopt;
+  return row.altruists / row.size;
+}
+
+std::vector<GroupColumn> GroupColumns() {
+  const TrajectoryColumn& share = *FindColumn(PopulationColumns(), "altruist_share");
+  std::vector<GroupColumn> columns{{share.info.name, share.title + " (altruists / size)", share.title, true, nullptr}};
+  for (const TrajectoryColumn* c : PerGroupColumns()) {
+    if (c->info.role != ColumnRole::Measure) continue;
+    columns.push_back({c->info.name, c->title, c->title, c->info.kind == ValueKind::Share, c});
+  }
+  return columns;
+}
+
 std::optional<GroupColumn> ParseGroupColumn(const std::string& name) {
-  if (name == "altruist_share") return GroupColumn::AltruistShare;
-  if (name == "seg_level") return GroupColumn::SegLevel;
-  if (name == "tax_rate") return GroupColumn::TaxRate;
-  if (name == "size") return GroupColumn::Size;
-  if (name == "avg_payoff") return GroupColumn::AvgPayoff;
+  for (const GroupColumn& column : GroupColumns()) {
+    if (column.name == name) return column;
+  }
   return std::nullopt;
 }
 
-const char* GroupColumnTitle(GroupColumn column) {
-  switch (column) {
-    case GroupColumn::AltruistShare:
-      return "altruist share (altruists / size)";
-    case GroupColumn::SegLevel:
-      return "segmentation level";
-    case GroupColumn::TaxRate:
-      return "tax rate";
-    case GroupColumn::Size:
-      return "group size";
-    case GroupColumn::AvgPayoff:
-      return "average payoff";
+std::string GroupColumnNames() {
+  const std::vector<GroupColumn> columns = GroupColumns();
+  std::string names;
+  for (size_t i = 0; i < columns.size(); ++i) {
+    names += (i == 0 ? "" : i + 1 == columns.size() ? " or " : ", ") + columns[i].name;
   }
-  return "";
-}
-
-bool GroupColumnIsShare(GroupColumn column) {
-  return column == GroupColumn::AltruistShare || column == GroupColumn::SegLevel || column == GroupColumn::TaxRate;
+  return names;
 }
 
 void GroupGrid::Widen() {
@@ -77,8 +80,8 @@ std::optional<double> GroupGrid::Cell(size_t slice, size_t group) const {
   return slices_[slice][group].total / static_cast<double>(slices_[slice][group].count);
 }
 
-std::optional<std::string> ReadGroupGrids(CsvReader& csv, const RunSelection& selection, GroupColumn column, int slices,
-                                          std::vector<GroupGrid>& grids) {
+std::optional<std::string> ReadGroupGrids(CsvReader& csv, const RunSelection& selection, const GroupColumn& column,
+                                          int slices, std::vector<GroupGrid>& grids) {
   std::map<int32_t, size_t> index;
   std::set<int32_t> seen;
   int64_t tooMany = 0;
@@ -91,26 +94,9 @@ std::optional<std::string> ReadGroupGrids(CsvReader& csv, const RunSelection& se
     }
     auto [at, added] = index.try_emplace(row.run, grids.size());
     if (added) grids.emplace_back(row.run, slices);
-    double value = 0;
-    switch (column) {
-      case GroupColumn::AltruistShare:
-        if (row.size == 0) return;
-        value = row.altruists / row.size;
-        break;
-      case GroupColumn::SegLevel:
-        value = row.segLevel;
-        break;
-      case GroupColumn::TaxRate:
-        value = row.taxRate;
-        break;
-      case GroupColumn::Size:
-        value = row.size;
-        break;
-      case GroupColumn::AvgPayoff:
-        value = row.averagePayoff;
-        break;
-    }
-    grids[at->second].Add(row.generation, row.group, value);
+    const std::optional<double> value = column.Value(row);
+    if (!value) return;
+    grids[at->second].Add(row.generation, row.group, *value);
   });
   if (problem) return problem;
   if (tooMany > 0) {

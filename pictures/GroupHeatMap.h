@@ -9,17 +9,30 @@
 #include <vector>
 
 #include "RunSelection.h"
+#include "Columns.h"
 #include "CsvReader.h"
 
 namespace vantorel::cli {
 
-enum class GroupColumn { AltruistShare, SegLevel, TaxRate, Size, AvgPayoff };
+// What a heat map can show of each group: a measure of the per-group rows (run/Columns.h),
+// or the altruist share, altruists / size, which the rows do not hold.
+struct GroupColumn {
+  std::string name;
+  std::string title;     // over each panel: "run 1: <title> of each group"
+  std::string barTitle;  // over the colour bar
+  // Shares and levels lie from 0 to 1; sizes and payoffs take the data's range.
+  bool share = false;
+  const TrajectoryColumn* column = nullptr;  // null for the altruist share
 
-// "altruist_share" (altruists / size), "seg_level", "tax_rate", "size" or "avg_payoff".
+  // The group's value in a row, or nothing (an empty group has no share).
+  std::optional<double> Value(const GroupRow& row) const;
+};
+
+// The altruist share, then every measure of the per-group rows.
+std::vector<GroupColumn> GroupColumns();
 std::optional<GroupColumn> ParseGroupColumn(const std::string& name);
-const char* GroupColumnTitle(GroupColumn column);
-// Shares and levels lie from 0 to 1; sizes and payoffs take the data's range.
-bool GroupColumnIsShare(GroupColumn column);
+// "altruist_share, size, ... or avg_payoff"
+std::string GroupColumnNames();
 
 class GroupGrid {
  public:
@@ -51,7 +64,7 @@ class GroupGrid {
 };
 
 // Reads the rest of `csv` for the chosen runs. Empty groups (size 0) have no share.
-std::optional<std::string> ReadGroupGrids(CsvReader& csv, const RunSelection& selection, GroupColumn column, int slices,
-                                          std::vector<GroupGrid>& grids);
+std::optional<std::string> ReadGroupGrids(CsvReader& csv, const RunSelection& selection, const GroupColumn& column,
+                                          int slices, std::vector<GroupGrid>& grids);
 
 }  // namespace vantorel::cli

@@ -48,7 +48,7 @@ QFont LabelFont() {
 }
 
 void PaintPanel(QPainter& painter, const GroupGrid& grid, const QRectF& area, double low, double high,
-                GroupColumn column) {
+                const GroupColumn& column) {
   const QRectF plot(area.left() + kLeft, area.top() + kTop, area.width() - kLeft - kRight,
                     area.height() - kTop - kBottom);
   const size_t slices = grid.Slices(), groups = grid.Groups();
@@ -68,7 +68,7 @@ void PaintPanel(QPainter& painter, const GroupGrid& grid, const QRectF& area, do
   painter.setPen(Qt::black);
   painter.drawRect(plot);
   painter.drawText(QRectF(area.left(), area.top(), area.width(), kTop), Qt::AlignCenter,
-                   QString("run %1: %2 of each group").arg(grid.run()).arg(GroupColumnTitle(column)));
+                   QString("run %1: %2 of each group").arg(grid.run()).arg(QString::fromStdString(column.title)));
   // Generations along the bottom: the cells span generations 0 to slices × width.
   const double span = static_cast<double>(slices) * static_cast<double>(grid.sliceWidth());
   const double step = NiceStep(span, 6);
@@ -93,7 +93,7 @@ void PaintPanel(QPainter& painter, const GroupGrid& grid, const QRectF& area, do
   painter.restore();
 }
 
-void PaintColourBar(QPainter& painter, const QRectF& area, double low, double high, GroupColumn column) {
+void PaintColourBar(QPainter& painter, const QRectF& area, double low, double high, const GroupColumn& column) {
   const QRectF bar(area.left() + 16, area.top() + kTop + 20, 22, area.height() - kTop - kBottom - 20);
   QLinearGradient gradient(bar.bottomLeft(), bar.topLeft());
   for (int i = 0; i <= 16; ++i) gradient.setColorAt(i / 16.0, ColourAt(i / 16.0));
@@ -110,7 +110,7 @@ void PaintColourBar(QPainter& painter, const QRectF& area, double low, double hi
                      Qt::AlignLeft | Qt::AlignVCenter, Number(std::fabs(v) < step * 1e-9 ? 0 : v));
   }
   painter.drawText(QRectF(area.left(), area.top() + kTop - 6, area.width(), 22), Qt::AlignCenter | Qt::TextWordWrap,
-                   column == GroupColumn::AltruistShare ? "altruist share" : GroupColumnTitle(column));
+                   QString::fromStdString(column.barTitle));
   painter.restore();
 }
 
@@ -118,10 +118,10 @@ void PaintColourBar(QPainter& painter, const QRectF& area, double low, double hi
 
 double HeatMapPanelWidth(PictureSize size) { return size.width - kBarArea; }
 
-std::optional<std::string> PaintHeatMaps(QPainter& painter, const std::vector<GroupGrid>& grids, GroupColumn column,
-                                         PictureSize size) {
+std::optional<std::string> PaintHeatMaps(QPainter& painter, const std::vector<GroupGrid>& grids,
+                                         const GroupColumn& column, PictureSize size) {
   double low = 0, high = 1;
-  if (!GroupColumnIsShare(column)) {
+  if (!column.share) {
     low = INFINITY;
     high = -INFINITY;
     for (const GroupGrid& grid : grids) {

@@ -13,8 +13,8 @@ class QPainter;
 namespace vantorel::cli {
 
 // Paints the picture, or refuses without painting when its panels do not fit.
-std::optional<std::string> PaintHeatMaps(QPainter& painter, const std::vector<GroupGrid>& grids, GroupColumn column,
-                                         PictureSize size);
+std::optional<std::string> PaintHeatMaps(QPainter& painter, const std::vector<GroupGrid>& grids,
+                                         const GroupColumn& column, PictureSize size);
 
 // The area left for panels once the colour bar has its place.
 double HeatMapPanelWidth(PictureSize size);

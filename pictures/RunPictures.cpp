@@ -6,6 +6,9 @@
 
 namespace vantorel::cli {
 
+ReducedRun::ReducedRun(int32_t number, int buckets)
+    : run(number), series(PopulationSeries().size(), SeriesReducer(buckets)) {}
+
 std::optional<std::string> ReadRuns(CsvReader& csv, const RunSelection& selection, int buckets,
                                     std::vector<ReducedRun>& runs) {
   std::map<int32_t, size_t> index;
@@ -16,9 +19,10 @@ std::optional<std::string> ReadRuns(CsvReader& csv, const RunSelection& selectio
     auto [at, added] = index.try_emplace(row.run, runs.size());
     if (added) runs.emplace_back(row.run, buckets);
     ReducedRun& r = runs[at->second];
-    r.altruists.Add(row.generation, row.point.altruistShare);
-    r.segLevel.Add(row.generation, row.point.meanLevel[Index(Institution::Segmentation)]);
-    r.taxRate.Add(row.generation, row.point.meanLevel[Index(Institution::Tax)]);
+    const auto series = PopulationSeries();
+    for (size_t i = 0; i < series.size(); ++i) {
+      r.series[i].Add(row.generation, series[i]->population.get(row, series[i]->institution));
+    }
   });
   if (problem) return problem;
   if (seen.empty()) return csv.path() + ": the file holds no rows to plot";

@@ -12,11 +12,12 @@
 
 namespace vantorel::cli {
 
+// A run's series, one per series of the population rows (PopulationSeries() in
+// run/Columns.h), in their order.
 struct ReducedRun {
   int32_t run = 0;
-  SeriesReducer altruists, segLevel, taxRate;
-  explicit ReducedRun(int32_t number, int buckets)
-      : run(number), altruists(buckets), segLevel(buckets), taxRate(buckets) {}
+  std::vector<SeriesReducer> series;
+  explicit ReducedRun(int32_t number, int buckets);
 };
 
 // Reads the rest of `csv`; refuses a bad row and chosen runs the file does not hold.

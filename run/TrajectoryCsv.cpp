@@ -4,22 +4,10 @@
 
 namespace vantorel {
 
-std::string PopulationHeaderText() {
-  std::string header = "run,generation,altruist_share";
-  for (const InstitutionInfo& institution : kInstitutionInfo) header += std::string(",mean_") + institution.levelName;
-  return header + "\n";
-}
-
-std::string PerGroupHeaderText() {
-  std::string header = "run,generation,group,size,altruists";
-  for (const InstitutionInfo& institution : kInstitutionInfo) header += std::string(",") + institution.levelName;
-  return header + ",avg_payoff\n";
-}
-
 PopulationPoint MeasurePopulation(const World& world) {
   int64_t altruists = 0;
   int64_t members = 0;
-  std::array<double, kInstitutionCount> levelSums{};
+  PerInstitution<double> levelSums{};
   for (const Group& g : world) {
     altruists += g.CountAltruists();
     members += g.size;
@@ -32,37 +20,42 @@ PopulationPoint MeasurePopulation(const World& world) {
   return point;
 }
 
+GroupRow MeasureGroup(int32_t run, int32_t generation, int32_t index, const Group& group) {
+  GroupRow row{run, generation, index, static_cast<double>(group.size), static_cast<double>(group.CountAltruists())};
+  for (const Institution i : kInstitutions) row.level[Index(i)] = Level(group, i);
+  row.averagePayoff = group.averagePayoff;
+  return row;
+}
+
+void AppendValue(std::string& out, const ColumnInfo& column, double value) {
+  if (column.Whole()) {
+    AppendInt(out, static_cast<int64_t>(value));
+  } else {
+    AppendDouble(out, value);
+  }
+}
+
 void AppendPopulationRow(std::string& out, int32_t run, int32_t generation, const PopulationPoint& point) {
-  AppendInt(out, run);
-  out += ',';
-  AppendInt(out, generation);
-  out += ',';
-  AppendDouble(out, point.altruistShare);
-  for (const double level : point.meanLevel) {
-    out += ',';
-    AppendDouble(out, level);
+  const PopulationRow row{run, generation, point};
+  bool first = true;
+  for (const TrajectoryColumn* c : PopulationColumns()) {
+    if (!first) out += ',';
+    first = false;
+    AppendValue(out, c->info, c->population.get(row, c->institution));
   }
   out += '\n';
 }
 
 void AppendPerGroupRows(std::string& out, int32_t run, int32_t generation, const World& world) {
+  const auto columns = PerGroupColumns();
   for (size_t i = 0; i < world.size(); ++i) {
-    const Group& g = world[i];
-    AppendInt(out, run);
-    out += ',';
-    AppendInt(out, generation);
-    out += ',';
-    AppendInt(out, static_cast<int64_t>(i));
-    out += ',';
-    AppendInt(out, g.size);
-    out += ',';
-    AppendInt(out, g.CountAltruists());
-    out += ',';
-    for (const Institution institution : kInstitutions) {
-      AppendDouble(out, Level(g, institution));
-      out += ',';
+    const GroupRow row = MeasureGroup(run, generation, static_cast<int32_t>(i), world[i]);
+    bool first = true;
+    for (const TrajectoryColumn* c : columns) {
+      if (!first) out += ',';
+      first = false;
+      AppendValue(out, c->info, c->perGroup.get(row, c->institution));
     }
-    AppendDouble(out, g.averagePayoff);
     out += '\n';
   }
 }

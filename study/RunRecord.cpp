@@ -15,9 +15,9 @@ Experiment RunExperiment(const RunOptions& options, const RunSetup& setup) {
     e.Add(option.flag + 2,
           option.Whole() ? TomlInteger(setup.params.*option.intField) : TomlNumber(option.Real(setup.params)));
   }
-  for (const Institution i : kInstitutions) e.Add(Info(i).name, TomlText(options.boxes[Index(i)]));
+  for (const Institution i : kInstitutions) e.Add(Info(i).name, TomlText(options.startingSwitches[Index(i)]));
   std::vector<std::string> switches;
-  for (const std::string& text : options.switches) switches.push_back(TomlText(text));
+  for (const std::string& text : options.switchChanges) switches.push_back(TomlText(text));
   if (!switches.empty()) e.Add("switch", TomlArray(switches));
   e.Add("stream-state", TomlText(options.streamState));
   e.Add("rng", TomlText(options.rng));

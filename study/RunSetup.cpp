@@ -14,8 +14,8 @@ std::optional<std::string> PrepareRun(const RunRequest& request, RunSetup& setup
     return "--every " + std::to_string(request.every) + ": must be a whole number from 1 to 2147483647";
   }
   std::vector<SwitchChange> changes;
-  if (auto error = ParseSwitchChanges(request.switches, changes)) return error;
-  if (auto error = CheckSwitchesReached(request.switches, changes, setup.params.generations,
+  if (auto error = ParseSwitchChanges(request.switchChanges, changes)) return error;
+  if (auto error = CheckSwitchesReached(request.switchChanges, changes, setup.params.generations,
                                         "--generations " + std::to_string(setup.params.generations))) {
     return error;
   }
@@ -27,13 +27,13 @@ std::optional<std::string> PrepareRun(const RunRequest& request, RunSetup& setup
   return std::nullopt;
 }
 
-int32_t RunConsecutively(RunSetup& setup, int32_t runs, Switches& boxes, RunsHost& host) {
+int32_t RunConsecutively(RunSetup& setup, int32_t runs, Switches& switches, RunsHost& host) {
   int32_t run = 1;
   for (; run <= runs; ++run) {
     setup.schedule.Rewind();
     host.StartRun(run);
     RunParameters params = setup.params;
-    for (const Institution i : kInstitutions) StartsOn(params, i) = boxes[i];
+    for (const Institution i : kInstitutions) StartsOn(params, i) = switches[i];
     RunSimulation(params, setup.rng, host);
     if (host.Stopped()) break;
   }

@@ -15,7 +15,7 @@ namespace vantorel::study {
 
 struct RunRequest {
   std::vector<std::string> modelValues;  // one text per model option, in ModelOptions() order
-  std::vector<std::string> switches;     // "GEN:seg=on|off[,tax=on|off]" each
+  std::vector<std::string> switchChanges;  // "GEN:seg=on|off[,tax=on|off]" each
   std::string streamState = "1";
   std::string rng = "minstd";
   int32_t runs = 1;
@@ -41,9 +41,9 @@ class RunsHost : public RunHost {
 };
 
 // Runs 1 .. `runs` one after another in the setup's stream, as pressing Run Simulation
-// again: each run starts with the boxes as the previous one left them. `boxes` holds the
-// boxes at the start and is what the host's CurrentSwitches changes. Returns the run that
+// again: each run starts with the switches as the previous one left them. `switches` holds the
+// switches at the start and is what the host's CurrentSwitches changes. Returns the run that
 // was stopped, or one past the last.
-int32_t RunConsecutively(RunSetup& setup, int32_t runs, Switches& boxes, RunsHost& host);
+int32_t RunConsecutively(RunSetup& setup, int32_t runs, Switches& switches, RunsHost& host);
 
 }  // namespace vantorel::study

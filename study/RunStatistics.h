@@ -15,7 +15,7 @@
 namespace vantorel::study {
 
 struct RunStatisticsTable {
-  std::vector<std::string> header;             // run, then the statistic columns
+  std::vector<std::string> header;             // RunStatisticsColumns(): run, then the statistics
   std::vector<std::vector<std::string>> rows;  // one per run, in order of appearance
   std::vector<int64_t> lines;                  // each run's last line in the file
 };
@@ -35,7 +35,7 @@ class RunStatistics {
   struct RunWindow {
     int32_t run;
     WindowStatistics window;
-    int32_t lastGeneration = 0;
+    PopulationRow last;
     int64_t lastLine = 0;
   };
 

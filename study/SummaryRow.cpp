@@ -3,32 +3,20 @@
 #include "ModelOptions.h"
 #include "NumberFormat.h"
 #include "StreamChoice.h"
-#include "WindowColumns.h"
+#include "SummaryColumns.h"
+#include "TrajectoryCsv.h"
 
 namespace vantorel::study {
 namespace {
 
-// "--initial-altruists" heads the column "initial_altruists".
-std::string ColumnName(const char* flag) {
-  std::string name(flag + 2);
-  for (char& ch : name) {
-    if (ch == '-') ch = '_';
-  }
-  return name;
-}
+bool Identifying(const SummaryColumn& column) { return column.source != SummarySource::Statistic; }
 
 }  // namespace
 
 std::string SummaryHeader() {
-  std::string header = "task";
-  for (const study::ModelOption& option : study::ModelOptions()) header += "," + ColumnName(option.flag);
-  for (const InstitutionInfo& institution : kInstitutionInfo) header += std::string(",") + institution.name;
-  header += ",switches,replicate,rng,start_state,mean_altruist_share,altruist_majority_share,final_altruist_share";
-  for (const InstitutionInfo& institution : kInstitutionInfo) {
-    header += std::string(",mean_") + institution.levelName + ",final_" + institution.levelName;
-  }
-  header += ",wars,final_state,draws" + AppendedWindowHeader() + "\n";
-  return header;
+  std::string header;
+  for (const SummaryColumn& c : SummaryColumns()) header += (header.empty() ? "" : ",") + c.info.name;
+  return header + "\n";
 }
 
 std::string SwitchesColumn(const std::vector<study::SwitchChange>& changes) {
@@ -50,14 +38,81 @@ std::string SwitchesColumn(const std::vector<study::SwitchChange>& changes) {
 std::string TaskRowPrefix(const study::SweepTask& task, const std::string& switches, RandomStream::Kind kind,
                           const std::string& startState) {
   std::string row;
-  AppendInt(row, task.number);
-  row += ',';
-  for (const study::ModelOption& option : study::ModelOptions()) row += study::FormatField(option, task.params) + ",";
-  for (const bool on : task.params.startingSwitches.on) row += on ? "on," : "off,";
-  row += switches + ",";
-  AppendInt(row, task.replicate);
-  row += std::string(",") + study::RngName(kind) + "," + startState + ",";
+  for (const SummaryColumn& c : SummaryColumns()) {
+    if (!Identifying(c)) break;
+    switch (c.source) {
+      case SummarySource::Task:
+        AppendInt(row, task.number);
+        break;
+      case SummarySource::ModelOption:
+        row += FormatField(ModelOptions()[c.index], task.params);
+        break;
+      case SummarySource::StartsOn:
+        row += task.params.startingSwitches.on[c.index] ? "on" : "off";
+        break;
+      case SummarySource::Switches:
+        row += switches;
+        break;
+      case SummarySource::Replicate:
+        AppendInt(row, task.replicate);
+        break;
+      case SummarySource::Rng:
+        row += RngName(kind);
+        break;
+      case SummarySource::StartState:
+        row += startState;
+        break;
+      default:
+        break;  // not before the first statistic
+    }
+    row += ',';
+  }
   return row;
+}
+
+void AppendStatistic(std::string& row, const ColumnInfo& column, std::optional<double> value) {
+  if (value) AppendValue(row, column, *value);
+}
+
+std::string TaskRowRest(const TaskFigures& figures) {
+  std::string row;
+  bool started = false;
+  for (const SummaryColumn& c : SummaryColumns()) {
+    if (!started && Identifying(c)) continue;
+    if (started) row += ',';
+    started = true;
+    switch (c.source) {
+      case SummarySource::Statistic:
+        AppendStatistic(row, c.info, figures.window.Value(Statistics()[c.index]));
+        break;
+      case SummarySource::Wars:
+        AppendInt(row, figures.wars);
+        break;
+      case SummarySource::FinalState:
+        row += figures.finalState;
+        break;
+      case SummarySource::Draws:
+        row += std::to_string(figures.draws);
+        break;
+      default:
+        break;  // identifying columns come before the first statistic
+    }
+  }
+  return row + "\n";
+}
+
+std::vector<std::string> RunStatisticsCells(const PopulationRow& last, const WindowStatistics& window) {
+  std::vector<std::string> cells;
+  for (const TrajectoryColumn& c : TrajectoryColumns()) {
+    if (!c.info.In(OutputFile::RunStatistics)) continue;
+    cells.emplace_back();
+    AppendValue(cells.back(), c.info, c.population.get(last, c.institution));
+  }
+  for (const Statistic& s : Statistics()) {
+    cells.emplace_back();
+    AppendStatistic(cells.back(), s.info, window.Value(s));
+  }
+  return cells;
 }
 
 }  // namespace vantorel::study

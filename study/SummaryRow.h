@@ -1,5 +1,6 @@
 #pragma once
-// The summary CSV of a sweep: its header and the columns that identify a task.
+// The summary CSV of a sweep: its header and its rows, with the columns of
+// SummaryColumns() in their order.
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -7,6 +8,7 @@
 #include "RandomStream.h"
 #include "SweepGrid.h"
 #include "SwitchSchedule.h"
+#include "WindowStatistics.h"
 
 namespace vantorel::study {
 
@@ -17,9 +19,29 @@ std::string SummaryHeader();
 // "10:seg=on;tax=on 50:seg=off" (empty without changes).
 std::string SwitchesColumn(const std::vector<study::SwitchChange>& changes);
 
-// The columns that identify a task, from the task number to its starting state, each
-// followed by a comma: what a row of the same sweep must start with.
+// The columns that identify a task, from the task number to its starting state (every
+// column before the first statistic), each followed by a comma: what a row of the same
+// sweep must start with.
 std::string TaskRowPrefix(const study::SweepTask& task, const std::string& switches, RandomStream::Kind kind,
                           const std::string& startState);
+
+// What a finished task reports after its identifying columns.
+struct TaskFigures {
+  const WindowStatistics& window;
+  int64_t wars = 0;
+  std::string finalState;
+  uint64_t draws = 0;
+};
+
+// The rest of the task's row after TaskRowPrefix, with its newline.
+std::string TaskRowRest(const TaskFigures& figures);
+
+// A run's row of per-run statistics (see RunStatisticsColumns()): the values that identify
+// the run, from its last population row, then its statistics, each as its column writes it.
+std::vector<std::string> RunStatisticsCells(const PopulationRow& last, const WindowStatistics& window);
+
+// A statistic as its column writes it: empty where it is undefined, whole numbers in
+// decimal, reals as their shortest text.
+void AppendStatistic(std::string& row, const ColumnInfo& column, std::optional<double> value);
 
 }  // namespace vantorel::study

@@ -33,7 +33,7 @@ std::optional<std::string> SetSweepOption(const std::string& name, const std::st
   }
   for (const Institution i : kInstitutions) {
     if (name == Info(i).name) {
-      options.boxes[Index(i)] = value;
+      options.startingSwitches[Index(i)] = value;
       return std::nullopt;
     }
   }
@@ -57,7 +57,7 @@ std::optional<std::string> SetSweepOption(const std::string& name, const std::st
     }
     options.rng = value;
   } else if (name == "switch") {
-    options.switches.push_back(value);
+    options.switchChanges.push_back(value);
   } else if (name == "case") {
     options.cases.push_back(value);
   } else if (name == "seed") {
@@ -87,7 +87,7 @@ std::optional<std::string> SetSweepOption(const std::string& name, const std::st
 SweepOptions DefaultSweepOptions() {
   SweepOptions options;
   options.modelValues = DefaultModelTexts();
-  options.boxes.fill("off");
+  options.startingSwitches.fill("off");
   options.jobs = UsableCores();
   return options;
 }
@@ -119,7 +119,7 @@ std::optional<std::string> ReadSweepFile(const std::string& path, SweepOptions& 
   bool cases = false;
   for (const std::string& argument : *arguments) {
     // The file's lists replace the ones held, as a command line's would replace none.
-    if (argument.starts_with("--switch=") && !std::exchange(switches, true)) options.switches.clear();
+    if (argument.starts_with("--switch=") && !std::exchange(switches, true)) options.switchChanges.clear();
     if (argument.starts_with("--case=") && !std::exchange(cases, true)) options.cases.clear();
     const size_t equals = argument.find('=');
     const std::string name = argument.substr(2, equals == std::string::npos ? std::string::npos : equals - 2);

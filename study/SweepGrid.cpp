@@ -64,7 +64,7 @@ std::optional<std::string> SweepGrid::AddAxis(std::vector<double> axis, const st
 }
 
 std::optional<std::string> SweepGrid::Build(const std::vector<std::string>& modelTexts,
-                                            const std::array<std::string, kInstitutionCount>& boxes, int64_t replicates,
+                                            const std::array<std::string, kInstitutionCount>& switches, int64_t replicates,
                                             SweepGrid& grid) {
   grid = SweepGrid();
   if (replicates < 1 || replicates > kMaxTasks) {
@@ -81,7 +81,7 @@ std::optional<std::string> SweepGrid::Build(const std::vector<std::string>& mode
   for (const Institution i : kInstitutions) {
     const std::string flag = std::string("--") + Info(i).name;
     std::vector<bool> onOff;
-    if (auto error = ExpandOnOff(flag, boxes[Index(i)], onOff)) return error;
+    if (auto error = ExpandOnOff(flag, switches[Index(i)], onOff)) return error;
     if (auto error = grid.AddAxis(std::vector<double>(onOff.begin(), onOff.end()), flag)) return error;
   }
   return std::nullopt;
@@ -176,7 +176,7 @@ SweepTask SweepGrid::Task(int64_t number) const {
 }
 
 std::optional<std::string> SweepGrid::FirstInvalidPoint() const {
-  // The boxes are the innermost axes and take no part in validation.
+  // The switches are the innermost axes and take no part in validation.
   int64_t switchPoints = 1;
   for (size_t a = axes_.size() - kInstitutionCount; a < axes_.size(); ++a)
     switchPoints *= static_cast<int64_t>(axes_[a].size());

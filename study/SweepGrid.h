@@ -22,7 +22,7 @@ inline constexpr int64_t kMaxTasks = 1000000000;
 struct SweepTask {
   int64_t number = 0;     // from 1
   int64_t replicate = 0;  // from 1
-  RunParameters params;   // the institutions' switches hold the boxes at the start
+  RunParameters params;   // the institutions' switches hold the switches at the start
 };
 
 class SweepGrid {
@@ -32,11 +32,11 @@ class SweepGrid {
   // value listed twice in one option and grids of more than kMaxTasks tasks. The values are
   // not yet validated as a run's parameters: see FirstInvalidPoint.
   static std::optional<std::string> Build(const std::vector<std::string>& modelTexts,
-                                          const std::array<std::string, kInstitutionCount>& boxes, int64_t replicates,
+                                          const std::array<std::string, kInstitutionCount>& switches, int64_t replicates,
                                           SweepGrid& grid);
 
   // Cases: sets of values that vary together, each "NAME=VALUE,..." with the names of the
-  // model options and institution boxes (as their options, without the dashes). The tasks
+  // model options and institution switches (as their options, without the dashes). The tasks
   // are then the cases, varying slowest, times the grid: a case sets its options' values
   // in each of its tasks. An option that a case sets may not be listed with several values.
   std::optional<std::string> SetCases(const std::vector<std::string>& texts);
@@ -44,7 +44,7 @@ class SweepGrid {
   int64_t TaskCount() const { return points_ * replicates_; }
   int64_t Replicates() const { return replicates_; }
   // The values of each axis, in task order: one per model option, then one per
-  // institution box (0 or 1).
+  // institution switch (0 or 1).
   const std::vector<std::vector<double>>& Axes() const { return axes_; }
   SweepTask Task(int64_t number) const;
 

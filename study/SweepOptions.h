@@ -14,8 +14,8 @@ namespace vantorel::study {
 
 struct SweepOptions {
   std::vector<std::string> modelValues;              // one grid text per model option, in their order
-  std::array<std::string, kInstitutionCount> boxes;  // "on", "off" or "on,off" per institution
-  std::vector<std::string> switches;
+  std::array<std::string, kInstitutionCount> startingSwitches;  // "on", "off" or "on,off" per institution
+  std::vector<std::string> switchChanges;  // the --switch texts
   std::vector<std::string> cases;  // "NAME=VALUE,..." each: values that vary together
   int64_t replicates = 10;
   std::string seed = "1";

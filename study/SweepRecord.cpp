@@ -79,7 +79,7 @@ Experiment SweepExperiment(const SweepOptions& options, const SweepSetup& setup)
     e.Add(Info(i).name, AxisText(values));
   }
   std::vector<std::string> switches;
-  for (const std::string& text : options.switches) switches.push_back(TomlText(text));
+  for (const std::string& text : options.switchChanges) switches.push_back(TomlText(text));
   if (!switches.empty()) e.Add("switch", TomlArray(switches));
   std::vector<std::string> cases;
   for (const std::string& text : options.cases) cases.push_back(TomlText(text));

@@ -33,7 +33,7 @@ std::optional<std::string> TakeRow(const std::string& line, const std::string& w
   const TaskSettings& settings = setup.settings;
   const std::string start = StateText(TaskStream(settings.kind, settings.seed, settings.spacing, number));
   static const auto columns = std::ranges::count(SummaryHeader(), ',');
-  if (!line.starts_with(TaskRowPrefix(setup.grid.Task(number), settings.switchesColumn, settings.kind, start)) ||
+  if (!line.starts_with(TaskRowPrefix(setup.grid.Task(number), settings.switchChangesColumn, settings.kind, start)) ||
       std::ranges::count(line, ',') != columns) {
     return where + ": task " + std::to_string(number) +
            " does not match this sweep (its parameters, switches, seed, generator or spacing differ)";

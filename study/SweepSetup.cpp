@@ -9,7 +9,7 @@ namespace vantorel::study {
 namespace {
 
 std::optional<std::string> PrepareGrid(const SweepOptions& options, SweepGrid& grid) {
-  if (auto error = SweepGrid::Build(options.modelValues, options.boxes, options.replicates, grid)) {
+  if (auto error = SweepGrid::Build(options.modelValues, options.startingSwitches, options.replicates, grid)) {
     return error;
   }
   if (auto error = grid.SetCases(options.cases)) return error;
@@ -29,16 +29,16 @@ std::optional<std::string> PrepareStreams(const SweepOptions& options, TaskSetti
 
 std::optional<std::string> PrepareSweep(const SweepOptions& options, SweepSetup& setup) {
   if (auto error = PrepareGrid(options, setup.grid)) return error;
-  if (auto error = ParseSwitchChanges(options.switches, setup.switches)) return error;
+  if (auto error = ParseSwitchChanges(options.switchChanges, setup.switchChanges)) return error;
   if (auto error = CheckSwitchesReached(
-          options.switches, setup.switches, setup.grid.MostGenerations(),
+          options.switchChanges, setup.switchChanges, setup.grid.MostGenerations(),
           "the largest --generations of the grid, " + std::to_string(setup.grid.MostGenerations()))) {
     return error;
   }
   if (auto error = PrepareStreams(options, setup.settings)) return error;
   TaskSettings& settings = setup.settings;
-  settings.switches = &setup.switches;
-  settings.switchesColumn = SwitchesColumn(setup.switches);
+  settings.switchChanges = &setup.switchChanges;
+  settings.switchChangesColumn = SwitchesColumn(setup.switchChanges);
   settings.trajectoryDir = options.trajectories;
   settings.every = options.every;
   settings.perGroup = options.perGroup;

@@ -14,13 +14,13 @@ namespace vantorel::study {
 
 struct SweepSetup {
   SweepSetup() = default;
-  SweepSetup(const SweepSetup&) = delete;  // settings.switches points into it
+  SweepSetup(const SweepSetup&) = delete;  // settings.switchChanges points into it
   SweepSetup& operator=(const SweepSetup&) = delete;
 
   SweepGrid grid;
   Shard shard;
   TaskSettings settings;
-  std::vector<SwitchChange> switches;
+  std::vector<SwitchChange> switchChanges;
 };
 
 // Checks every option and the whole grid; nothing is written before this passes.

@@ -15,8 +15,8 @@
 namespace vantorel::study {
 
 struct TaskSettings {
-  const std::vector<SwitchChange>* switches = nullptr;
-  std::string switchesColumn;
+  const std::vector<SwitchChange>* switchChanges = nullptr;
+  std::string switchChangesColumn;
   RandomStream::Kind kind = RandomStream::Kind::MinimalStandard;
   uint64_t seed = 1;
   uint64_t spacing = 1;

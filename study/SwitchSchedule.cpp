@@ -91,12 +91,12 @@ void SwitchSchedule::Add(const SwitchChange& change) {
   changes_.insert(later, change);
 }
 
-void SwitchSchedule::Apply(int32_t generation, Switches& boxes) {
+void SwitchSchedule::Apply(int32_t generation, Switches& switches) {
   while (next_ < changes_.size() && changes_[next_].generation <= generation) {
     const SwitchChange& c = changes_[next_++];
     if (c.generation != generation) continue;
     for (const Institution i : kInstitutions) {
-      if (c.set[Index(i)]) boxes[i] = *c.set[Index(i)];
+      if (c.set[Index(i)]) switches[i] = *c.set[Index(i)];
     }
   }
 }

@@ -1,5 +1,5 @@
 #pragma once
-// Institution boxes ticked or unticked at given generations, as a user would during a run.
+// institutions switched on or off at given generations, as a user would during a run.
 #include <cstdint>
 #include <array>
 #include <optional>
@@ -10,7 +10,7 @@
 
 namespace vantorel::study {
 
-// The boxes set before one generation; an institution left unset keeps its box.
+// The switches set before one generation; an institution left unset keeps its switch.
 struct SwitchChange {
   int32_t generation = 0;
   std::array<std::optional<bool>, kInstitutionCount> set;
@@ -45,8 +45,8 @@ class SwitchSchedule {
   void Add(const SwitchChange& change);
   // Restarts the schedule for a new run.
   void Rewind() { next_ = 0; }
-  // Applies the changes due before `generation` runs to the boxes.
-  void Apply(int32_t generation, Switches& boxes);
+  // Applies the changes due before `generation` runs to the switches.
+  void Apply(int32_t generation, Switches& switches);
 
  private:
   std::vector<SwitchChange> changes_;  // by generation, in the order given

@@ -1,53 +1,182 @@
 #include "WindowStatistics.h"
 
 #include <algorithm>
+#include <cctype>
 #include <cmath>
+#include <stdexcept>
+
+#include "NumberFormat.h"
 
 namespace vantorel::study {
 namespace {
 
-constexpr WindowStatInfo kStats[] = {
-    {WindowStat::MeanAltruistShare, "mean_altruist_share"},
-    {WindowStat::AltruistMajorityShare, "altruist_majority_share"},
-    {WindowStat::MeanSegLevel, "mean_seg_level"},
-    {WindowStat::MeanTaxRate, "mean_tax_rate"},
-    {WindowStat::SdAltruistShare, "sd_altruist_share"},
-    {WindowStat::FirstMajorityGeneration, "first_majority_generation"},
-    {WindowStat::AltruistEpisodes, "altruist_episodes"},
-    {WindowStat::CorrAltruistsSegLevel, "corr_altruists_seg_level"},
-    {WindowStat::CorrAltruistsTaxRate, "corr_altruists_tax_rate"},
-};
+// An altruist majority: a share above one half.
+constexpr double kMajority = 0.5;
+
+// A series by its column's name in population rows (run/Columns.cpp).
+size_t SeriesIndex(std::string_view name) {
+  const auto series = PopulationSeries();
+  for (size_t i = 0; i < series.size(); ++i) {
+    if (series[i]->info.name == name) return i;
+  }
+  throw std::logic_error("a statistic names " + std::string(name) + ", which is no series of the population rows");
+}
+
+std::string Capitalized(std::string text) {
+  if (!text.empty()) text[0] = static_cast<char>(std::toupper(static_cast<unsigned char>(text[0])));
+  return text;
+}
+
+// The statistic's column: its kind, meaning and unit from its reduction and series.
+ColumnInfo Describe(std::string name, const Statistic& s) {
+  const TrajectoryColumn& series = *PopulationSeries()[s.series];
+  const std::string& q = series.quantity;
+  const std::string above = q + " was above " + FormatDouble(s.threshold);
+  const std::string window = "the generations from the burn-in on";
+  ColumnInfo info{std::move(name),
+                  series.info.kind,
+                  ColumnRole::Statistic,
+                  OutputFile::SweepSummary | OutputFile::RunStatistics,
+                  "",
+                  series.info.unit,
+                  true};
+  switch (s.reduction) {
+    case Reduction::Mean:
+      info.meaning = "The mean of " + q + " over " + window + ".";
+      break;
+    case Reduction::SampleSd:
+      info.meaning = "The standard deviation (with n - 1) of " + q + " over " + window + ".";
+      break;
+    case Reduction::Final:
+      info.meaning = Capitalized(q) + " after the run's last generation.";
+      info.mayBeEmpty = false;
+      break;
+    case Reduction::ShareAbove:
+      info.kind = ValueKind::Share;
+      info.meaning = "The share of " + window + " in which " + above + ".";
+      info.unit = "share of generations";
+      break;
+    case Reduction::FirstAbove:
+      info.kind = ValueKind::Count;
+      info.meaning =
+          "The first generation of the run, burn-in included, in which " + above + "; empty if there was none.";
+      info.unit = "generation";
+      break;
+    case Reduction::EpisodesAbove:
+      info.kind = ValueKind::Count;
+      info.meaning = "The number of stretches of " + window + " in which " + above +
+                     ", each counted where it starts (one that starts before the burn-in is not counted).";
+      info.unit = "episodes";
+      info.mayBeEmpty = false;
+      break;
+    case Reduction::Correlation:
+      info.kind = ValueKind::Correlation;
+      info.meaning = "Pearson's correlation between " + q + " and " + PopulationSeries()[s.other]->quantity + " over " +
+                     window + "; empty where either is constant.";
+      info.unit = "";
+      break;
+  }
+  return info;
+}
+
+// The statistics in the order of their columns.
+std::vector<Statistic> MakeStatistics() {
+  std::vector<Statistic> list;
+  bool late = false;
+  const auto add = [&](std::string name, Reduction reduction, size_t series, double threshold = 0, size_t other = 0) {
+    Statistic s{reduction, series, other, threshold, late, {}};
+    s.info = Describe(std::move(name), s);
+    list.push_back(std::move(s));
+  };
+  const size_t altruists = SeriesIndex("altruist_share");
+  add("mean_altruist_share", Reduction::Mean, altruists);
+  add("altruist_majority_share", Reduction::ShareAbove, altruists, kMajority);
+  add("final_altruist_share", Reduction::Final, altruists);
+  for (const InstitutionInfo& institution : kInstitutionInfo) {
+    const size_t level = SeriesIndex(institution.meanLevelName);
+    add(std::string("mean_") + institution.levelName, Reduction::Mean, level);
+    add(std::string("final_") + institution.levelName, Reduction::Final, level);
+  }
+  // Added after the summary's wars, final_state and draws.
+  late = true;
+  add("sd_altruist_share", Reduction::SampleSd, altruists);
+  add("first_majority_generation", Reduction::FirstAbove, altruists, kMajority);
+  add("altruist_episodes", Reduction::EpisodesAbove, altruists, kMajority);
+  for (const InstitutionInfo& institution : kInstitutionInfo) {
+    add(std::string("corr_altruists_") + institution.levelName, Reduction::Correlation, altruists, 0,
+        SeriesIndex(institution.meanLevelName));
+  }
+  return list;
+}
+
+double SeriesValue(size_t series, const PopulationPoint& point) {
+  const TrajectoryColumn& column = *PopulationSeries()[series];
+  return column.population.get(PopulationRow{0, 0, point}, column.institution);
+}
 
 }  // namespace
 
-std::span<const WindowStatInfo> WindowStats() { return kStats; }
+std::span<const Statistic> Statistics() {
+  static const std::vector<Statistic> statistics = MakeStatistics();
+  return statistics;
+}
+
+const Statistic* FindStatistic(std::string_view name) {
+  for (const Statistic& s : Statistics()) {
+    if (s.info.name == name) return &s;
+  }
+  return nullptr;
+}
+
+WindowStatistics::WindowStatistics(int64_t burnIn)
+    : burnIn_(burnIn), series_(PopulationSeries().size()), tallies_(Statistics().size()) {}
 
 void WindowStatistics::Add(int64_t generation, const PopulationPoint& point) {
-  const bool majority = point.altruistShare > 0.5;
-  if (majority && !firstMajority_) firstMajority_ = generation;
-  if (generation >= burnIn_) {
-    // An episode starts where a majority follows a generation without one. Before
-    // generation 0 there is none: a run that starts with a majority starts an episode.
-    const bool before = last_ && last_->altruistShare > 0.5;
-    if (majority && !before) ++episodes_;
+  const PopulationRow row{0, static_cast<int32_t>(generation), point};
+  const auto series = PopulationSeries();
+  const auto statistics = Statistics();
+  const bool inWindow = generation >= burnIn_;
+  for (size_t i = 0; i < statistics.size(); ++i) {
+    const Statistic& s = statistics[i];
+    Tally& tally = tallies_[i];
+    const TrajectoryColumn& column = *series[s.series];
+    const bool above = column.population.get(row, column.institution) > s.threshold;
+    switch (s.reduction) {
+      case Reduction::FirstAbove:
+        if (above && !tally.first) tally.first = generation;
+        break;
+      case Reduction::ShareAbove:
+        if (inWindow && above) ++tally.count;
+        break;
+      case Reduction::EpisodesAbove: {
+        // An episode starts where a generation above the threshold follows one that is
+        // not. Before generation 0 there is none: a run that starts above starts one.
+        const bool before = last_ && SeriesValue(s.series, *last_) > s.threshold;
+        if (inWindow && above && !before) ++tally.count;
+        break;
+      }
+      default:
+        break;
+    }
+  }
+  if (inWindow) {
     ++n_;
-    altruistSum_ += point.altruistShare;
-    segSum_ += point.meanLevel[Index(Institution::Segmentation)];
-    taxSum_ += point.meanLevel[Index(Institution::Tax)];
-    if (majority) ++majority_;
     const Real n = static_cast<Real>(n_);
-    const Real dA = point.altruistShare - meanA_;
-    const Real dS = point.meanLevel[Index(Institution::Segmentation)] - meanS_;
-    const Real dT = point.meanLevel[Index(Institution::Tax)] - meanT_;
-    meanA_ += dA / n;
-    meanS_ += dS / n;
-    meanT_ += dT / n;
-    const Real afterA = point.altruistShare - meanA_;
-    m2A_ += dA * afterA;
-    m2S_ += dS * (point.meanLevel[Index(Institution::Segmentation)] - meanS_);
-    m2T_ += dT * (point.meanLevel[Index(Institution::Tax)] - meanT_);
-    cAS_ += dS * afterA;
-    cAT_ += dT * afterA;
+    for (size_t k = 0; k < series.size(); ++k) {
+      const double x = series[k]->population.get(row, series[k]->institution);
+      Moments& m = series_[k];
+      m.sum += x;
+      m.before = x - m.mean;
+      m.mean += m.before / n;
+      m.after = x - m.mean;
+      m.m2 += m.before * m.after;
+    }
+    for (size_t i = 0; i < statistics.size(); ++i) {
+      const Statistic& s = statistics[i];
+      if (s.reduction == Reduction::Correlation) {
+        tallies_[i].comoment += series_[s.other].before * series_[s.series].after;
+      }
+    }
   }
   last_ = point;
 }
@@ -57,38 +186,43 @@ std::optional<double> WindowStatistics::Mean(Real sum) const {
   return static_cast<double>(sum / static_cast<Real>(n_));
 }
 
-std::optional<double> WindowStatistics::Correlation(Real comoment, Real m2Other) const {
-  // A constant series (its moment exactly 0: Welford's updates add nothing for it) has
-  // no correlation with anything.
-  if (n_ < 2 || m2A_ <= 0 || m2Other <= 0) return std::nullopt;
-  const Real r = comoment / std::sqrt(m2A_ * m2Other);
-  return static_cast<double>(std::clamp<Real>(r, -1, 1));
-}
-
-std::optional<double> WindowStatistics::Value(WindowStat stat) const {
-  switch (stat) {
-    case WindowStat::MeanAltruistShare:
-      return Mean(altruistSum_);
-    case WindowStat::AltruistMajorityShare:
-      return Mean(static_cast<Real>(majority_));
-    case WindowStat::MeanSegLevel:
-      return Mean(segSum_);
-    case WindowStat::MeanTaxRate:
-      return Mean(taxSum_);
-    case WindowStat::SdAltruistShare:
+std::optional<double> WindowStatistics::Value(const Statistic& statistic) const {
+  const size_t i = static_cast<size_t>(&statistic - Statistics().data());
+  const Tally& tally = tallies_[i];
+  const Moments& m = series_[statistic.series];
+  switch (statistic.reduction) {
+    case Reduction::Mean:
+      return Mean(m.sum);
+    case Reduction::ShareAbove:
+      return Mean(static_cast<Real>(tally.count));
+    case Reduction::SampleSd:
       if (n_ < 2) return std::nullopt;
-      return static_cast<double>(std::sqrt(m2A_ / static_cast<Real>(n_ - 1)));
-    case WindowStat::FirstMajorityGeneration:
-      if (!firstMajority_) return std::nullopt;
-      return static_cast<double>(*firstMajority_);
-    case WindowStat::AltruistEpisodes:
-      return static_cast<double>(episodes_);
-    case WindowStat::CorrAltruistsSegLevel:
-      return Correlation(cAS_, m2S_);
-    case WindowStat::CorrAltruistsTaxRate:
-      return Correlation(cAT_, m2T_);
+      return static_cast<double>(std::sqrt(m.m2 / static_cast<Real>(n_ - 1)));
+    case Reduction::Final:
+      if (last_) return SeriesValue(statistic.series, *last_);
+      if (start_) return SeriesValue(statistic.series, *start_);
+      return std::nullopt;
+    case Reduction::FirstAbove:
+      if (!tally.first) return std::nullopt;
+      return static_cast<double>(*tally.first);
+    case Reduction::EpisodesAbove:
+      return static_cast<double>(tally.count);
+    case Reduction::Correlation: {
+      // A constant series (its moment exactly 0: Welford's updates add nothing for it)
+      // has no correlation with anything.
+      const Real other = series_[statistic.other].m2;
+      if (n_ < 2 || m.m2 <= 0 || other <= 0) return std::nullopt;
+      const Real r = tally.comoment / std::sqrt(m.m2 * other);
+      return static_cast<double>(std::clamp<Real>(r, -1, 1));
+    }
   }
   return std::nullopt;
+}
+
+std::optional<double> WindowStatistics::Value(std::string_view column) const {
+  const Statistic* statistic = FindStatistic(column);
+  if (statistic == nullptr) return std::nullopt;
+  return Value(*statistic);
 }
 
 std::optional<std::string> BurnInProblem(int64_t burnIn, int64_t generations) {

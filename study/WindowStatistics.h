@@ -2,77 +2,98 @@
 // Per-run statistics over a window of generations (the generations from the burn-in on),
 // gathered one population point at a time in memory that does not grow with the run.
 //
+// Each statistic is one entry of Statistics(): a series of the population rows (the
+// altruist share, an institution's mean level; see run/Columns.h) and a reduction of it.
+// Its column in sweep summaries and run statistics is named by the entry; its kind,
+// meaning and unit follow from the reduction and the series.
+//
 // The window's means are plain sums divided by the window's size (in extended precision,
 // as the model computes), so with no burn-in they are the figures summaries have always
-// reported. The standard deviation and the correlations come from Welford's running
-// moments, which stay accurate over millions of generations.
+// reported. Standard deviations and correlations come from Welford's running moments,
+// which stay accurate over millions of generations.
 #include <cstdint>
 #include <optional>
 #include <span>
 #include <string>
+#include <string_view>
+#include <vector>
 
+#include "Columns.h"
 #include "Precision.h"
-#include "TrajectoryCsv.h"
 
 namespace vantorel::study {
 
-// The statistics a window yields, in the order of their columns.
-enum class WindowStat {
-  MeanAltruistShare,
-  AltruistMajorityShare,
-  MeanSegLevel,
-  MeanTaxRate,
-  SdAltruistShare,
-  FirstMajorityGeneration,
-  AltruistEpisodes,
-  CorrAltruistsSegLevel,
-  CorrAltruistsTaxRate,
+enum class Reduction {
+  Mean,           // the plain sum over the window divided by its size; empty for an empty window
+  SampleSd,       // the standard deviation with n - 1; empty below 2 generations
+  Final,          // the value after the run's last generation (the start's for a run of none)
+  ShareAbove,     // the share of the window's generations with the series above the threshold
+  FirstAbove,     // the first generation of the whole run, burn-in included, above the threshold
+  EpisodesAbove,  // the window's stretches above the threshold, each counted where it starts
+  Correlation,    // Pearson's correlation with a second series; empty where either is constant
 };
 
-struct WindowStatInfo {
-  WindowStat stat;
-  const char* column;  // its column in summaries
+struct Statistic {
+  Reduction reduction;
+  size_t series;     // its index in PopulationSeries()
+  size_t other = 0;  // the correlation's second series
+  double threshold = 0;
+  // Placed after a summary's wars, final_state and draws: the statistics added after
+  // those columns follow them, so that the older columns keep their places.
+  bool late = false;
+  ColumnInfo info;  // its column
 };
 
-std::span<const WindowStatInfo> WindowStats();
+// Every statistic, in the order of their columns.
+std::span<const Statistic> Statistics();
+// A statistic by its column's name, or null.
+const Statistic* FindStatistic(std::string_view name);
 
 class WindowStatistics {
  public:
-  explicit WindowStatistics(int64_t burnIn = 0) : burnIn_(burnIn) {}
+  explicit WindowStatistics(int64_t burnIn = 0);
+
+  // The population as set up, before generation 0: its values are the final ones of a run
+  // of no generations.
+  void Begin(const PopulationPoint& start) { start_ = start; }
 
   // The point after generation `generation` (counted from 0). Generations come in
-  // increasing order; those before the burn-in only count towards the first majority and
-  // as the generation before the window.
+  // increasing order; those before the burn-in only count towards a first generation
+  // above a threshold and as the generation before the window.
   void Add(int64_t generation, const PopulationPoint& point);
 
   int64_t burnIn() const { return burnIn_; }
   int64_t WindowSize() const { return n_; }
-  // The last point added, if any.
-  std::optional<PopulationPoint> Last() const { return last_; }
 
-  // Empty where the window has too few generations (means: none; standard deviation:
-  // fewer than 2), where no generation had an altruist majority (first majority), or
-  // where either series is constant over the window (correlations).
-  std::optional<double> Value(WindowStat stat) const;
+  // The statistic's value, or nothing where it is undefined (see Reduction).
+  std::optional<double> Value(const Statistic& statistic) const;
+  // The same by the statistic's column name; nothing for a name that is none.
+  std::optional<double> Value(std::string_view column) const;
 
  private:
+  // Per series: the plain sum and Welford's running mean and second moment, with the
+  // last point's deviations from the mean before and after its update.
+  struct Moments {
+    Real sum = 0;
+    Real mean = 0;
+    Real m2 = 0;
+    Real before = 0;
+    Real after = 0;
+  };
+  // Per statistic: what its reduction counts.
+  struct Tally {
+    int64_t count = 0;
+    std::optional<int64_t> first;
+    Real comoment = 0;
+  };
   std::optional<double> Mean(Real sum) const;
-  std::optional<double> Correlation(Real comoment, Real m2Other) const;
 
   int64_t burnIn_;
   int64_t n_ = 0;
-  // Plain sums for the means.
-  Real altruistSum_ = 0;
-  Real segSum_ = 0;
-  Real taxSum_ = 0;
-  int64_t majority_ = 0;
-  // Welford's running means and (co)moments about them.
-  Real meanA_ = 0, meanS_ = 0, meanT_ = 0;
-  Real m2A_ = 0, m2S_ = 0, m2T_ = 0;
-  Real cAS_ = 0, cAT_ = 0;
-  std::optional<int64_t> firstMajority_;
-  int64_t episodes_ = 0;
+  std::vector<Moments> series_;
+  std::vector<Tally> tallies_;
   std::optional<PopulationPoint> last_;
+  std::optional<PopulationPoint> start_;
 };
 
 // Refuses a burn-in that is negative or leaves no generation of a run of `generations`

@@ -3,31 +3,10 @@
 #include <charconv>
 #include <cmath>
 
+#include "SummaryColumns.h"
+
 namespace vantorel::cli {
 namespace {
-
-struct Statistic {
-  std::string_view column;
-  ValueKind kind;
-};
-
-constexpr Statistic kStatistics[] = {
-    {"mean_altruist_share", ValueKind::Share},
-    {"altruist_majority_share", ValueKind::Share},
-    {"final_altruist_share", ValueKind::Share},
-    {"mean_seg_level", ValueKind::Share},
-    {"final_seg_level", ValueKind::Share},
-    {"mean_tax_rate", ValueKind::Share},
-    {"final_tax_rate", ValueKind::Share},
-    {"wars", ValueKind::Count},
-    {"sd_altruist_share", ValueKind::Share},
-    {"first_majority_generation", ValueKind::Count},
-    {"altruist_episodes", ValueKind::Count},
-    {"corr_altruists_seg_level", ValueKind::Correlation},
-    {"corr_altruists_tax_rate", ValueKind::Correlation},
-};
-
-constexpr std::string_view kIdentifying[] = {"task", "replicate", "start_state", "final_state", "draws", "run"};
 
 // Whole numbers above this lose their last digits in a double.
 constexpr double kLargestWhole = 9007199254740992.0;
@@ -35,19 +14,16 @@ constexpr double kLargestWhole = 9007199254740992.0;
 }  // namespace
 
 std::optional<ValueKind> StatisticKind(std::string_view column) {
-  for (const Statistic& s : kStatistics) {
-    if (s.column == column) return s.kind;
-  }
-  return std::nullopt;
+  const ColumnInfo* info = study::FindStudyColumn(column);
+  if (info == nullptr || info->role != ColumnRole::Statistic) return std::nullopt;
+  return info->kind;
 }
 
 bool IsShareOrLevel(std::string_view column) { return StatisticKind(column) == ValueKind::Share; }
 
 bool MayVaryWithinAGroup(std::string_view column) {
-  for (std::string_view name : kIdentifying) {
-    if (name == column) return true;
-  }
-  return StatisticKind(column).has_value();
+  const ColumnInfo* info = study::FindStudyColumn(column);
+  return info != nullptr && (info->role == ColumnRole::Identifies || info->role == ColumnRole::Statistic);
 }
 
 bool ParseNumber(std::string_view text, double& value) {
@@ -72,6 +48,8 @@ std::optional<std::string> ReadValue(std::string_view column, std::string_view t
       }
       break;
     case ValueKind::Real:
+    case ValueKind::State:
+    case ValueKind::Text:
       break;
   }
   return std::nullopt;

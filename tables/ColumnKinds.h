@@ -1,19 +1,15 @@
 #pragma once
-// What the columns of the runner's CSV files hold, so that a value that cannot be (a
-// share of 1e308, a run number of 1e10) is refused at its line rather than drawn or
-// averaged, and so that statistics are told from the settings they were measured under.
+// What the columns of the runner's CSV files hold, as the column lists declare them
+// (run/Columns.h, study/SummaryColumns.h), so that a value that cannot be (a share of
+// 1e308, a run number of 1e10) is refused at its line rather than drawn or averaged, and
+// so that statistics are told from the settings they were measured under.
 #include <optional>
 #include <string>
 #include <string_view>
 
-namespace vantorel::cli {
+#include "Columns.h"
 
-enum class ValueKind {
-  Share,        // a share or a mean level: from 0 to 1
-  Correlation,  // from -1 to 1
-  Count,        // a whole number from 0 (counts, generations, numbers from 1)
-  Real,         // any finite number
-};
+namespace vantorel::cli {
 
 // The statistic columns of a sweep summary (and of the per-run statistics of a run file):
 // their kind, or nothing for a column that is not a statistic.

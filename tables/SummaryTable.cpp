@@ -10,13 +10,10 @@
 #include "RunStatistics.h"
 #include "SampleSummary.h"
 #include "TrajectoryRows.h"
+#include "WindowStatistics.h"
 
 namespace vantorel::cli {
 namespace {
-
-constexpr const char* kDefaultStats[] = {"mean_altruist_share", "altruist_majority_share", "mean_seg_level",
-                                         "mean_tax_rate"};
-constexpr const char* kFirstMajority = "first_majority_generation";
 
 // Rows to summarize, one at a time: (fields, line) until the callback has seen them all.
 using RowVisitor = std::function<std::optional<std::string>(const std::vector<std::string_view>&, int64_t)>;
@@ -39,14 +36,14 @@ std::optional<std::string> ChooseStats(const SummaryRequest& o, const std::vecto
   const auto find = [&](const std::string& name) { return std::find(header.begin(), header.end(), name); };
   std::vector<std::string> names = o.stats;
   if (names.empty()) {
-    for (const char* name : kDefaultStats) {
+    for (const std::string& name : DefaultSummaryStats()) {
       if (find(name) != header.end()) names.emplace_back(name);
     }
     if (names.empty()) return o.input + ": none of the usual statistic columns is there; name some with --stat";
   }
   for (const std::string& name : names) {
     const std::optional<ValueKind> kind = StatisticKind(name);
-    if (!kind) return "--stat " + name + ": not a statistic column (e.g. mean_altruist_share, " + kFirstMajority + ")";
+    if (!kind) return "--stat " + name + ": not a statistic column (e.g. " + DefaultSummaryStats().front() + ")";
     const auto at = find(name);
     if (at == header.end()) return "--stat " + name + ": no such column in " + o.input;
     for (const Column& c : stats) {
@@ -59,7 +56,7 @@ std::optional<std::string> ChooseStats(const SummaryRequest& o, const std::vecto
 
 void AddStatColumns(TextTable& table, const std::string& stat) {
   for (const char* suffix : {"_n", "_mean", "_sd", "_se", "_ci_low", "_ci_high"}) table.header.push_back(stat + suffix);
-  if (stat == kFirstMajority) {
+  if (IsFirstReached(stat)) {
     table.header.push_back(stat + "_reached");
     table.header.push_back(stat + "_median");
   }
@@ -69,7 +66,7 @@ void AddStatCells(std::vector<std::string>& row, const std::string& stat, const 
   const study::SampleSummary s = study::Summarize(values.present);
   row.push_back(std::to_string(s.n));
   for (const std::optional<double>& v : {s.mean, s.sd, s.se, s.ciLow, s.ciHigh}) row.push_back(TableNumber(v, format));
-  if (stat == kFirstMajority) {
+  if (IsFirstReached(stat)) {
     // An empty first majority is a run that never reached one: the share of runs that did,
     // and the median generation among them.
     const double rows = static_cast<double>(s.n + values.empty);
@@ -150,6 +147,21 @@ RowSource RowsOf(CsvReader& csv) {
 }
 
 }  // namespace
+
+std::vector<std::string> DefaultSummaryStats() {
+  std::vector<std::string> names;
+  for (const study::Statistic& s : study::Statistics()) {
+    if (s.reduction == study::Reduction::Mean || s.reduction == study::Reduction::ShareAbove) {
+      names.push_back(s.info.name);
+    }
+  }
+  return names;
+}
+
+bool IsFirstReached(const std::string& name) {
+  const study::Statistic* s = study::FindStatistic(name);
+  return s != nullptr && s->reduction == study::Reduction::FirstAbove;
+}
 
 std::optional<std::string> SummarizeFile(const SummaryRequest& o, TextTable& table) {
   CsvReader csv;

@@ -20,6 +20,13 @@ struct SummaryRequest {
   std::string format = "csv";      // csv, markdown or latex: how numbers are written
 };
 
+// Summed up unless a request names others: the window's means and shares.
+std::vector<std::string> DefaultSummaryStats();
+
+// A first generation above a threshold is empty for a run that never got there: such a
+// statistic also gets the share of rows that did and their median.
+bool IsFirstReached(const std::string& name);
+
 // Reads and sums up the file. The table's rows come in GroupOrder, its cells as `format`
 // writes numbers. Refuses, in the runner's words, a file of another kind, a column that is
 // missing or no statistic, a bad value (with its line) and columns that vary within a

@@ -1,17 +1,25 @@
 #include "TrajectoryRows.h"
 
+#include <algorithm>
 #include <limits>
+#include <span>
 #include <unordered_map>
 
 #include "ColumnKinds.h"
+#include "SummaryColumns.h"
 
 namespace vantorel::cli {
 namespace {
 
-std::string Joined(const std::vector<std::string>& header) {
-  std::string text;
-  for (const std::string& name : header) text += (text.empty() ? "" : ",") + name;
-  return text + "\n";
+bool Has(const std::vector<std::string>& header, std::string_view name) {
+  return std::find(header.begin(), header.end(), name) != header.end();
+}
+
+// Whether the header has every column that identifies a row of the file.
+bool HasIdentifying(const std::vector<std::string>& header, std::span<const TrajectoryColumn* const> columns) {
+  return std::all_of(columns.begin(), columns.end(), [&](const TrajectoryColumn* c) {
+    return c->info.role != ColumnRole::Identifies || Has(header, c->info.name);
+  });
 }
 
 // Reads field `i` of the row as `kind`; whole numbers must also fit an int32.
@@ -23,6 +31,46 @@ std::optional<std::string> Field(const CsvReader& csv, const std::vector<std::st
   }
   return std::nullopt;
 }
+
+// The columns of a trajectory file found in a header, each with its place there.
+template <typename Row>
+class RowReader {
+ public:
+  RowReader(RowField<Row> TrajectoryColumn::*field, OutputFile file) : field_(field), file_(file) {}
+
+  // Finds every column of the file in the header; refuses a header that lacks one.
+  std::optional<std::string> Bind(const CsvReader& csv, std::span<const TrajectoryColumn* const> columns) {
+    for (const TrajectoryColumn* c : columns) {
+      const int at = csv.Column(c->info.name);
+      if (at < 0) {
+        std::string header = HeaderOf(columns);
+        header.pop_back();  // its newline
+        return csv.path() + ": no column " + c->info.name + ", which " + FileName(file_) + " have (" + header + ")";
+      }
+      bound_.push_back({c, static_cast<size_t>(at)});
+    }
+    return std::nullopt;
+  }
+
+  // The row's values by name; on failure the first problem.
+  std::optional<std::string> Read(const CsvReader& csv, const std::vector<std::string_view>& fields, Row& row) const {
+    for (const Bound& b : bound_) {
+      double value = 0;
+      if (auto problem = Field(csv, fields, b.index, b.column->info.kind, value)) return problem;
+      (b.column->*field_).set(row, b.column->institution, value);
+    }
+    return std::nullopt;
+  }
+
+ private:
+  struct Bound {
+    const TrajectoryColumn* column;
+    size_t index;
+  };
+  RowField<Row> TrajectoryColumn::*field_;
+  OutputFile file_;
+  std::vector<Bound> bound_;
+};
 
 // Generations must increase within each run.
 class GenerationOrder {
@@ -45,28 +93,24 @@ class GenerationOrder {
 }  // namespace
 
 FileKind KindOf(const std::vector<std::string>& header) {
-  const std::string text = Joined(header);
-  if (text == kPopulationHeader) return FileKind::Population;
-  if (text == kPerGroupHeader) return FileKind::PerGroup;
+  if (HasIdentifying(header, PerGroupColumns())) return FileKind::PerGroup;
+  if (HasIdentifying(header, PopulationColumns())) return FileKind::Population;
   bool task = false, replicate = false;
-  for (const std::string& name : header) {
-    task = task || name == "task";
-    replicate = replicate || name == "replicate";
+  for (const study::SummaryColumn& c : study::SummaryColumns()) {
+    task = task || (c.source == study::SummarySource::Task && Has(header, c.info.name));
+    replicate = replicate || (c.source == study::SummarySource::Replicate && Has(header, c.info.name));
   }
   return task && replicate ? FileKind::SweepSummary : FileKind::Other;
 }
 
 std::optional<std::string> ReadPopulationRows(CsvReader& csv, const std::function<void(const PopulationRow&)>& onRow) {
+  RowReader<PopulationRow> reader(&TrajectoryColumn::population, OutputFile::PopulationRows);
+  if (auto problem = reader.Bind(csv, PopulationColumns())) return problem;
   std::vector<std::string_view> fields;
   GenerationOrder order;
-  constexpr ValueKind kinds[] = {ValueKind::Count, ValueKind::Count, ValueKind::Share, ValueKind::Share,
-                                 ValueKind::Share};
   while (csv.Next(fields)) {
-    double v[5];
-    for (size_t i = 0; i < 5; ++i) {
-      if (auto problem = Field(csv, fields, i, kinds[i], v[i])) return problem;
-    }
-    PopulationRow row{static_cast<int32_t>(v[0]), static_cast<int32_t>(v[1]), {v[2], v[3], v[4]}};
+    PopulationRow row;
+    if (auto problem = reader.Read(csv, fields, row)) return problem;
     if (auto problem = order.Check(csv, row.run, row.generation, false)) return problem;
     onRow(row);
   }
@@ -75,24 +119,14 @@ std::optional<std::string> ReadPopulationRows(CsvReader& csv, const std::functio
 }
 
 std::optional<std::string> ReadGroupRows(CsvReader& csv, const std::function<void(const GroupRow&)>& onRow) {
+  RowReader<GroupRow> reader(&TrajectoryColumn::perGroup, OutputFile::PerGroupRows);
+  if (auto problem = reader.Bind(csv, PerGroupColumns())) return problem;
   std::vector<std::string_view> fields;
   GenerationOrder order;
-  constexpr ValueKind kinds[] = {ValueKind::Count, ValueKind::Count, ValueKind::Count, ValueKind::Count,
-                                 ValueKind::Count, ValueKind::Share, ValueKind::Share, ValueKind::Real};
   while (csv.Next(fields)) {
-    double v[8];
-    for (size_t i = 0; i < 8; ++i) {
-      if (auto problem = Field(csv, fields, i, kinds[i], v[i])) return problem;
-    }
-    if (v[4] > v[3]) return csv.Where() + "more altruists than members in the group";
-    GroupRow row{static_cast<int32_t>(v[0]),
-                 static_cast<int32_t>(v[1]),
-                 static_cast<int32_t>(v[2]),
-                 v[3],
-                 v[4],
-                 v[5],
-                 v[6],
-                 v[7]};
+    GroupRow row;
+    if (auto problem = reader.Read(csv, fields, row)) return problem;
+    if (row.altruists > row.size) return csv.Where() + "more altruists than members in the group";
     // The groups of a generation share its number.
     if (auto problem = order.Check(csv, row.run, row.generation, true)) return problem;
     onRow(row);

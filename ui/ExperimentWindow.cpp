@@ -66,7 +66,7 @@ QLabel* AddLabel(QWidget* parent, const char* name) {
 // The options that only an experiment file sets, as the file gave them.
 QString FileOnlyText(const study::SweepOptions& o) {
   QStringList parts;
-  for (const std::string& text : o.switches) parts << QStringLiteral("--switch %1").arg(Text(text));
+  for (const std::string& text : o.switchChanges) parts << QStringLiteral("--switch %1").arg(Text(text));
   for (const std::string& text : o.cases) parts << QStringLiteral("--case %1").arg(Text(text));
   if (!o.spacing.empty()) parts << QStringLiteral("--stream-spacing %1").arg(Text(o.spacing));
   if (o.shard != "1/1") parts << QStringLiteral("--shard %1").arg(Text(o.shard));
@@ -120,8 +120,8 @@ void ExperimentWindow::CreateControls() {
                                    this));
   }
   for (const Institution i : kInstitutions) {
-    boxEdits[Index(i)] = AddOption(grid, index++, QString::fromLatin1(Info(i).name),
-                                   QStringLiteral("the box at the start: on, off or on,off"), this);
+    startingSwitchEdits[Index(i)] = AddOption(grid, index++, QString::fromLatin1(Info(i).name),
+                                              QStringLiteral("on, off or on,off at the start"), this);
   }
   replicatesEdit = AddOption(grid, index++, QStringLiteral("replicates"), QStringLiteral("runs per grid point"), this);
   seedEdit = AddOption(grid, index++, QStringLiteral("seed"),
@@ -218,7 +218,7 @@ void ExperimentWindow::CreateControls() {
   bind(saveTableButton, &ExperimentWindow::OnSaveTableClicked);
   bind(savePictureButton, &ExperimentWindow::OnSavePictureClicked);
   std::vector<QLineEdit*> edits = modelEdits;
-  edits.insert(edits.end(), boxEdits.begin(), boxEdits.end());
+  edits.insert(edits.end(), startingSwitchEdits.begin(), startingSwitchEdits.end());
   edits.insert(edits.end(), {replicatesEdit, seedEdit, burnInEdit, outputEdit});
   for (QLineEdit* edit : edits) connect(edit, &QLineEdit::textChanged, this, [this] { UpdateTasks(); });
   connect(rngList, &QComboBox::currentTextChanged, this, [this] { UpdateTasks(); });
@@ -246,7 +246,7 @@ void ExperimentWindow::FillFromPanel() {
   }
   const auto model = study::ModelOptions();
   for (size_t i = 0; i < model.size(); ++i) options.modelValues[i] = study::FormatField(model[i], *p);
-  for (const Institution i : kInstitutions) options.boxes[Index(i)] = StartsOn(*p, i) ? "on" : "off";
+  for (const Institution i : kInstitutions) options.startingSwitches[Index(i)] = StartsOn(*p, i) ? "on" : "off";
   SetExperiment(options, QStringLiteral("the panel's values"));
 }
 
@@ -278,8 +278,8 @@ void ExperimentWindow::SetExperiment(const study::SweepOptions& options, const Q
     modelEdits[i]->setText(Text(options.modelValues[i]));
   }
   for (const Institution i : kInstitutions) {
-    const QSignalBlocker block(boxEdits[Index(i)]);
-    boxEdits[Index(i)]->setText(Text(options.boxes[Index(i)]));
+    const QSignalBlocker block(startingSwitchEdits[Index(i)]);
+    startingSwitchEdits[Index(i)]->setText(Text(options.startingSwitches[Index(i)]));
   }
   for (const auto& [edit, text] :
        {std::pair{replicatesEdit, std::to_string(options.replicates)}, std::pair{seedEdit, options.seed},
@@ -300,7 +300,7 @@ std::optional<std::string> ExperimentWindow::CurrentOptions(study::SweepOptions&
   std::vector<std::pair<std::string, const QLineEdit*>> fields;
   const auto model = study::ModelOptions();
   for (size_t i = 0; i < model.size(); ++i) fields.emplace_back(model[i].flag + 2, modelEdits[i]);
-  for (const Institution i : kInstitutions) fields.emplace_back(Info(i).name, boxEdits[Index(i)]);
+  for (const Institution i : kInstitutions) fields.emplace_back(Info(i).name, startingSwitchEdits[Index(i)]);
   fields.emplace_back("replicates", replicatesEdit);
   fields.emplace_back("seed", seedEdit);
   fields.emplace_back("burn-in", burnInEdit);
@@ -405,7 +405,7 @@ int64_t ExperimentWindow::TasksDone() const { return run_ ? run_->Done() : progr
 
 void ExperimentWindow::SetRunning(bool running) {
   std::vector<QWidget*> settings(modelEdits.begin(), modelEdits.end());
-  settings.insert(settings.end(), boxEdits.begin(), boxEdits.end());
+  settings.insert(settings.end(), startingSwitchEdits.begin(), startingSwitchEdits.end());
   settings.insert(settings.end(), {replicatesEdit, seedEdit, rngList, burnInEdit, outputEdit, outputButton, jobsBox,
                                    openFileButton, fromPanelButton, runButton});
   for (QWidget* widget : settings) widget->setEnabled(!running);

@@ -3,8 +3,8 @@
 // the app.
 //
 // An experiment is what `vantorel-cli sweep` runs: a list of values per model option and
-// per institution box, replicates, a seed and a generator (and, from an experiment file,
-// switches, cases and the rest of the sweep's options). The window opens an experiment
+// per institution at the start (on, off or both), replicates, a seed and a generator (and, from an experiment file,
+// switch changes, cases and the rest of the sweep's options). The window opens an experiment
 // file through the study layer's reading of it, or starts from the panel's current values;
 // either way each option is an edit box that takes what the runner's option takes (a value,
 // a comma list or a range). It shows the number of tasks as the values change, runs them on
@@ -52,11 +52,11 @@ class ExperimentWindow : public QWidget {
   // Shows the window in front; the first time, with an experiment of the panel's values.
   void Open();
 
-  // The experiment's options: one edit box per model option and per institution box (named
-  // as the option, e.g. "migration", "tax"), then the replicates, the seed, the generator
+  // The experiment's options: one edit box per model option and per institution's starting
+  // switch (named as the option, e.g. "migration", "tax"), then the replicates, the seed, the generator
   // and the burn-in.
   std::vector<QLineEdit*> modelEdits;
-  std::array<QLineEdit*, kInstitutionCount> boxEdits;
+  std::array<QLineEdit*, kInstitutionCount> startingSwitchEdits;
   QLineEdit* replicatesEdit;
   QLineEdit* seedEdit;
   QComboBox* rngList;
@@ -121,7 +121,7 @@ class ExperimentWindow : public QWidget {
 
   ControlPanel& panel_;
   bool filled_ = false;
-  // The experiment as opened or made, for what has no box here (switches, cases, ...).
+  // The experiment as opened or made, for what has no box here (switch changes, cases, ...).
   study::SweepOptions base_;
   std::unique_ptr<ExperimentRun> run_;
   QTimer* poll_;

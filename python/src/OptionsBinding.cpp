@@ -1,8 +1,10 @@
-// What the Python side needs to offer the runner's options under their names: the model
-// options in their order with their defaults, and the institutions.
+// What the Python side needs to offer the runner's options under their names and to type
+// its columns: the model options in their order with their defaults, the institutions, and
+// every output column.
 #include "Bindings.h"
 #include "Institution.h"
 #include "ModelOptions.h"
+#include "SummaryColumns.h"
 #include "TrajectoryCsv.h"
 
 namespace vantorel::python {
@@ -30,6 +32,22 @@ void BindOptions(py::module_& module) {
         return institutions;
       },
       "The institutions: (name, name in switch schedules, level column).");
+  module.def(
+      "columns",
+      [] {
+        py::list columns;
+        for (const ColumnInfo* c : study::AllColumns()) {
+          py::list files;
+          for (const OutputFile file : kOutputFiles) {
+            if (c->In(file)) files.append(FileName(file));
+          }
+          columns.append(py::make_tuple(c->name, KindName(c->kind), RoleName(c->role), files, c->mayBeEmpty));
+        }
+        return columns;
+      },
+      "Every output column: (name, kind, role, files, may be empty), kind one of share, correlation,\n"
+      "count, real, state and text, files among population rows, per-group rows, sweep summary and\n"
+      "run statistics.");
   module.def("population_header", [] { return std::string(kPopulationHeader); });
   module.def("per_group_header", [] { return std::string(kPerGroupHeader); });
 }

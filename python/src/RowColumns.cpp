@@ -1,7 +1,5 @@
 #include "RowColumns.h"
 
-#include <stdexcept>
-
 #include "Group.h"
 #include "TrajectoryCsv.h"
 
@@ -9,58 +7,59 @@ namespace vantorel::python {
 namespace {
 
 template <typename T>
-py::array_t<T> Column(std::vector<T>& values, bool take) {
+py::array_t<T> Array(std::vector<T>& values, bool take) {
   if (take) return ToArray(std::move(values));
   return ToArray(std::vector<T>(values));
 }
 
 }  // namespace
 
+RowColumns::RowColumns(bool perGroup) : perGroup_(perGroup) {
+  for (const TrajectoryColumn* c : perGroup ? PerGroupColumns() : PopulationColumns()) columns_.push_back({c, {}, {}});
+}
+
 void RowColumns::Reserve(size_t rows) {
-  run_.reserve(rows);
-  generation_.reserve(rows);
-  altruistShare_.reserve(perGroup_ ? 0 : rows);
-  for (auto& level : levels_) level.reserve(rows);
+  for (Column& c : columns_) {
+    if (c.column->info.Whole()) {
+      c.whole.reserve(rows);
+    } else {
+      c.real.reserve(rows);
+    }
+  }
+}
+
+template <typename Row>
+void RowColumns::Append(const Row& row, RowField<Row> TrajectoryColumn::*field) {
+  for (Column& c : columns_) {
+    const double value = (c.column->*field).get(row, c.column->institution);
+    if (c.column->info.Whole()) {
+      c.whole.push_back(static_cast<int64_t>(value));
+    } else {
+      c.real.push_back(value);
+    }
+  }
 }
 
 void RowColumns::Add(int32_t run, int32_t generation, const World& world) {
   if (!perGroup_) {
-    const PopulationPoint point = MeasurePopulation(world);
-    run_.push_back(run);
-    generation_.push_back(generation);
-    altruistShare_.push_back(point.altruistShare);
-    for (size_t i = 0; i < kInstitutionCount; ++i) levels_[i].push_back(point.meanLevel[i]);
+    Append(PopulationRow{run, generation, MeasurePopulation(world)}, &TrajectoryColumn::population);
     return;
   }
   for (size_t g = 0; g < world.size(); ++g) {
-    const Group& group = world[g];
-    run_.push_back(run);
-    generation_.push_back(generation);
-    group_.push_back(static_cast<int64_t>(g));
-    size_.push_back(group.size);
-    altruists_.push_back(group.CountAltruists());
-    for (const Institution i : kInstitutions) levels_[Index(i)].push_back(Level(group, i));
-    avgPayoff_.push_back(group.averagePayoff);
+    Append(MeasureGroup(run, generation, static_cast<int32_t>(g), world[g]), &TrajectoryColumn::perGroup);
   }
 }
 
 py::dict RowColumns::Columns(bool take) {
-  const std::vector<std::string> names = HeaderNames(perGroup_ ? kPerGroupHeader : kPopulationHeader);
-  std::vector<py::object> columns;
-  columns.push_back(Column(run_, take));
-  columns.push_back(Column(generation_, take));
-  if (perGroup_) {
-    columns.push_back(Column(group_, take));
-    columns.push_back(Column(size_, take));
-    columns.push_back(Column(altruists_, take));
-  } else {
-    columns.push_back(Column(altruistShare_, take));
-  }
-  for (auto& level : levels_) columns.push_back(Column(level, take));
-  if (perGroup_) columns.push_back(Column(avgPayoff_, take));
-  if (columns.size() != names.size()) throw std::logic_error("the rows' columns do not match the CSV header");
   py::dict result;
-  for (size_t i = 0; i < names.size(); ++i) result[py::str(names[i])] = columns[i];
+  for (Column& c : columns_) {
+    const py::str name(c.column->info.name);
+    if (c.column->info.Whole()) {
+      result[name] = Array(c.whole, take);
+    } else {
+      result[name] = Array(c.real, take);
+    }
+  }
   return result;
 }
 

@@ -1,19 +1,20 @@
 #pragma once
 // The rows of `vantorel-cli run` as typed columns, filled from the same measurements as
-// the CSV rows (run/TrajectoryCsv): population rows or per-group rows.
-#include <array>
+// the CSV rows (run/TrajectoryCsv) and named and ordered by the same column list
+// (run/Columns.h): population rows or per-group rows. Whole-number columns are int64
+// arrays, the others float64.
 #include <cstdint>
 #include <vector>
 
 #include "Arrays.h"
-#include "Institution.h"
+#include "Columns.h"
 #include "World.h"
 
 namespace vantorel::python {
 
 class RowColumns {
  public:
-  explicit RowColumns(bool perGroup) : perGroup_(perGroup) {}
+  explicit RowColumns(bool perGroup);
 
   void Reserve(size_t rows);
   // The row (or the group rows) of `generation` of `run`, taken after its step.
@@ -22,13 +23,16 @@ class RowColumns {
   py::dict Columns(bool take);
 
  private:
+  struct Column {
+    const TrajectoryColumn* column;
+    std::vector<int64_t> whole;  // for a whole-number column
+    std::vector<double> real;    // for the others
+  };
+  template <typename Row>
+  void Append(const Row& row, RowField<Row> TrajectoryColumn::*field);
+
   bool perGroup_;
-  std::vector<int64_t> run_;
-  std::vector<int64_t> generation_;
-  std::vector<double> altruistShare_;                          // population rows
-  std::vector<int64_t> group_, size_, altruists_;              // per-group rows
-  std::array<std::vector<double>, kInstitutionCount> levels_;  // both
-  std::vector<double> avgPayoff_;                              // per-group rows
+  std::vector<Column> columns_;
 };
 
 }  // namespace vantorel::python

@@ -4,12 +4,12 @@
 
 namespace vantorel::python {
 
-std::optional<std::string> ReadBoxes(const std::vector<std::string>& texts, Switches& boxes) {
-  if (texts.size() != kInstitutionCount) throw pybind11::value_error("one box per institution expected");
+std::optional<std::string> ReadSwitches(const std::vector<std::string>& texts, Switches& switches) {
+  if (texts.size() != kInstitutionCount) throw pybind11::value_error("one on/off text per institution expected");
   for (const Institution i : kInstitutions) {
     const std::string& text = texts[Index(i)];
     if (text != "on" && text != "off") return std::string("--") + Info(i).name + ": " + text + " not in {on,off}";
-    boxes[i] = text == "on";
+    switches[i] = text == "on";
   }
   return std::nullopt;
 }
@@ -19,10 +19,10 @@ std::optional<std::string> CheckRngName(const std::string& rng) {
   return "--rng: " + rng + " not in {minstd,splitmix64,philox}";
 }
 
-void PrepareRunOrRaise(const study::RunRequest& request, const std::vector<std::string>& boxTexts,
-                       study::RunSetup& setup, Switches& boxes) {
-  // The runner's parser refuses a bad box or generator before anything else is read.
-  if (auto error = ReadBoxes(boxTexts, boxes)) throw pybind11::value_error(*error);
+void PrepareRunOrRaise(const study::RunRequest& request, const std::vector<std::string>& startingSwitchTexts,
+                       study::RunSetup& setup, Switches& switches) {
+  // The runner's parser refuses a bad switch or generator before anything else is read.
+  if (auto error = ReadSwitches(startingSwitchTexts, switches)) throw pybind11::value_error(*error);
   if (auto error = CheckRngName(request.rng)) throw pybind11::value_error(*error);
   if (auto error = study::PrepareRun(request, setup)) throw pybind11::value_error(*error);
 }

@@ -12,14 +12,14 @@ namespace vantorel::python {
 
 // Reads one "on"/"off" per institution; returns the runner's parser's message for the
 // first that is neither.
-std::optional<std::string> ReadBoxes(const std::vector<std::string>& texts, Switches& boxes);
+std::optional<std::string> ReadSwitches(const std::vector<std::string>& texts, Switches& switches);
 
 // The generators the runner's parser lets through, refused in its words otherwise.
 std::optional<std::string> CheckRngName(const std::string& rng);
 
-// A run's request and its boxes, checked in the runner's order; raises ValueError with
+// A run's request and its switches, checked in the runner's order; raises ValueError with
 // the runner's message.
-void PrepareRunOrRaise(const study::RunRequest& request, const std::vector<std::string>& boxTexts,
-                       study::RunSetup& setup, Switches& boxes);
+void PrepareRunOrRaise(const study::RunRequest& request, const std::vector<std::string>& startingSwitchTexts,
+                       study::RunSetup& setup, Switches& switches);
 
 }  // namespace vantorel::python

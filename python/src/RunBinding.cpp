@@ -45,13 +45,13 @@ class TextOutput {
 // of its Ctrl-C handler.
 class ColumnsHost : public study::RunsHost {
  public:
-  ColumnsHost(const study::RunRequest& request, bool perGroup, study::RunSetup& setup, Switches& boxes,
+  ColumnsHost(const study::RunRequest& request, bool perGroup, study::RunSetup& setup, Switches& switches,
               RowColumns& columns, TextOutput* text, SignalCheck& signals)
       : rounds_(setup.params.generations),
         every_(request.every),
         perGroup_(perGroup),
         schedule_(setup.schedule),
-        boxes_(boxes),
+        switches_(switches),
         columns_(columns),
         text_(text),
         signals_(signals) {}
@@ -64,8 +64,8 @@ class ColumnsHost : public study::RunsHost {
     return stopping_;
   }
   Switches CurrentSwitches(int32_t generation) override {
-    schedule_.Apply(generation, boxes_);
-    return boxes_;
+    schedule_.Apply(generation, switches_);
+    return switches_;
   }
   void GenerationDone(const World& world, int32_t generation) override {
     if (generation % every_ != 0 && generation != rounds_ - 1) return;
@@ -84,7 +84,7 @@ class ColumnsHost : public study::RunsHost {
   int32_t every_;
   bool perGroup_;
   study::SwitchSchedule& schedule_;
-  Switches& boxes_;
+  Switches& switches_;
   RowColumns& columns_;
   TextOutput* text_;
   SignalCheck& signals_;
@@ -93,13 +93,13 @@ class ColumnsHost : public study::RunsHost {
   bool stopping_ = false;
 };
 
-py::tuple Run(const std::vector<std::string>& modelValues, const std::vector<std::string>& boxTexts,
-              const std::vector<std::string>& switches, const std::string& streamState, const std::string& rng,
+py::tuple Run(const std::vector<std::string>& modelValues, const std::vector<std::string>& startingSwitchTexts,
+              const std::vector<std::string>& switchChanges, const std::string& streamState, const std::string& rng,
               int32_t runs, int32_t every, bool perGroup, const std::string& output) {
-  const study::RunRequest request{modelValues, switches, streamState, rng, runs, every};
+  const study::RunRequest request{modelValues, switchChanges, streamState, rng, runs, every};
   study::RunSetup setup;
-  Switches boxes;
-  PrepareRunOrRaise(request, boxTexts, setup, boxes);
+  Switches switches;
+  PrepareRunOrRaise(request, startingSwitchTexts, setup, switches);
   std::optional<TextOutput> text;
   if (!output.empty()) {
     std::FILE* file = std::fopen(output.c_str(), "wb");
@@ -113,11 +113,11 @@ py::tuple Run(const std::vector<std::string>& modelValues, const std::vector<std
   const int64_t rowsPerRun = setup.params.generations / every + 1;
   columns.Reserve(static_cast<size_t>(runs * rowsPerRun * (perGroup ? setup.params.groupCount : 1)));
   SignalCheck signals;
-  ColumnsHost host(request, perGroup, setup, boxes, columns, text ? &*text : nullptr, signals);
+  ColumnsHost host(request, perGroup, setup, switches, columns, text ? &*text : nullptr, signals);
   bool written = true;
   {
     py::gil_scoped_release release;
-    study::RunConsecutively(setup, runs, boxes, host);
+    study::RunConsecutively(setup, runs, switches, host);
     if (text) written = text->Close();
   }
   signals.Rethrow();
@@ -128,7 +128,7 @@ py::tuple Run(const std::vector<std::string>& modelValues, const std::vector<std
 }  // namespace
 
 void BindRun(py::module_& module) {
-  module.def("run", &Run, py::arg("model_values"), py::arg("boxes"), py::arg("switches"), py::arg("stream_state"),
+  module.def("run", &Run, py::arg("model_values"), py::arg("starting_switches"), py::arg("switch_changes"), py::arg("stream_state"),
              py::arg("rng"), py::arg("runs"), py::arg("every"), py::arg("per_group"), py::arg("output"),
              "The runs of `vantorel-cli run` from the texts of its options: (columns, final stream state).");
 }

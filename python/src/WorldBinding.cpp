@@ -8,18 +8,19 @@
 #include "RowColumns.h"
 #include "RunArguments.h"
 #include "SignalCheck.h"
+#include "TrajectoryCsv.h"
 
 namespace vantorel::python {
 namespace {
 
 class SteppedWorld : public RunHost {
  public:
-  SteppedWorld(const std::vector<std::string>& modelValues, const std::vector<std::string>& boxTexts,
-               const std::vector<std::string>& switches, const std::string& streamState, const std::string& rng)
+  SteppedWorld(const std::vector<std::string>& modelValues, const std::vector<std::string>& startingSwitchTexts,
+               const std::vector<std::string>& switchChanges, const std::string& streamState, const std::string& rng)
       : series_(false) {
-    PrepareRunOrRaise({modelValues, switches, streamState, rng, 1, 1}, boxTexts, setup_, boxes_);
+    PrepareRunOrRaise({modelValues, switchChanges, streamState, rng, 1, 1}, startingSwitchTexts, setup_, switches_);
     RunParameters params = setup_.params;
-    for (const Institution i : kInstitutions) StartsOn(params, i) = boxes_[i];
+    for (const Institution i : kInstitutions) StartsOn(params, i) = switches_[i];
     world_ = SetUpPopulation(params, setup_.rng);
     won_.assign(world_.size(), 0);
     survived_.assign(world_.size(), 1);
@@ -62,7 +63,7 @@ class SteppedWorld : public RunHost {
   py::object streamState() const { return StreamStateObject(setup_.rng); }
   py::dict switches() const {
     py::dict result;
-    for (const Institution i : kInstitutions) result[Info(i).name] = boxes_[i];
+    for (const Institution i : kInstitutions) result[Info(i).name] = switches_[i];
     return result;
   }
   py::dict population() {
@@ -70,31 +71,40 @@ class SteppedWorld : public RunHost {
     return series_.Columns(false);
   }
 
-  // The groups as they stand, with the outcome of the last generation's war.
+  // The groups as they stand, with the outcome of the last generation's war: each measure
+  // of the per-group rows (run/Columns.h), whole numbers as int32.
   py::dict groups() const {
     CheckIdle();
-    std::vector<int32_t> size, altruists;
-    std::array<std::vector<double>, kInstitutionCount> levels;
-    std::vector<double> payoff;
-    for (const Group& group : world_) {
-      size.push_back(group.size);
-      altruists.push_back(group.CountAltruists());
-      for (const Institution i : kInstitutions) levels[Index(i)].push_back(Level(group, i));
-      payoff.push_back(group.averagePayoff);
-    }
+    std::vector<GroupRow> rows;
+    for (size_t g = 0; g < world_.size(); ++g)
+      rows.push_back(MeasureGroup(1, generation_, static_cast<int32_t>(g), world_[g]));
     py::dict result;
-    result["size"] = ToArray(std::move(size));
-    result["altruists"] = ToArray(std::move(altruists));
-    for (const Institution i : kInstitutions) result[Info(i).levelName] = ToArray(std::move(levels[Index(i)]));
-    result["avg_payoff"] = ToArray(std::move(payoff));
+    for (const TrajectoryColumn* c : PerGroupColumns()) {
+      if (c->info.role != ColumnRole::Measure) continue;
+      std::vector<int32_t> whole;
+      std::vector<double> real;
+      for (const GroupRow& row : rows) {
+        const double value = c->perGroup.get(row, c->institution);
+        if (c->info.Whole()) {
+          whole.push_back(static_cast<int32_t>(value));
+        } else {
+          real.push_back(value);
+        }
+      }
+      if (c->info.Whole()) {
+        result[py::str(c->info.name)] = ToArray(std::move(whole));
+      } else {
+        result[py::str(c->info.name)] = ToArray(std::move(real));
+      }
+    }
     result["won"] = ToArray(std::vector<bool_>(won_));
     result["survived"] = ToArray(std::vector<bool_>(survived_));
     return result;
   }
 
   Switches CurrentSwitches(int32_t generation) override {
-    setup_.schedule.Apply(generation, boxes_);
-    return boxes_;
+    setup_.schedule.Apply(generation, switches_);
+    return switches_;
   }
   void GenerationDone(const World& world, int32_t generation) override {
     series_.Add(1, generation, world);
@@ -108,7 +118,7 @@ class SteppedWorld : public RunHost {
  private:
   using bool_ = uint8_t;
   study::RunSetup setup_;
-  Switches boxes_;
+  Switches switches_;
   World world_;
   int32_t generation_ = 0;
   bool busy_ = false;  // read and written with the GIL held
@@ -123,7 +133,7 @@ void BindWorld(py::module_& module) {
   py::class_<SteppedWorld>(module, "World")
       .def(py::init<const std::vector<std::string>&, const std::vector<std::string>&, const std::vector<std::string>&,
                     const std::string&, const std::string&>(),
-           py::arg("model_values"), py::arg("boxes"), py::arg("switches"), py::arg("stream_state"), py::arg("rng"))
+           py::arg("model_values"), py::arg("starting_switches"), py::arg("switch_changes"), py::arg("stream_state"), py::arg("rng"))
       .def("run", &SteppedWorld::Run, py::arg("count"))
       .def_property_readonly("generation", &SteppedWorld::generation)
       .def_property_readonly("generations", &SteppedWorld::generations)

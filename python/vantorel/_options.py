@@ -24,7 +24,11 @@ MODEL_OPTIONS = [(python_name(flag), flag, _default(text, whole), whole)
 MODEL_HELP = {python_name(flag): help_text for flag, _text, _whole, help_text in _core.model_options()}
 # (name, name in switch schedules, level column) of each institution.
 INSTITUTIONS = list(_core.institutions())
-BOX_NAMES = [name for name, _short, _level in INSTITUTIONS]
+INSTITUTION_NAMES = [name for name, _short, _level in INSTITUTIONS]
+# (name, kind, role, files, may be empty) of every column of every file the runner writes.
+COLUMNS = list(_core.columns())
+# The columns that hold words (on/off, a generator's name, a switch schedule).
+TEXT_COLUMNS = {name for name, kind, _role, _files, _empty in COLUMNS if kind == "text"}
 
 
 def number_text(value):
@@ -52,8 +56,8 @@ def whole_number(value, flag):
     return number
 
 
-def box_text(value):
-    """A box: True or False, or the runner's on and off."""
+def on_off_text(value):
+    """Whether an institution is on: True or False, or the runner's on and off."""
     if isinstance(value, bool):
         return "on" if value else "off"
     return str(value)
@@ -77,11 +81,11 @@ def switch_text(change):
     if isinstance(change, str):
         return change
     try:
-        generation, boxes = change
+        generation, switches = change
     except (TypeError, ValueError):
         raise ValueError(f"switch {change!r}: expected (generation, {{institution: True or False}})") from None
     short = {name: short_name for name, short_name, _level in INSTITUTIONS}
-    items = [f"{short.get(name, name)}={box_text(on)}" for name, on in dict(boxes).items()]
+    items = [f"{short.get(name, name)}={on_off_text(on)}" for name, on in dict(switches).items()]
     return f"{number_text(generation)}:{','.join(items)}"
 
 
@@ -106,8 +110,8 @@ def model_texts(values):
     return [number_text(values[name]) for name, _flag, _default, _whole in MODEL_OPTIONS]
 
 
-def box_texts(values):
-    return [box_text(values[name]) for name in BOX_NAMES]
+def switch_state_texts(values):
+    return [on_off_text(values[name]) for name in INSTITUTION_NAMES]
 
 
 def switch_texts(switches):
@@ -123,4 +127,4 @@ def switch_texts(switches):
 # The options shared by vantorel.run and vantorel.World, with the runner's defaults.
 MODEL_DEFAULTS = [(name, default) for name, _flag, default, _whole in MODEL_OPTIONS]
 STREAM_DEFAULTS = [("switches", ()), ("stream_state", 1), ("rng", "minstd")]
-BOX_DEFAULTS = [(name, "off") for name in BOX_NAMES]
+BOX_DEFAULTS = [(name, "off") for name in INSTITUTION_NAMES]

@@ -7,7 +7,7 @@ import pandas as pd
 
 from . import _options
 
-_TEXT_COLUMNS = set(_options.BOX_NAMES) | {"switches", "rng"}
+_TEXT_COLUMNS = _options.TEXT_COLUMNS
 
 
 def read(path):

@@ -14,7 +14,7 @@ def run(**options):
     values = _options.bind(_SIGNATURE, "run", options)
     output = values["output"]
     columns, final_state = _core.run(
-        _options.model_texts(values), _options.box_texts(values), _options.switch_texts(values["switches"]),
+        _options.model_texts(values), _options.switch_state_texts(values), _options.switch_texts(values["switches"]),
         _options.number_text(values["stream_state"]), str(values["rng"]),
         _options.whole_number(values["runs"], "--runs"), _options.whole_number(values["every"], "--every"),
         bool(values["per_group"]),
@@ -30,14 +30,14 @@ run.__doc__ = """Runs the model as `vantorel-cli run` does and returns its rows 
 
 Every option of the runner is a keyword of the same name (underscores for dashes) and
 default. The columns and values are those of the runner's CSV: population rows
-(run, generation, altruist_share, mean_seg_level, mean_tax_rate) or, with per_group=True,
-one row per group (run, generation, group, size, altruists, seg_level, tax_rate,
-avg_payoff). Rows are taken after each generation's step; every=K keeps the generations
-that are multiples of K, and the last.
+(""" + _core.population_header().rstrip("\n").replace(",", ", ") + """) or, with
+per_group=True, one row per group (""" + _core.per_group_header().rstrip("\n").replace(",", ", ") + """).
+Rows are taken after each generation's step; every=K keeps the generations that are
+multiples of K, and the last.
 
 switches: a list of (generation, {"segmentation": True, "tax": False}), setting the
-boxes before that generation of every run (or the runner's texts "GEN:seg=on,tax=off").
-runs: consecutive runs in one stream, each starting with the boxes the last one left.
+switches before that generation of every run (or the runner's texts "GEN:seg=on,tax=off").
+runs: consecutive runs in one stream, each starting with the switches the last one left.
 stream_state, rng: the stream's state when the first run starts and its generator.
 output: also write the runner's CSV to this file.
 

@@ -7,15 +7,14 @@ import pandas as pd
 
 from . import _core, _options, _record
 
-_GRID_NAMES = [name for name, _flag, _default, _whole in _options.MODEL_OPTIONS] + _options.BOX_NAMES
+_GRID_NAMES = [name for name, _flag, _default, _whole in _options.MODEL_OPTIONS] + _options.INSTITUTION_NAMES
 _SIGNATURE = _options.keyword_signature(
     [("replicates", 10), ("seed", 1), ("rng", "philox"), ("stream_spacing", None), ("jobs", None),
      ("shard", "1/1"), ("switches", ()), ("burn_in", 0), ("cases", ()), ("progress", True)]
     + _options.MODEL_DEFAULTS + _options.BOX_DEFAULTS)
 
-_WHOLE = {name for name, _flag, _default, whole in _options.MODEL_OPTIONS if whole}
-_TEXT_COLUMNS = set(_options.BOX_NAMES) | {"switches", "rng"}
-_WHOLE_COLUMNS = _WHOLE | {"task", "replicate", "wars", "start_state", "final_state", "draws"}
+# The summary's columns: (kind, may be empty) by name.
+_SUMMARY = {name: (kind, empty) for name, kind, _role, files, empty in _options.COLUMNS if "sweep summary" in files}
 
 
 def sweep(grid=None, **options):
@@ -30,11 +29,11 @@ def sweep(grid=None, **options):
     texts = {name: grid.get(name, values[name]) for name in _GRID_NAMES}
     model = [_options.list_text(texts[name], _options.number_text)
              for name, _flag, _default, _whole in _options.MODEL_OPTIONS]
-    boxes = [_options.list_text(texts[name], _options.box_text) for name in _options.BOX_NAMES]
+    switches = [_options.list_text(texts[name], _options.on_off_text) for name in _options.INSTITUTION_NAMES]
     jobs = _core.cores() if values["jobs"] is None else _options.whole_number(values["jobs"], "--jobs")
     spacing = values["stream_spacing"]
     with _Progress(values["progress"]) as progress:
-        result = _core.sweep(model, boxes, _options.switch_texts(values["switches"]),
+        result = _core.sweep(model, switches, _options.switch_texts(values["switches"]),
                              _options.whole_number(values["replicates"], "--replicates"),
                              _options.number_text(values["seed"]), str(values["rng"]),
                              "" if spacing is None else _options.number_text(spacing), jobs,
@@ -55,7 +54,7 @@ def _case_text(case):
     the text "segmentation=on,war=0.5" itself."""
     if isinstance(case, str):
         return case
-    return ",".join(f"{name.replace('_', '-')}={_options.box_text(value) if name in _options.BOX_NAMES else _options.number_text(value)}"
+    return ",".join(f"{name.replace('_', '-')}={_options.on_off_text(value) if name in _options.INSTITUTION_NAMES else _options.number_text(value)}"
                     for name, value in dict(case).items())
 
 
@@ -67,10 +66,11 @@ def _frame(header, rows):
     columns = {}
     for i, name in enumerate(names):
         texts = [row[i] for row in fields]
+        kind, may_be_empty = _SUMMARY[name]
         # philox states are KEY:STREAM:POSITION texts; the other generators' are numbers.
-        if name in _TEXT_COLUMNS or any(":" in text for text in texts):
+        if kind == "text" or (kind == "state" and any(":" in text for text in texts)):
             columns[name] = np.array(texts, dtype=object)
-        elif name in _WHOLE_COLUMNS:
+        elif kind == "state" or (kind == "count" and not may_be_empty):
             numbers = [int(text) for text in texts]
             big = any(n > np.iinfo(np.int64).max for n in numbers)
             columns[name] = np.array(numbers, dtype=np.uint64 if big else np.int64)

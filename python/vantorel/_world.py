@@ -23,7 +23,7 @@ class World:
     def __init__(self, **options):
         values = _options.bind(_SIGNATURE, "World", options)
         self._world = _core.World(
-            _options.model_texts(values), _options.box_texts(values), _options.switch_texts(values["switches"]),
+            _options.model_texts(values), _options.switch_state_texts(values), _options.switch_texts(values["switches"]),
             _options.number_text(values["stream_state"]), str(values["rng"]))
 
     def step(self):
@@ -49,7 +49,7 @@ class World:
 
     @property
     def switches(self):
-        """The boxes as the last generation ran (the starting boxes before the first)."""
+        """The switches as the last generation ran (the starting switches before the first)."""
         return dict(self._world.switches)
 
     @property
@@ -57,7 +57,7 @@ class World:
         columns = self._world.groups
         dtype = [(name, np.bool_ if name in ("won", "survived") else column.dtype)
                  for name, column in columns.items()]
-        groups = np.empty(len(columns["size"]), dtype=dtype)
+        groups = np.empty(len(columns["won"]), dtype=dtype)
         for name, column in columns.items():
             groups[name] = column
         return groups
@@ -67,7 +67,7 @@ class World:
         return pd.DataFrame(self._world.population, copy=False)
 
     def __repr__(self):
-        return f"<vantorel.World: {len(self._world.groups['size'])} groups, generation {self.generation}>"
+        return f"<vantorel.World: {len(self._world.groups['won'])} groups, generation {self.generation}>"
 
 
 World.__init__.__signature__ = inspect.Signature(

@@ -65,7 +65,7 @@ TEST(RunCommand, PerGroupRowsAgreeWithPopulationRows) {
     double segSum = 0.0;
     for (int i = 0; i < 10; ++i) {
       const auto f = Fields(groupLines[1 + static_cast<size_t>(g * 10 + i)]);
-      ASSERT_EQ(f.size(), 8u);
+      ASSERT_EQ(f.size(), Fields(groupLines[0]).size());
       EXPECT_EQ(f[1], std::to_string(g));
       EXPECT_EQ(f[2], std::to_string(i));
       members += std::stol(f[3]);
@@ -113,7 +113,7 @@ TEST(RunCommand, SwitchTakesEffectFromItsGenerationOn) {
   for (size_t i = 0; i <= 10; ++i) EXPECT_EQ(a[i], b[i]) << "generation " << i - 1;
   EXPECT_NE(a, b);
 
-  // A switch at generation 0 is the same as starting with the boxes ticked.
+  // A switch at generation 0 is the same as starting with them switched on.
   EXPECT_EQ(RunCli({"run", "--generations", "30", "--switch", "0:tax=on,seg=on"}).out,
             RunCli({"run", "--generations", "30", "--segmentation", "on", "--tax", "on"}).out);
 }
@@ -249,7 +249,7 @@ TEST(RunCommand, InterruptWritesCompleteRowsAndReportsWhereItStopped) {
   const std::string text = ReadFile(out);
   ASSERT_EQ(text.back(), '\n');
   const auto lines = Lines(text);
-  for (size_t i = 1; i < lines.size(); ++i) ASSERT_EQ(Fields(lines[i]).size(), 5u) << lines[i];
+  for (size_t i = 1; i < lines.size(); ++i) ASSERT_EQ(Fields(lines[i]).size(), Fields(lines[0]).size()) << lines[i];
   const std::string last = Fields(lines.back())[1];
   const std::string message = ReadFile(err);
   EXPECT_NE(message.find("interrupted after generation " + last + " of run 1"), std::string::npos) << message;

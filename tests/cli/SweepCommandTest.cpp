@@ -14,6 +14,7 @@
 #include <gtest/gtest.h>
 
 #include "CliProcess.h"
+#include "Institution.h"
 #include "NumberFormat.h"
 
 namespace vantorel::testing {
@@ -102,9 +103,9 @@ TEST(SweepCommand, TheNumberOfJobsDoesNotChangeTheResults) {
 }
 
 // The mean of a column of `run` output, as the sweep forms it.
-double ColumnMean(const std::vector<std::string>& lines, size_t column) {
+double ColumnMean(const std::vector<std::string>& lines, const std::string& column) {
   long double sum = 0;
-  for (size_t i = 1; i < lines.size(); ++i) sum += std::stod(Fields(lines[i])[column]);
+  for (size_t i = 1; i < lines.size(); ++i) sum += std::stod(Named(lines[0], lines[i])[column]);
   return static_cast<double>(sum / static_cast<long double>(lines.size() - 1));
 }
 
@@ -133,15 +134,17 @@ TEST(SweepCommand, ATaskIsTheRunFromItsStartingState) {
       EXPECT_NE(run.err.find("stream-state " + task["final_state"] + "\n"), std::string::npos) << run.err;
 
       const auto rows = Lines(run.out);
-      const auto last = Fields(rows.back());
-      EXPECT_EQ(task["final_altruist_share"], last[2]);
-      EXPECT_EQ(task["final_seg_level"], last[3]);
-      EXPECT_EQ(task["final_tax_rate"], last[4]);
-      EXPECT_NEAR(std::stod(task["mean_altruist_share"]), ColumnMean(rows, 2), 1e-15);
-      EXPECT_NEAR(std::stod(task["mean_seg_level"]), ColumnMean(rows, 3), 1e-15);
-      EXPECT_NEAR(std::stod(task["mean_tax_rate"]), ColumnMean(rows, 4), 1e-15);
+      auto last = Named(rows.front(), rows.back());
+      EXPECT_EQ(task["final_altruist_share"], last["altruist_share"]);
+      EXPECT_NEAR(std::stod(task["mean_altruist_share"]), ColumnMean(rows, "altruist_share"), 1e-15);
+      for (const InstitutionInfo& info : kInstitutionInfo) {
+        EXPECT_EQ(task[std::string("final_") + info.levelName], last[info.meanLevelName]) << info.name;
+        EXPECT_NEAR(std::stod(task[std::string("mean_") + info.levelName]), ColumnMean(rows, info.meanLevelName), 1e-15)
+            << info.name;
+      }
       int majority = 0;
-      for (size_t g = 1; g < rows.size(); ++g) majority += std::stod(Fields(rows[g])[2]) > 0.5 ? 1 : 0;
+      for (size_t g = 1; g < rows.size(); ++g)
+        majority += std::stod(Named(rows[0], rows[g])["altruist_share"]) > 0.5 ? 1 : 0;
       EXPECT_EQ(std::stod(task["altruist_majority_share"]), majority / 40.0);
       // Every group is drawn in every generation; the odd group out sits each war out.
       EXPECT_EQ(task["wars"], std::to_string(40 * 2));

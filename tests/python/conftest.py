@@ -23,13 +23,16 @@ def run_cli(*args, check=True):
 
 
 def read_csv_text(text):
-    """The runner's CSV as pandas reads it with exact reals."""
+    """The runner's CSV as pandas reads it with exact reals; the statistics that may be
+    empty (the window's means, the deviation, the first majority and the correlations,
+    for every institution) read an empty field as NaN."""
     from io import StringIO
+    from vantorel import _options
+    empty = ["mean_altruist_share", "altruist_majority_share", "sd_altruist_share", "first_majority_generation"]
+    for _name, _short, level in _options.INSTITUTIONS:
+        empty += [f"mean_{level}", f"corr_altruists_{level}"]
     return pd.read_csv(StringIO(text), float_precision="round_trip", keep_default_na=False,
-                       na_values={"mean_altruist_share": [""], "altruist_majority_share": [""],
-                                  "mean_seg_level": [""], "mean_tax_rate": [""],
-                                  "sd_altruist_share": [""], "first_majority_generation": [""],
-                                  "corr_altruists_seg_level": [""], "corr_altruists_tax_rate": [""]})
+                       na_values={name: [""] for name in empty})
 
 
 def keywords(args):

@@ -47,8 +47,10 @@ def test_rows_and_stream_state_equal_the_runner(args):
 def test_whole_number_columns_are_integers_and_reals_doubles():
     population = vantorel.run(generations=10)
     per_group = vantorel.run(generations=10, per_group=True)
-    assert [population[c].dtype for c in population] == [np.int64] * 2 + [np.float64] * 3
-    assert [per_group[c].dtype for c in per_group] == [np.int64] * 5 + [np.float64] * 3
+    # A level per institution, beside the altruist share or the average payoff.
+    levels = len(vantorel._options.INSTITUTIONS)
+    assert [population[c].dtype for c in population] == [np.int64] * 2 + [np.float64] * (1 + levels)
+    assert [per_group[c].dtype for c in per_group] == [np.int64] * 5 + [np.float64] * (levels + 1)
 
 
 @pytest.mark.parametrize("switches", [

@@ -5,6 +5,9 @@ import pytest
 
 import vantorel
 
+# Each institution's level column in per-group rows.
+LEVELS = [level for _name, _short, level in vantorel._options.INSTITUTIONS]
+
 OPTIONS = [
     pytest.param({}, id="defaults"),
     pytest.param({"segmentation": "on", "tax": True, "war": 1, "agents": 300, "initial_altruists": 0.5},
@@ -31,7 +34,7 @@ def test_groups_are_the_per_group_rows_of_the_last_generation(options):
     expected = vantorel.run(generations=60, per_group=True, **options)
     last = expected[expected.generation == 59].reset_index(drop=True)
     groups = vantorel.World(generations=60, **options).run().groups
-    for column in ("size", "altruists", "seg_level", "tax_rate", "avg_payoff"):
+    for column in ("size", "altruists", *LEVELS, "avg_payoff"):
         np.testing.assert_array_equal(groups[column], last[column].to_numpy(), err_msg=column)
 
 
@@ -49,11 +52,11 @@ def test_wars_won_add_up_to_the_sweeps_count():
 
 def test_groups_are_a_structured_array_of_the_named_fields():
     groups = vantorel.World(groups=8, agents=64).step().groups
-    assert groups.dtype.names == ("size", "altruists", "seg_level", "tax_rate", "avg_payoff", "won", "survived")
+    assert groups.dtype.names == ("size", "altruists", *LEVELS, "avg_payoff", "won", "survived")
     assert groups["won"].dtype == np.bool_ and len(groups) == 8 and groups["size"].sum() == 64
 
 
-def test_switches_show_the_boxes_in_force():
+def test_switches_show_which_institutions_are_on():
     world = vantorel.World(switches=[(2, {"tax": True})])
     assert world.switches == {"segmentation": False, "tax": False}
     world.run(3)

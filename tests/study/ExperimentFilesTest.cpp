@@ -136,7 +136,7 @@ size_t ModelIndex(const std::string& flag) {
 
 TEST(SweepFile, ReadsEachKindOfKeyIntoTheSweepsOptions) {
   SweepOptions options = DefaultSweepOptions();
-  options.switches = {"5:tax=on"};  // replaced by the file's
+  options.switchChanges = {"5:tax=on"};  // replaced by the file's
   const std::string path = WriteTemp(
       "command = \"sweep\"\nmigration = [0, 0.05]\ngenerations = 40\ntax = [\"on\", \"off\"]\n"
       "switch = [\"10:seg=on\", \"20:seg=off\"]\ncase = \"war=0.2\"\nreplicates = 3\nseed = 42\n"
@@ -148,9 +148,9 @@ TEST(SweepFile, ReadsEachKindOfKeyIntoTheSweepsOptions) {
   EXPECT_EQ(options.modelValues[ModelIndex("--migration")], "0,0.05");
   EXPECT_EQ(options.modelValues[ModelIndex("--generations")], "40");
   EXPECT_EQ(options.modelValues[ModelIndex("--agents")], DefaultModelTexts()[ModelIndex("--agents")]);
-  EXPECT_EQ(options.boxes[Index(Institution::Tax)], "on,off");
-  EXPECT_EQ(options.boxes[Index(Institution::Segmentation)], "off");
-  EXPECT_EQ(options.switches, (std::vector<std::string>{"10:seg=on", "20:seg=off"}));
+  EXPECT_EQ(options.startingSwitches[Index(Institution::Tax)], "on,off");
+  EXPECT_EQ(options.startingSwitches[Index(Institution::Segmentation)], "off");
+  EXPECT_EQ(options.switchChanges, (std::vector<std::string>{"10:seg=on", "20:seg=off"}));
   EXPECT_EQ(options.cases, std::vector<std::string>{"war=0.2"});
   EXPECT_EQ(options.replicates, 3);
   EXPECT_EQ(options.seed, "42");

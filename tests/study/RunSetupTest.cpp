@@ -17,6 +17,15 @@ RunRequest Request(const std::string& generations) {
   return request;
 }
 
+// The form of a switch, naming every institution: "GEN:seg=on|off[,tax=on|off]".
+std::string SwitchForm() {
+  std::string form = "GEN:";
+  for (size_t i = 0; i < kInstitutionCount; ++i) {
+    form += std::string(i == 0 ? "" : "[,") + kInstitutionInfo[i].shortName + "=on|off" + (i == 0 ? "" : "]");
+  }
+  return form;
+}
+
 TEST(PrepareRun, RefusesInTheRunnersOrderAndWords) {
   struct Case {
     RunRequest request;
@@ -29,9 +38,9 @@ TEST(PrepareRun, RefusesInTheRunnersOrderAndWords) {
   badRuns.every = 0;
   RunRequest badEvery = Request("10");
   badEvery.every = 0;
-  badEvery.switches = {"x"};
+  badEvery.switchChanges = {"x"};
   RunRequest badSwitch = Request("10");
-  badSwitch.switches = {"5:seg=on", "7:tax=maybe"};
+  badSwitch.switchChanges = {"5:seg=on", "7:tax=maybe"};
   badSwitch.streamState = "0";
   RunRequest badState = Request("10");
   badState.streamState = "0";
@@ -41,7 +50,7 @@ TEST(PrepareRun, RefusesInTheRunnersOrderAndWords) {
       {badModelAndRuns, "--generations x: must be a whole number from 0 to 2147483647, in decimal digits only"},
       {badRuns, "--runs 0: must be a whole number from 1 to 2147483647"},
       {badEvery, "--every 0: must be a whole number from 1 to 2147483647"},
-      {badSwitch, "--switch 7:tax=maybe: expected GEN:seg=on|off[,tax=on|off]"},
+      {badSwitch, "--switch 7:tax=maybe: expected " + SwitchForm()},
       {badState, "--stream-state 0: must be a whole number from 1 to 2147483646"},
       {badRng, "--rng other: must be minstd (the model's own generator), splitmix64 or philox"},
   };
@@ -51,8 +60,8 @@ TEST(PrepareRun, RefusesInTheRunnersOrderAndWords) {
   }
 }
 
-// Records the boxes each generation runs with, per run; stops when told.
-class BoxesHost : public RunsHost {
+// Records the switches each generation runs with, per run; stops when told.
+class SwitchesHost : public RunsHost {
  public:
   int32_t stopInRun = 0;
   std::vector<std::vector<Switches>> runs;
@@ -64,29 +73,29 @@ class BoxesHost : public RunsHost {
   bool Stopped() const override { return stopped_; }
   bool StopRequested() override { return stopped_ && runs.back().size() == 2; }
   Switches CurrentSwitches(int32_t generation) override {
-    schedule->Apply(generation, *boxes);
-    runs.back().push_back(*boxes);
-    return *boxes;
+    schedule->Apply(generation, *switches);
+    runs.back().push_back(*switches);
+    return *switches;
   }
   void GenerationDone(const World&, int32_t) override {}
 
   SwitchSchedule* schedule = nullptr;
-  Switches* boxes = nullptr;
+  Switches* switches = nullptr;
 
  private:
   bool stopped_ = false;
 };
 
-TEST(RunConsecutively, EachRunRewindsTheScheduleAndStartsWithTheBoxesLeft) {
+TEST(RunConsecutively, EachRunRewindsTheScheduleAndStartsWithTheSwitchesLeft) {
   RunRequest request = Request("4");
-  request.switches = {"1:tax=on", "3:seg=on,tax=off"};
+  request.switchChanges = {"1:tax=on", "3:seg=on,tax=off"};
   RunSetup setup;
   ASSERT_FALSE(PrepareRun(request, setup));
-  Switches boxes;
-  BoxesHost host;
+  Switches switches;
+  SwitchesHost host;
   host.schedule = &setup.schedule;
-  host.boxes = &boxes;
-  EXPECT_EQ(RunConsecutively(setup, 2, boxes, host), 3);
+  host.switches = &switches;
+  EXPECT_EQ(RunConsecutively(setup, 2, switches, host), 3);
   const Switches off{}, tax{{false, true}}, seg{{true, false}}, both{{true, true}};
   ASSERT_EQ(host.runs.size(), 2u);
   EXPECT_EQ(host.runs[0], (std::vector<Switches>{off, tax, tax, seg}));
@@ -96,12 +105,12 @@ TEST(RunConsecutively, EachRunRewindsTheScheduleAndStartsWithTheBoxesLeft) {
 TEST(RunConsecutively, AStoppedRunIsTheLast) {
   RunSetup setup;
   ASSERT_FALSE(PrepareRun(Request("4"), setup));
-  Switches boxes;
-  BoxesHost host;
+  Switches switches;
+  SwitchesHost host;
   host.stopInRun = 2;
   host.schedule = &setup.schedule;
-  host.boxes = &boxes;
-  EXPECT_EQ(RunConsecutively(setup, 3, boxes, host), 2);
+  host.switches = &switches;
+  EXPECT_EQ(RunConsecutively(setup, 3, switches, host), 2);
   EXPECT_EQ(host.runs.size(), 2u);
 }
 

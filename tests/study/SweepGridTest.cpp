@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include "GridValues.h"
+#include "SwitchTexts.h"
 #include "ModelOptions.h"
 #include "SweepGrid.h"
 
@@ -107,7 +108,7 @@ TEST(SweepGrid, TasksRunThroughTheOptionsInOrderWithReplicatesInnermost) {
   texts[0] = "100,200";    // --agents
   texts[6] = "0:0.2:0.1";  // --migration
   SweepGrid grid;
-  ASSERT_FALSE(SweepGrid::Build(texts, {"off", "on,off"}, 2, grid));
+  ASSERT_FALSE(SweepGrid::Build(texts, SwitchTexts({{Institution::Tax, "on,off"}}), 2, grid));
   ASSERT_EQ(grid.TaskCount(), 2 * 3 * 2 * 2);
 
   int64_t number = 0;
@@ -135,13 +136,13 @@ TEST(SweepGrid, EveryCombinationIsValidatedNotOnlyEachValue) {
   texts[0] = "80,400";  // 80 agents are enough for 20 groups ...
   texts[1] = "20,25";   // ... but not for 25
   SweepGrid grid;
-  ASSERT_FALSE(SweepGrid::Build(texts, {"off", "off"}, 1, grid));
+  ASSERT_FALSE(SweepGrid::Build(texts, SwitchTexts(), 1, grid));
   const auto problem = grid.FirstInvalidPoint();
   ASSERT_TRUE(problem);
   EXPECT_EQ(problem->rfind("--agents 80:", 0), 0u) << *problem;
 
   texts[0] = "100,400";
-  ASSERT_FALSE(SweepGrid::Build(texts, {"off", "off"}, 1, grid));
+  ASSERT_FALSE(SweepGrid::Build(texts, SwitchTexts(), 1, grid));
   EXPECT_FALSE(grid.FirstInvalidPoint());
 }
 
@@ -167,7 +168,7 @@ TEST(SweepGrid, GridsOfTooManyTasksAreRefusedAtTheOptionThatPassesTheLimit) {
     texts[0] = c.agents;
     texts[7] = c.war;
     SweepGrid grid;
-    const auto error = SweepGrid::Build(texts, {"off", "off"}, c.replicates, grid);
+    const auto error = SweepGrid::Build(texts, SwitchTexts(), c.replicates, grid);
     if (c.refusal.empty()) {
       EXPECT_FALSE(error) << *error;
       EXPECT_EQ(grid.TaskCount(), c.replicates * (c.war == "0,1" ? 2 : 1));
@@ -198,12 +199,13 @@ TEST(SweepGrid, AValueListedTwiceInAnOptionIsRefused) {
     std::vector<std::string> texts = DefaultModelTexts();
     texts[c.option] = c.text;
     SweepGrid grid;
-    EXPECT_EQ(SweepGrid::Build(texts, {"off", "off"}, 1, grid).value_or(""), c.refusal) << c.text;
+    EXPECT_EQ(SweepGrid::Build(texts, SwitchTexts(), 1, grid).value_or(""), c.refusal) << c.text;
   }
   SweepGrid grid;
-  EXPECT_EQ(SweepGrid::Build(DefaultModelTexts(), {"on,off,on", "off"}, 1, grid).value_or(""),
-            "--segmentation on,off,on: on appears twice");
-  EXPECT_EQ(SweepGrid::Build(DefaultModelTexts(), {"off", "off,off"}, 1, grid).value_or(""),
+  EXPECT_EQ(
+      SweepGrid::Build(DefaultModelTexts(), SwitchTexts({{Institution::Segmentation, "on,off,on"}}), 1, grid).value_or(""),
+      "--segmentation on,off,on: on appears twice");
+  EXPECT_EQ(SweepGrid::Build(DefaultModelTexts(), SwitchTexts({{Institution::Tax, "off,off"}}), 1, grid).value_or(""),
             "--tax off,off: off appears twice");
 }
 
@@ -211,7 +213,7 @@ TEST(SweepGrid, AValueOutOfRangeFromADecimalCommaIsHinted) {
   std::vector<std::string> texts = DefaultModelTexts();
   texts[7] = "0,25";  // --war: 0 and 25
   SweepGrid grid;
-  ASSERT_FALSE(SweepGrid::Build(texts, {"off", "off"}, 1, grid));
+  ASSERT_FALSE(SweepGrid::Build(texts, SwitchTexts(), 1, grid));
   EXPECT_EQ(grid.FirstInvalidPoint().value_or(""),
             "--war 25: must be a number from 0 to 1 (the comma in 0,25 separates two list items; a decimal takes a "
             "point: 0.25)");
@@ -220,10 +222,10 @@ TEST(SweepGrid, AValueOutOfRangeFromADecimalCommaIsHinted) {
 TEST(SweepGrid, MostGenerationsIsTheLargestOfTheGrid) {
   std::vector<std::string> texts = DefaultModelTexts();
   SweepGrid grid;
-  ASSERT_FALSE(SweepGrid::Build(texts, {"off", "off"}, 1, grid));
+  ASSERT_FALSE(SweepGrid::Build(texts, SwitchTexts(), 1, grid));
   EXPECT_EQ(grid.MostGenerations(), 50000);
   texts[2] = "10,300,20";
-  ASSERT_FALSE(SweepGrid::Build(texts, {"off", "off"}, 1, grid));
+  ASSERT_FALSE(SweepGrid::Build(texts, SwitchTexts(), 1, grid));
   EXPECT_EQ(grid.MostGenerations(), 300);
 }
 
@@ -262,7 +264,7 @@ TEST(SweepGridCases, EachCaseSetsItsValuesOverTheWholeGrid) {
   std::vector<std::string> texts = DefaultModelTexts();
   texts[6] = "0,0.1";  // --migration
   SweepGrid grid;
-  ASSERT_FALSE(SweepGrid::Build(texts, {"off", "off"}, 1, grid));
+  ASSERT_FALSE(SweepGrid::Build(texts, SwitchTexts(), 1, grid));
   ASSERT_FALSE(grid.SetCases({"segmentation=on,tax=on", "war=0.5"}));
   ASSERT_EQ(grid.TaskCount(), 4);
   struct Expected {
@@ -292,7 +294,7 @@ TEST(SweepGridCases, RefusesWhatCannotBeACase) {
     std::vector<std::string> texts = DefaultModelTexts();
     texts[6] = "0,0.1";
     SweepGrid grid;
-    ASSERT_FALSE(SweepGrid::Build(texts, {"off", "off"}, 1, grid));
+    ASSERT_FALSE(SweepGrid::Build(texts, SwitchTexts(), 1, grid));
     const auto error = grid.SetCases({c.text});
     ASSERT_TRUE(error) << c.text;
     EXPECT_EQ(error->rfind("--case " + c.text + ": ", 0), 0u) << *error;

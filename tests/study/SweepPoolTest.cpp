@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include "SwitchTexts.h"
 #include "ModelOptions.h"
 #include "SweepGrid.h"
 #include "SweepPool.h"
@@ -19,7 +20,7 @@ SweepGrid Grid(const std::string& generations, int64_t replicates) {
   std::vector<std::string> texts = DefaultModelTexts();
   texts[2] = generations;  // --generations
   SweepGrid grid;
-  EXPECT_FALSE(SweepGrid::Build(texts, {"on,off", "off"}, replicates, grid));
+  EXPECT_FALSE(SweepGrid::Build(texts, SwitchTexts({{Institution::Segmentation, "on,off"}}), replicates, grid));
   return grid;
 }
 

@@ -5,7 +5,7 @@
 namespace vantorel::study {
 namespace {
 
-TEST(SwitchSchedule, ParsesEitherOrBothBoxes) {
+TEST(SwitchSchedule, ParsesEitherOrBothSwitches) {
   struct Case {
     std::string text;
     int32_t generation;
@@ -62,11 +62,11 @@ TEST(SwitchSchedule, AppliesChangesInGenerationOrderAndRewindsPerRun) {
   schedule.Add({5, false, std::nullopt});  // same generation: the later one wins
   for (int run = 0; run < 2; ++run) {
     schedule.Rewind();
-    Switches boxes;
+    Switches switches;
     std::vector<Switches> seen;
     for (int32_t g = 0; g < 7; ++g) {
-      schedule.Apply(g, boxes);
-      seen.push_back(boxes);
+      schedule.Apply(g, switches);
+      seen.push_back(switches);
     }
     EXPECT_EQ(seen[1], (Switches{false, false}));
     EXPECT_EQ(seen[2], (Switches{false, true}));

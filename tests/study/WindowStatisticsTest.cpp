@@ -1,6 +1,7 @@
 // Window statistics against figures worked out by hand on a six-generation fixture.
 #include <cmath>
 #include <optional>
+#include <string>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -16,7 +17,12 @@ const double kShares[] = {0.2, 0.6, 0.4, 0.8, 0.9, 0.3};
 
 WindowStatistics Fed(int64_t burnIn, const double* shares = kShares, int count = 6) {
   WindowStatistics stats(burnIn);
-  for (int g = 0; g < count; ++g) stats.Add(g, {shares[g], 0.1 * (g + 1), 0.5});
+  for (int g = 0; g < count; ++g) {
+    PopulationPoint point{shares[g]};
+    point.meanLevel[Index(Institution::Segmentation)] = 0.1 * (g + 1);
+    point.meanLevel[Index(Institution::Tax)] = 0.5;
+    stats.Add(g, point);
+  }
   return stats;
 }
 
@@ -44,17 +50,17 @@ TEST(WindowStatistics, MatchHandComputationForEachWindow) {
     SCOPED_TRACE(e.burnIn);
     const WindowStatistics s = Fed(e.burnIn);
     EXPECT_EQ(s.WindowSize(), 6 - e.burnIn);
-    EXPECT_NEAR(*s.Value(WindowStat::MeanAltruistShare), e.mean, 1e-15);
-    EXPECT_NEAR(*s.Value(WindowStat::AltruistMajorityShare), e.majority, 1e-15);
-    EXPECT_NEAR(*s.Value(WindowStat::MeanSegLevel), e.meanSeg, 1e-15);
-    EXPECT_NEAR(*s.Value(WindowStat::MeanTaxRate), 0.5, 1e-15);
-    EXPECT_NEAR(*s.Value(WindowStat::SdAltruistShare), e.sd, 1e-14);
+    EXPECT_NEAR(*s.Value("mean_altruist_share"), e.mean, 1e-15);
+    EXPECT_NEAR(*s.Value("altruist_majority_share"), e.majority, 1e-15);
+    EXPECT_NEAR(*s.Value("mean_seg_level"), e.meanSeg, 1e-15);
+    EXPECT_NEAR(*s.Value("mean_tax_rate"), 0.5, 1e-15);
+    EXPECT_NEAR(*s.Value("sd_altruist_share"), e.sd, 1e-14);
     // The first majority is counted over the whole run, burn-in included.
-    EXPECT_EQ(s.Value(WindowStat::FirstMajorityGeneration), 1.0);
-    EXPECT_EQ(s.Value(WindowStat::AltruistEpisodes), e.episodes);
-    ASSERT_TRUE(s.Value(WindowStat::CorrAltruistsSegLevel).has_value());
-    EXPECT_NEAR(*s.Value(WindowStat::CorrAltruistsSegLevel), *e.corrSeg, 1e-13);
-    EXPECT_FALSE(s.Value(WindowStat::CorrAltruistsTaxRate).has_value()) << "the tax rate is constant";
+    EXPECT_EQ(s.Value("first_majority_generation"), 1.0);
+    EXPECT_EQ(s.Value("altruist_episodes"), e.episodes);
+    ASSERT_TRUE(s.Value("corr_altruists_seg_level").has_value());
+    EXPECT_NEAR(*s.Value("corr_altruists_seg_level"), *e.corrSeg, 1e-13);
+    EXPECT_FALSE(s.Value("corr_altruists_tax_rate").has_value()) << "the tax rate is constant";
   }
 }
 
@@ -64,34 +70,69 @@ TEST(WindowStatistics, MeansAreTheExtendedSumDividedOnce) {
   const WindowStatistics s = Fed(0, shares, 6);
   long double sum = 0;
   for (double v : shares) sum += v;
-  EXPECT_EQ(*s.Value(WindowStat::MeanAltruistShare), static_cast<double>(sum / 6));
+  EXPECT_EQ(*s.Value("mean_altruist_share"), static_cast<double>(sum / 6));
 }
 
 TEST(WindowStatistics, ShortOrFlatWindowsLeaveUndefinedFiguresEmpty) {
   const WindowStatistics none(0);
-  for (const WindowStatInfo& info : WindowStats()) {
-    if (info.stat != WindowStat::AltruistEpisodes) {
-      EXPECT_FALSE(none.Value(info.stat)) << info.column;
+  for (const Statistic& statistic : Statistics()) {
+    if (statistic.reduction != Reduction::EpisodesAbove) {
+      EXPECT_FALSE(none.Value(statistic)) << statistic.info.name;
     }
   }
-  EXPECT_EQ(none.Value(WindowStat::AltruistEpisodes), 0.0);
+  EXPECT_EQ(none.Value("altruist_episodes"), 0.0);
 
   const WindowStatistics one = Fed(5);
-  EXPECT_EQ(one.Value(WindowStat::MeanAltruistShare), 0.3);
-  EXPECT_FALSE(one.Value(WindowStat::SdAltruistShare));
-  EXPECT_FALSE(one.Value(WindowStat::CorrAltruistsSegLevel));
+  EXPECT_EQ(one.Value("mean_altruist_share"), 0.3);
+  EXPECT_FALSE(one.Value("sd_altruist_share"));
+  EXPECT_FALSE(one.Value("corr_altruists_seg_level"));
 
   // A run that starts with a majority and keeps it: one episode from generation 0, a
   // constant share and so no correlations.
   const double always[] = {0.75, 0.75, 0.75};
   const WindowStatistics flat = Fed(0, always, 3);
-  EXPECT_EQ(flat.Value(WindowStat::FirstMajorityGeneration), 0.0);
-  EXPECT_EQ(flat.Value(WindowStat::AltruistEpisodes), 1.0);
-  EXPECT_EQ(flat.Value(WindowStat::SdAltruistShare), 0.0);
-  EXPECT_FALSE(flat.Value(WindowStat::CorrAltruistsSegLevel));
+  EXPECT_EQ(flat.Value("first_majority_generation"), 0.0);
+  EXPECT_EQ(flat.Value("altruist_episodes"), 1.0);
+  EXPECT_EQ(flat.Value("sd_altruist_share"), 0.0);
+  EXPECT_FALSE(flat.Value("corr_altruists_seg_level"));
 
   const double never[] = {0.5, 0.1, 0.5};
-  EXPECT_FALSE(Fed(0, never, 3).Value(WindowStat::FirstMajorityGeneration)) << "exactly one half is no majority";
+  EXPECT_FALSE(Fed(0, never, 3).Value("first_majority_generation")) << "exactly one half is no majority";
+}
+
+TEST(WindowStatistics, EveryInstitutionHasItsMeanFinalAndCorrelation) {
+  // Institution i's level rises by 0.05 (i + 1) a generation: over generations 0 to 5 its
+  // mean is 2.5 steps and its last 5 steps; its correlation with the altruist share is
+  // that of the generation's number, whatever the step.
+  WindowStatistics stats(0);
+  for (int g = 0; g < 6; ++g) {
+    PopulationPoint point{kShares[g]};
+    for (size_t i = 0; i < kInstitutionCount; ++i) point.meanLevel[i] = 0.05 * static_cast<double>((i + 1) * g);
+    stats.Add(g, point);
+  }
+  const double corr = 0.09 / std::sqrt(59.0 / 150 * 0.175);
+  for (size_t i = 0; i < kInstitutionCount; ++i) {
+    const std::string level = kInstitutionInfo[i].levelName;
+    SCOPED_TRACE(level);
+    const double step = 0.05 * static_cast<double>(i + 1);
+    EXPECT_NEAR(*stats.Value("mean_" + level), 2.5 * step, 1e-15);
+    EXPECT_EQ(stats.Value("final_" + level), 0.05 * static_cast<double>((i + 1) * 5));
+    EXPECT_NEAR(*stats.Value("corr_altruists_" + level), corr, 1e-13);
+  }
+}
+
+TEST(WindowStatistics, FinalFiguresAreTheLastGenerationsOrTheStarts) {
+  // The last generation counts whatever the burn-in.
+  EXPECT_EQ(Fed(4).Value("final_altruist_share"), 0.3);
+  EXPECT_EQ(Fed(4).Value("final_tax_rate"), 0.5);
+  // A run of no generations reports its start as final, and no means.
+  WindowStatistics none(0);
+  PopulationPoint start{0.25};
+  start.meanLevel[Index(Institution::Tax)] = 0.75;
+  none.Begin(start);
+  EXPECT_EQ(none.Value("final_altruist_share"), 0.25);
+  EXPECT_EQ(none.Value("final_tax_rate"), 0.75);
+  EXPECT_FALSE(none.Value("mean_altruist_share"));
 }
 
 TEST(WindowStatistics, BurnInMustLeaveAGeneration) {
