@@ -31,9 +31,18 @@ AppRunHost::AppRunHost(RunControl& control, ControlPanel& panel, ChartWindow& ch
       chart_(chart),
       numGroups_(groupCount),
       numAgents_(agentCount),
-      series_(control.runs, rounds) {}
+      series_(control.runs, rounds) {
+  sinceEvents_.start();
+}
 
-void AppRunHost::HandlePendingEvents() { QCoreApplication::processEvents(); }
+void AppRunHost::HandlePendingEvents() {
+  if (control_.slowMotion || sinceEvents_.hasExpired(kEventPeriodMilliseconds)) {
+    QCoreApplication::processEvents();
+    sinceEvents_.restart();
+  } else {
+    QCoreApplication::sendPostedEvents();
+  }
+}
 
 void AppRunHost::ShowProgress(int32_t generation) { panel_.progressBar->SetPosition(generation); }
 

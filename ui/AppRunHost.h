@@ -1,8 +1,18 @@
 #pragma once
-// The app's side of the run loop: events are handled once per generation, the progress
+// The app's side of the run loop: events are handled between generations, the progress
 // goes to the panel's progress bar, the run control's flags steer the run, the
 // institutions are read from the panel's check boxes and every generation is drawn on the
 // chart and its three series recorded for Export Data.
+//
+// Events are handled in two ways. Posted events (queued calls, repaint requests, the
+// clicks a test queues) are delivered at every turn: looking for them takes no system
+// call. The window system's events (the user's clicks and keys, exposures) and timers are
+// fetched only every few milliseconds, or at every turn in slow motion: fetching them
+// polls the display connection, which costs about a quarter of a default generation.
+// Whatever is delivered at a turn acts from the generation about to run, as before; a
+// user's click merely waits up to a few milliseconds in the queue, far less than a frame.
+#include <QElapsedTimer>
+
 #include "RunLoop.h"
 #include "RunSeries.h"
 
@@ -21,6 +31,8 @@ class AppRunHost final : public RunHost {
 
   // The only moment of a run at which clicks and ticks on the panel take effect.
   void HandlePendingEvents() override;
+  // How long the window system's events may wait during a run at normal speed.
+  static constexpr qint64 kEventPeriodMilliseconds = 4;
   void ShowProgress(int32_t generation) override;
   bool StopRequested() override;
   // In slow motion, a busy pause before each generation.
@@ -35,6 +47,7 @@ class AppRunHost final : public RunHost {
   int32_t numGroups_;
   int32_t numAgents_;
   SeriesRecording series_;
+  QElapsedTimer sinceEvents_;
 };
 
 }  // namespace vantorel::ui
