@@ -144,8 +144,7 @@ void GroupsWindow::UpdateStatus() {
 }
 
 void GroupsWindow::RefreshIfDue() {
-  constexpr qint64 kFrameMilliseconds = 16;
-  if (!isVisible() || (sinceShown_.isValid() && !sinceShown_.hasExpired(kFrameMilliseconds))) return;
+  if (!isVisible() || (sinceShown_.isValid() && !sinceShown_.hasExpired(kRefreshMilliseconds))) return;
   RefreshNow();
 }
 

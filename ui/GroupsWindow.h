@@ -8,9 +8,9 @@
 //
 // Pointing at a row shows that group's numbers in the status line, at the strip's column
 // under the pointer or else at the newest; a click keeps that group's numbers there (and
-// outlines its row) while the pointer is elsewhere. The window follows a run as the chart
-// does: the groups are taken every 25 generations and the window is repainted at most
-// once a frame, and once more when the run ends.
+// highlights its number) while the pointer is elsewhere. The window follows a run: the
+// groups are taken every 25 generations and the window is repainted ten times a second,
+// and once more when the run ends.
 //
 // A right click opens its menu: Save Image… saves the rows and their header as a PNG
 // file, as the chart's Save Image… does.
@@ -65,7 +65,10 @@ class GroupsWindow : public Form {
   // What the status line says of group `group` at column `column` of the groups shown.
   QString Describe(int32_t group, int32_t column) const;
 
-  // Repaints the rows if the last repaint is a frame ago; RefreshNow repaints at once.
+  // Repaints the rows if the last repaint is kRefreshMilliseconds ago; RefreshNow repaints
+  // at once. A repaint lays out a hundred numbers, which costs as much as 40 generations,
+  // and numbers that change faster than ten times a second cannot be read anyway.
+  static constexpr qint64 kRefreshMilliseconds = 100;
   void RefreshIfDue();
   void RefreshNow();
 
