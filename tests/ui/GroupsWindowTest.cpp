@@ -204,6 +204,7 @@ void CtrlGIn(QWidget* window) {
 }
 
 TEST_P(OpenGroupsTest, ShowsTheWindowWhetherARunIsGoingOnOrNot) {
+  EXPECT_EQ(Panel().groupsButton->text(), QStringLiteral("Groups…"));
   ASSERT_FALSE(Groups().isVisible());
   GetParam().open();
   EXPECT_TRUE(Groups().isVisible());
