@@ -252,6 +252,27 @@ TEST_F(GroupsWindowTest, AStoppedRunEndsWithTheGenerationItStoppedAtAndTheNextRu
   EXPECT_EQ(next.Generation(1), 9);
 }
 
+TEST_F(GroupsWindowTest, ARunInsideAnotherIsShownWhileItRunsAndTheOuterRunAfterwards) {
+  // Stop Running and Run Simulation at the same turn start a second run inside the first
+  // (see RunSteeringTest), which goes on once the second returns.
+  int32_t shownDuringInner = 0;
+  chart.afterGeneration = [&](int drawn) {
+    if (drawn == 3) {
+      ClickAtNextTurn(Panel().stopButton);
+      ClickAtNextTurn(Panel().runButton);
+    }
+    if (drawn == 5) shownDuringInner = Groups().Shown().Run();
+  };
+  SetRounds(6);
+  Click(Panel().runButton);
+  EXPECT_EQ(shownDuringInner, FirstRun() + 1);
+  const GroupHistory& shown = Groups().Shown();
+  EXPECT_EQ(shown.Run(), FirstRun()) << "the outer run ended last";
+  ASSERT_EQ(shown.Columns(), 2);
+  EXPECT_EQ(shown.Generation(0), 0);
+  EXPECT_EQ(shown.Generation(1), 5);
+}
+
 TEST_F(GroupsWindowTest, ALongRunKeepsItsNewestColumnsAndScrollsTheOlderOnesOut) {
   // 401 columns are taken (generations 0, 25, ..., 10000); the oldest goes.
   const PerGroupHost reference = Run(10001, {false, false});
