@@ -7,6 +7,7 @@
 
 #include "ChartWindow.h"
 #include "ControlPanel.h"
+#include "GroupsWindow.h"
 #include "MessagePresenter.h"
 #include "SeriesColours.h"
 
@@ -49,11 +50,13 @@ Application::~Application() { DestroyForms(); }
 
 void Application::CreateForms() {
   chart_ = std::make_unique<ChartWindow>(control_);
-  panel_ = std::make_unique<ControlPanel>(control_, *chart_);
+  groups_ = std::make_unique<GroupsWindow>();
+  panel_ = std::make_unique<ControlPanel>(control_, *chart_, *groups_);
 }
 
 void Application::DestroyForms() {
   panel_.reset();
+  groups_.reset();
   chart_.reset();
 }
 

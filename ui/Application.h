@@ -12,13 +12,14 @@ namespace vantorel::ui {
 
 class ChartWindow;
 class ControlPanel;
+class GroupsWindow;
 
 class Application : public QApplication {
  public:
   Application(int& argc, char** argv);
   ~Application() override;
 
-  // Creates the panel (the main window), the chart window and the third window, all
+  // Creates the panel (the main window), the chart window and the Groups window, all
   // hidden, each given what it works with.
   void CreateForms();
   // Frees the three windows. The run control stays, with the log of the runs so far.
@@ -27,6 +28,7 @@ class Application : public QApplication {
   // The windows, between CreateForms and DestroyForms.
   ControlPanel& Panel() { return *panel_; }
   ChartWindow& Chart() { return *chart_; }
+  GroupsWindow& Groups() { return *groups_; }
   RunControl& Control() { return control_; }
 
   // The standard error box with `message` (empty for an error that carries none).
@@ -37,6 +39,7 @@ class Application : public QApplication {
  private:
   RunControl control_;
   std::unique_ptr<ChartWindow> chart_;
+  std::unique_ptr<GroupsWindow> groups_;
   std::unique_ptr<ControlPanel> panel_;
 };
 

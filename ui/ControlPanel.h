@@ -14,13 +14,15 @@ class QPushButton;
 namespace vantorel::ui {
 
 class ChartWindow;
+class GroupsWindow;
 class ProgressBar;
 struct RunControl;
 
 class ControlPanel : public Form {
  public:
-  // The panel steers runs through `control` and draws them on `chart`; both outlive it.
-  ControlPanel(RunControl& control, ChartWindow& chart);
+  // The panel steers runs through `control`, draws them on `chart` and shows their groups
+  // in `groups`; the three outlive it.
+  ControlPanel(RunControl& control, ChartWindow& chart, GroupsWindow& groups);
 
   // The controls, owned by the panel; the layout is in ControlPanelLayout.cpp.
   QPushButton* runButton;          // Run Simulation
@@ -30,6 +32,8 @@ class ControlPanel : public Form {
   QPushButton* readyButton;        // Ready
   QPushButton* closeAllButton;     // Close All
   QPushButton* defaultValuesButton;
+  // Groups…, below the progress bar; Ctrl+G does the same from any of the app's windows.
+  QPushButton* groupsButton;
 
   QLabel* agentCountLabel;
   QLabel* groupCountLabel;
@@ -84,6 +88,7 @@ class ControlPanel : public Form {
   void OnReadyClicked();
   void OnCloseAllClicked();
   void OnDefaultValuesClicked();
+  void OnGroupsClicked();
 
   // The institutions as the two check boxes stand now.
   Switches InstitutionSwitches() const;
@@ -102,6 +107,7 @@ class ControlPanel : public Form {
 
   RunControl& control_;
   ChartWindow& chart_;
+  GroupsWindow& groups_;
 };
 
 }  // namespace vantorel::ui
