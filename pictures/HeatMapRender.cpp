@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "HeatColours.h"
 #include "PanelGrid.h"
 
 namespace vantorel::cli {
@@ -15,18 +16,10 @@ namespace {
 constexpr double kBarArea = 120;  // the colour bar and its labels, right of the panels
 constexpr double kLeft = 62, kBottom = 44, kTop = 26, kRight = 12;
 
-// Viridis, sampled: dark blue for low values to yellow for high ones, readable in grey
-// and by colour-blind readers.
+// The heat maps' scale (HeatColours.h), shared with the app's Groups window.
 QColor ColourAt(double t) {
-  static const QColor stops[] = {QColor(68, 1, 84),    QColor(71, 44, 122),  QColor(59, 81, 139),
-                                 QColor(44, 113, 142), QColor(33, 144, 141), QColor(39, 173, 129),
-                                 QColor(92, 200, 99),  QColor(170, 220, 50), QColor(253, 231, 37)};
-  t = std::clamp(t, 0.0, 1.0) * 8;
-  const auto i = static_cast<size_t>(std::min(7.0, std::floor(t)));
-  const double f = t - static_cast<double>(i);
-  const auto mix = [&](int a, int b) { return static_cast<int>(std::lround(a + (b - a) * f)); };
-  return QColor(mix(stops[i].red(), stops[i + 1].red()), mix(stops[i].green(), stops[i + 1].green()),
-                mix(stops[i].blue(), stops[i + 1].blue()));
+  const Rgb c = HeatColourAt(t);
+  return QColor(c.red, c.green, c.blue);
 }
 
 // Round steps (1, 2 or 5 times a power of ten) giving about `count` ticks over `range`.
@@ -58,7 +51,8 @@ void PaintPanel(QPainter& painter, const GroupGrid& grid, const QRectF& area, do
       const std::optional<double> v = grid.Cell(s, g);
       // Group 0 at the bottom; cells without a value (an empty group) in light grey.
       cells.setPixelColor(static_cast<int>(s), static_cast<int>(groups - 1 - g),
-                          v ? ColourAt((*v - low) / (high - low)) : QColor(225, 225, 225));
+                          v ? ColourAt((*v - low) / (high - low))
+                            : QColor(kNoValueColour.red, kNoValueColour.green, kNoValueColour.blue));
     }
   }
   painter.save();

@@ -24,16 +24,26 @@ void SlowMotionPause() {
 
 }  // namespace
 
-AppRunHost::AppRunHost(RunControl& control, ControlPanel& panel, ChartWindow& chart, int32_t groupCount,
-                       int32_t agentCount, int32_t rounds)
+AppRunHost::AppRunHost(RunControl& control, ControlPanel& panel, ChartWindow& chart, GroupsWindow& groups,
+                       int32_t groupCount, int32_t agentCount, int32_t rounds)
     : control_(control),
       panel_(panel),
       chart_(chart),
       numGroups_(groupCount),
       numAgents_(agentCount),
-      series_(control.runs, rounds) {}
+      series_(control.runs, rounds),
+      groups_(groups, series_.Series().run, groupCount) {
+  sinceEvents_.start();
+}
 
-void AppRunHost::HandlePendingEvents() { QCoreApplication::processEvents(); }
+void AppRunHost::HandlePendingEvents() {
+  if (control_.slowMotion || sinceEvents_.hasExpired(kEventPeriodMilliseconds)) {
+    QCoreApplication::processEvents();
+    sinceEvents_.restart();
+  } else {
+    QCoreApplication::sendPostedEvents();
+  }
+}
 
 void AppRunHost::ShowProgress(int32_t generation) { panel_.progressBar->SetPosition(generation); }
 
@@ -46,8 +56,16 @@ void AppRunHost::PaceGeneration() {
 Switches AppRunHost::CurrentSwitches(int32_t) { return panel_.InstitutionSwitches(); }
 
 void AppRunHost::GenerationDone(const World& world, int32_t generation) {
+  const Switches shown = panel_.InstitutionSwitches();
   series_.Record(world);
-  chart_.Plot(world, numGroups_, generation, numAgents_, panel_.InstitutionSwitches());
+  chart_.Plot(world, numGroups_, generation, numAgents_, shown);
+  groups_.Record(world, generation, shown);
+  lastGeneration_ = generation;
+  lastSwitches_ = shown;
+}
+
+void AppRunHost::RunEnded(const World& world) {
+  if (lastGeneration_ >= 0) groups_.Finish(world, lastGeneration_, lastSwitches_);
 }
 
 }  // namespace vantorel::ui

@@ -8,6 +8,7 @@
 #include "ChartWindow.h"
 #include "ControlPanel.h"
 #include "ExperimentWindow.h"
+#include "GroupsWindow.h"
 #include "MessagePresenter.h"
 #include "SeriesColours.h"
 
@@ -50,7 +51,8 @@ Application::~Application() { DestroyForms(); }
 
 void Application::CreateForms() {
   chart_ = std::make_unique<ChartWindow>(control_);
-  panel_ = std::make_unique<ControlPanel>(control_, *chart_);
+  groups_ = std::make_unique<GroupsWindow>();
+  panel_ = std::make_unique<ControlPanel>(control_, *chart_, *groups_);
   experiment_ = std::make_unique<ExperimentWindow>(*panel_);
   const auto openExperiment = [this] { experiment_->Open(); };
   chart_->openExperiment = openExperiment;
@@ -60,6 +62,7 @@ void Application::CreateForms() {
 void Application::DestroyForms() {
   experiment_.reset();
   panel_.reset();
+  groups_.reset();
   chart_.reset();
 }
 

@@ -13,15 +13,16 @@ namespace vantorel::ui {
 class ChartWindow;
 class ControlPanel;
 class ExperimentWindow;
+class GroupsWindow;
 
 class Application : public QApplication {
  public:
   Application(int& argc, char** argv);
   ~Application() override;
 
-  // Creates the panel (the main window), the chart window and the Experiment window, all
-  // hidden, each given what it works with; the panel's and the chart's menus open the
-  // Experiment window.
+  // Creates the panel (the main window), the chart window, the Groups window and the
+  // Experiment window, all hidden, each given what it works with; Experiment… in the
+  // chart's menu and Ctrl+Shift+E open the Experiment window.
   void CreateForms();
   // Frees the windows. The run control stays, with the log of the runs so far.
   void DestroyForms();
@@ -29,6 +30,7 @@ class Application : public QApplication {
   // The windows, between CreateForms and DestroyForms.
   ControlPanel& Panel() { return *panel_; }
   ChartWindow& Chart() { return *chart_; }
+  GroupsWindow& Groups() { return *groups_; }
   ExperimentWindow& Experiment() { return *experiment_; }
   RunControl& Control() { return control_; }
 
@@ -40,6 +42,7 @@ class Application : public QApplication {
  private:
   RunControl control_;
   std::unique_ptr<ChartWindow> chart_;
+  std::unique_ptr<GroupsWindow> groups_;
   std::unique_ptr<ControlPanel> panel_;
   std::unique_ptr<ExperimentWindow> experiment_;
 };

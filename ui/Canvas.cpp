@@ -3,21 +3,34 @@
 #include <QPainter>
 #include <algorithm>
 #include <cstdlib>
+#include <limits>
 
 namespace vantorel::ui {
 
-// The bounding box of the pixels one operation changed.
+// The bounding box of the pixels one operation changed, kept as plain bounds: a fill
+// adds thousands of pixels, and a rectangle union per pixel would cost more than the fill.
 class Canvas::Change {
  public:
-  void Add(int x, int y) { box_ |= QRect(x, y, 1, 1); }
+  void Add(int x, int y) { AddRun(y, x, x); }
+  // Pixels `first` to `last` of row `y`.
+  void AddRun(int y, int first, int last) {
+    left_ = std::min(left_, first);
+    right_ = std::max(right_, last);
+    top_ = std::min(top_, y);
+    bottom_ = std::max(bottom_, y);
+  }
   void Report(Canvas& canvas) const {
-    if (box_.isEmpty()) return;
-    canvas.Forget(box_);
-    if (canvas.onChanged) canvas.onChanged(box_);
+    if (left_ > right_) return;
+    const QRect box(QPoint(left_, top_), QPoint(right_, bottom_));
+    canvas.Forget(box);
+    if (canvas.onChanged) canvas.onChanged(box);
   }
 
  private:
-  QRect box_;
+  int left_ = std::numeric_limits<int>::max();
+  int top_ = std::numeric_limits<int>::max();
+  int right_ = std::numeric_limits<int>::min();
+  int bottom_ = std::numeric_limits<int>::min();
 };
 
 Canvas::Canvas(QSize size) : image_(size, QImage::Format_ARGB32_Premultiplied) {
@@ -94,30 +107,74 @@ void Canvas::Fill(QRect area, QRgb color, Change& change) {
   area &= image_.rect();
   for (int y = area.top(); y <= area.bottom(); ++y) {
     QRgb* line = Line(y);
+    int first = area.right() + 1;
+    int last = area.left() - 1;
     for (int x = area.left(); x <= area.right(); ++x) {
       if (line[x] != color) {
         line[x] = color;
-        change.Add(x, y);
+        first = std::min(first, x);
+        last = x;
       }
     }
+    if (first <= last) change.AddRun(y, first, last);
   }
 }
 
 void Canvas::Forget(const QRect& changed) {
+  // Every pixel changed lies in `changed`, so the columns outside it keep what was drawn.
   for (IntactRectangle& r : intact_) {
-    if (r.area.intersects(changed)) r.area = QRect();
+    if (r.area.isEmpty() || changed.top() > r.area.bottom() || changed.bottom() < r.area.top()) continue;
+    if (changed.left() > r.intactRight || changed.right() < r.intactLeft) continue;
+    const int keptLeft = changed.left() - r.intactLeft;     // columns left of the change
+    const int keptRight = r.intactRight - changed.right();  // and right of it
+    if (keptLeft <= 0 && keptRight <= 0) {
+      r.area = QRect();
+    } else if (keptLeft >= keptRight) {
+      r.intactRight = changed.left() - 1;
+    } else {
+      r.intactLeft = changed.right() + 1;
+    }
   }
 }
 
 bool Canvas::IsIntact(const QRect& area) const {
   return std::any_of(std::begin(intact_), std::end(intact_), [&](const IntactRectangle& r) {
-    return r.area == area && r.pen == pen_ && r.penWidth == penWidth_;
+    return r.area == area && r.intactLeft == area.left() && r.intactRight == area.right() && r.pen == pen_ &&
+           r.penWidth == penWidth_;
   });
 }
 
 void Canvas::Remember(const QRect& area) {
-  intact_[nextIntact_] = {area, pen_, penWidth_};
+  intact_[nextIntact_] = {area, area.left(), area.right(), pen_, penWidth_};
   nextIntact_ = (nextIntact_ + 1) % kRemembered;
+}
+
+const Canvas::IntactRectangle* Canvas::IntactUnder(const QRect& area) const {
+  const IntactRectangle* under = nullptr;
+  int mostShared = 0;
+  for (const IntactRectangle& r : intact_) {
+    if (r.area.isEmpty() || r.pen != pen_ || r.penWidth != penWidth_) continue;
+    if (r.area.top() != area.top() || r.area.bottom() != area.bottom()) continue;
+    const int shared = std::min(r.intactRight, area.right()) - std::max(r.intactLeft, area.left()) + 1;
+    if (shared > mostShared) {
+      under = &r;
+      mostShared = shared;
+    }
+  }
+  return under;
+}
+
+Canvas::ColumnPaint Canvas::PaintOfColumn(const QRect& area, int x) const {
+  if (x < area.left() || x > area.right()) return ColumnPaint::None;
+  const QRect inside = area.adjusted(penWidth_, penWidth_, -penWidth_, -penWidth_);
+  if (inside.isEmpty() || x < inside.left() || x > inside.right()) return ColumnPaint::Pen;
+  return ColumnPaint::PenAndBrush;
+}
+
+bool Canvas::PaintAlike(ColumnPaint a, ColumnPaint b) const {
+  if (a == b) return true;
+  // A white pen paints the ends as white as the brush paints the middle.
+  return pen_ == kBrush && a != ColumnPaint::None && b != ColumnPaint::None;
 }
 
 void Canvas::Rectangle(int x1, int y1, int x2, int y2) {
@@ -127,16 +184,37 @@ void Canvas::Rectangle(int x1, int y1, int x2, int y2) {
   if (whole.isEmpty() || IsIntact(whole)) return;
   OwnImage();
   Change change;
+  // The outline in the pen's colour and the inside in the brush's, column by column,
+  // visiting only the columns that may need it.
   const int t = penWidth_;
   const QRect inside = whole.adjusted(t, t, -t, -t);
-  if (inside.isEmpty()) {
-    Fill(whole, pen_, change);
-  } else {
-    Fill(QRect(whole.left(), whole.top(), whole.width(), t), pen_, change);
-    Fill(QRect(whole.left(), inside.bottom() + 1, whole.width(), t), pen_, change);
-    Fill(QRect(whole.left(), inside.top(), t, inside.height()), pen_, change);
-    Fill(QRect(inside.right() + 1, inside.top(), t, inside.height()), pen_, change);
-    Fill(inside, kBrush, change);
+  const bool hollow = !inside.isEmpty();
+  const QRect area = whole & image_.rect();
+  const IntactRectangle* under = IntactUnder(whole);
+  columns_.clear();
+  for (int x = area.left(); x <= area.right(); ++x) {
+    const bool alreadyPainted = under != nullptr && x >= under->intactLeft && x <= under->intactRight &&
+                                PaintAlike(PaintOfColumn(under->area, x), PaintOfColumn(whole, x));
+    if (!alreadyPainted) columns_.push_back(x);
+  }
+  // A column is the pen down to the inside's top, then the brush (or the pen, at an edge)
+  // down to the inside's bottom, then the pen.
+  const int middleTop = hollow ? std::max(inside.top(), area.top()) : area.bottom() + 1;
+  const int middleBottom = hollow ? std::min(inside.bottom(), area.bottom()) : area.bottom();
+  const auto paint = [&](int x, int from, int to, QRgb wanted) {
+    for (int y = from; y <= to; ++y) {
+      QRgb& pixel = Line(y)[x];
+      if (pixel != wanted) {
+        pixel = wanted;
+        change.Add(x, y);
+      }
+    }
+  };
+  for (const int x : columns_) {
+    const bool edge = !hollow || x < inside.left() || x > inside.right();
+    paint(x, area.top(), std::min(middleTop - 1, area.bottom()), pen_);
+    paint(x, middleTop, middleBottom, edge ? pen_ : kBrush);
+    paint(x, std::max(middleBottom + 1, area.top()), area.bottom(), pen_);
   }
   change.Report(*this);
   Remember(whole);

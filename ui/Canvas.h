@@ -13,6 +13,7 @@
 #include <QPoint>
 #include <QRect>
 #include <functional>
+#include <vector>
 
 namespace vantorel::ui {
 
@@ -71,17 +72,29 @@ class Canvas {
   void PlotPen(int x, int y, Change& change);
   void Fill(QRect area, QRgb color, Change& change);
 
-  // Rectangles drawn lately whose pixels nothing has changed since: drawing one of them
-  // again with the same pen would change nothing, so it is skipped. The chart redraws its
-  // band and bar in the same place for many generations in a row.
+  // Rectangles drawn lately, with the columns of each whose pixels nothing has changed
+  // since: drawing one of them again with the same pen while all its columns are intact
+  // would change nothing, so it is skipped. The chart redraws its band and bar in the same
+  // place for many generations in a row.
   struct IntactRectangle {
-    QRect area;
+    QRect area;  // as drawn; empty once none of its columns is intact
+    int intactLeft;
+    int intactRight;
     QRgb pen;
     int penWidth;
   };
   void Forget(const QRect& changed);
   bool IsIntact(const QRect& area) const;
   void Remember(const QRect& area);
+  // A rectangle drawn with the current pen over the same rows as `area` whose intact
+  // columns overlap it, or null. The chart moves its band and bar one column at a time:
+  // the intact columns that the old and the new place paint alike are already as wanted.
+  const IntactRectangle* IntactUnder(const QRect& area) const;
+  // What a rectangle drawn with the current pen width over `area` paints in column `x`.
+  enum class ColumnPaint { None, Pen, PenAndBrush };  // nothing; pen only; pen at the ends, brush between
+  ColumnPaint PaintOfColumn(const QRect& area, int x) const;
+  bool PaintAlike(ColumnPaint a, ColumnPaint b) const;
+  std::vector<int> columns_;  // the columns a rectangle visits, kept from one to the next
   static constexpr int kRemembered = 4;
   IntactRectangle intact_[kRemembered] = {};
   int nextIntact_ = 0;

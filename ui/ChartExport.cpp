@@ -34,10 +34,13 @@ QString Failure(const QString& what, const QString& path, const QString& reason)
 }  // namespace
 
 std::optional<QString> SaveChartImage(const QImage& picture, const QString& path) {
+  return SavePicture(picture, QStringLiteral("The chart"), path);
+}
+
+std::optional<QString> SavePicture(const QImage& picture, const QString& what, const QString& path) {
   QByteArray png;
   QBuffer buffer(&png);
   buffer.open(QIODevice::WriteOnly);
-  const QString what = QStringLiteral("The chart");
   if (!picture.save(&buffer, "PNG")) {
     return Failure(what, path, QStringLiteral("the picture could not be made into PNG"));
   }

@@ -1,21 +1,23 @@
 #include "ControlPanel.h"
 
-#include <QCheckBox>
 #include <QAction>
+#include <QCheckBox>
 #include <QCloseEvent>
 #include <QComboBox>
 #include <QCoreApplication>
 #include <QPushButton>
+#include <QShortcut>
 
 #include "ChartWindow.h"
+#include "GroupsWindow.h"
 #include "PanelLists.h"
 #include "RunControl.h"
 #include "RunDriver.h"
 
 namespace vantorel::ui {
 
-ControlPanel::ControlPanel(RunControl& control, ChartWindow& chart)
-    : Form(QStringLiteral("Vantorel"), 2, 1, 782, 211), control_(control), chart_(chart) {
+ControlPanel::ControlPanel(RunControl& control, ChartWindow& chart, GroupsWindow& groups)
+    : Form(QStringLiteral("Vantorel"), 2, 1, 782, 211), control_(control), chart_(chart), groups_(groups) {
   setObjectName(QStringLiteral("Form1"));
   CreateControls();
   SetTabOrder();
@@ -23,6 +25,7 @@ ControlPanel::ControlPanel(RunControl& control, ChartWindow& chart)
   experimentItem = new QAction(QStringLiteral("Experiment…"), this);
   experimentItem->setObjectName(QStringLiteral("ExperimentItem"));
   experimentItem->setShortcut(QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_E));
+  experimentItem->setShortcutContext(Qt::ApplicationShortcut);
   addAction(experimentItem);
   connect(experimentItem, &QAction::triggered, this, [this] {
     if (openExperiment) openExperiment();
@@ -40,12 +43,18 @@ void ControlPanel::BindHandlers() {
   bind(runButton, &ControlPanel::OnRunClicked);
   bind(readyButton, &ControlPanel::OnReadyClicked);
   bind(defaultValuesButton, &ControlPanel::OnDefaultValuesClicked);
+  bind(groupsButton, &ControlPanel::OnGroupsClicked);
+  auto* groupsKey = new QShortcut(QKeySequence(Qt::CTRL | Qt::Key_G), this);
+  groupsKey->setObjectName(QStringLiteral("GroupsShortcut"));
+  groupsKey->setContext(Qt::ApplicationShortcut);
+  connect(groupsKey, &QShortcut::activated, this, &ControlPanel::OnGroupsClicked);
 }
 
-// Close All: stop a run in progress at its next turn, then close both windows.
+// Close All: stop a run in progress at its next turn, then close the app's windows.
 void ControlPanel::OnCloseAllClicked() {
   control_.stopRequested = true;
   chart_.close();
+  groups_.close();
   close();
 }
 
@@ -79,7 +88,7 @@ void ControlPanel::OnRunClicked() {
   runButton->setEnabled(false);
   normalSpeedButton->setEnabled(false);
   chart_.ResetCaption();
-  RunFromPanel(*this, chart_, control_);
+  RunFromPanel(*this, chart_, groups_, control_);
   runButton->setEnabled(true);
   chart_.ResetCaption();
 }
@@ -99,6 +108,9 @@ void ControlPanel::OnDefaultValuesClicked() {
     findChild<QComboBox*>(QString::fromLatin1(list->name))->setCurrentIndex(list->defaultIndex);
   }
 }
+
+// Groups… (or Ctrl+G): show the Groups window in front; runs go on.
+void ControlPanel::OnGroupsClicked() { groups_.ShowBeside(*this); }
 
 Switches ControlPanel::InstitutionSwitches() const {
   Switches switches;

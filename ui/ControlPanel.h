@@ -1,8 +1,9 @@
 #pragma once
 // The control panel, the app's main window: the parameters of a run in seven lists and
 // seven fixed edit boxes, the two institution check boxes, the buttons that start, stop,
-// slow down and speed up a run, and the progress bar with its scale. Ctrl+Shift+E opens the
-// Experiment window; the panel's controls and its lack of a context menu stay as they were.
+// slow down and speed up a run, and the progress bar with its scale. Ctrl+Shift+E, in any
+// of the app's windows, opens the Experiment window; no control of the panel's is given to
+// it.
 #include <functional>
 
 #include "Form.h"
@@ -18,13 +19,15 @@ class QPushButton;
 namespace vantorel::ui {
 
 class ChartWindow;
+class GroupsWindow;
 class ProgressBar;
 struct RunControl;
 
 class ControlPanel : public Form {
  public:
-  // The panel steers runs through `control` and draws them on `chart`; both outlive it.
-  ControlPanel(RunControl& control, ChartWindow& chart);
+  // The panel steers runs through `control`, draws them on `chart` and shows their groups
+  // in `groups`; the three outlive it.
+  ControlPanel(RunControl& control, ChartWindow& chart, GroupsWindow& groups);
 
   // The controls, owned by the panel; the layout is in ControlPanelLayout.cpp.
   QPushButton* runButton;          // Run Simulation
@@ -34,6 +37,8 @@ class ControlPanel : public Form {
   QPushButton* readyButton;        // Ready
   QPushButton* closeAllButton;     // Close All
   QPushButton* defaultValuesButton;
+  // Groups…, below the progress bar; Ctrl+G does the same from any of the app's windows.
+  QPushButton* groupsButton;
 
   QLabel* agentCountLabel;
   QLabel* groupCountLabel;
@@ -80,8 +85,8 @@ class ControlPanel : public Form {
   QLabel* scaleThreeQuartersLabel;
   QLabel* scaleEndLabel;
 
-  // Experiment… (Ctrl+Shift+E), an action of the window with no control of its own; what it
-  // does is set by the application.
+  // Experiment… (Ctrl+Shift+E, application-wide), an action of the panel with no control
+  // of its own; what it does is set by the application.
   QAction* experimentItem;
   std::function<void()> openExperiment;
 
@@ -93,6 +98,7 @@ class ControlPanel : public Form {
   void OnReadyClicked();
   void OnCloseAllClicked();
   void OnDefaultValuesClicked();
+  void OnGroupsClicked();
 
   // The institutions as the two check boxes stand now.
   Switches InstitutionSwitches() const;
@@ -111,6 +117,7 @@ class ControlPanel : public Form {
 
   RunControl& control_;
   ChartWindow& chart_;
+  GroupsWindow& groups_;
 };
 
 }  // namespace vantorel::ui

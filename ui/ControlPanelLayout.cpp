@@ -67,6 +67,9 @@ void ControlPanel::CreateControls() {
   seedList = MakeList(this, kSeedList, Text("choose"), {384, 72, 57, 21});
   kappaList = MakeList(this, kKappaList, Text("choose"), {384, 104, 57, 21});
   defaultValuesButton = MakeButton(this, "Button1", Text("Default Values"), {456, 88, 89, 33});
+  // In the free band under the progress bar, so that no other control moves.
+  groupsButton = MakeSpeedButton(this, "GroupsButton", QStringLiteral("Groups…"), {664, 178, 97, 25}, true);
+  groupsButton->setToolTip(Text("The groups of the run, live (Ctrl+G)"));
 
   scaleQuarterLabel->setVisible(false);
   scaleHalfLabel->setVisible(false);

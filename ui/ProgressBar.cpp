@@ -17,15 +17,18 @@ int64_t ProgressBar::FilledPixels(int position) const {
 }
 
 void ProgressBar::SetPosition(int position) {
+  constexpr qint64 kFrameMilliseconds = 16;
   position_ = position;
   const int64_t pixels = FilledPixels(position);
   if (pixels == shownPixels_) return;
+  if (sinceShown_.isValid() && !sinceShown_.hasExpired(kFrameMilliseconds)) return;
   ShowPosition();
 }
 
 void ProgressBar::ShowPosition() {
   shownPixels_ = FilledPixels(position_);
   setValue(position_);
+  sinceShown_.start();
 }
 
 void ProgressBar::SetRange(int minimum, int maximum) {

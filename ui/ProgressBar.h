@@ -1,7 +1,9 @@
 #pragma once
 // A progress bar whose position may be set on every generation of a run at no cost: the
 // position is stored at once, but the bar is only repainted when its filled part would
-// grow or shrink by a whole pixel, and once more when the run asks for the exact value.
+// grow or shrink by a whole pixel, at most once a frame (a repaint of the styled bar costs
+// about as much as 40 generations), and once more when the run asks for the exact value.
+#include <QElapsedTimer>
 #include <QProgressBar>
 
 namespace vantorel::ui {
@@ -30,6 +32,7 @@ class ProgressBar : public QProgressBar {
   int maximum_ = 100;
   int position_ = 0;
   int64_t shownPixels_ = 0;
+  QElapsedTimer sinceShown_;
 };
 
 }  // namespace vantorel::ui

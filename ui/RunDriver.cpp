@@ -5,13 +5,14 @@
 #include "ControlPanel.h"
 #include "MessagePresenter.h"
 #include "PanelReader.h"
+#include "PopulationSetup.h"
 #include "ProcessStream.h"
 #include "ProgressBar.h"
 #include "RunLoop.h"
 
 namespace vantorel::ui {
 
-void RunFromPanel(ControlPanel& panel, ChartWindow& chart, RunControl& control) {
+void RunFromPanel(ControlPanel& panel, ChartWindow& chart, GroupsWindow& groups, RunControl& control) {
   const std::optional<RunParameters> p = ReadPanel(panel, Presenter());
   if (!p) return;
   // The panel's edit boxes are fixed, so this holds unless their texts were changed by
@@ -21,8 +22,11 @@ void RunFromPanel(ControlPanel& panel, ChartWindow& chart, RunControl& control) 
     return;
   }
   ShowProgressScale(panel, p->generations);
-  AppRunHost host(control, panel, chart, p->groupCount, p->agentCount, p->generations);
-  vantorel::RunSimulation(*p, ProcessRandomStream(), host);
+  AppRunHost host(control, panel, chart, groups, p->groupCount, p->agentCount, p->generations);
+  // As RunSimulation, with the world kept to the end for the Groups window.
+  World world = SetUpPopulation(*p, ProcessRandomStream());
+  RunGenerations(world, *p, ProcessRandomStream(), host);
+  host.RunEnded(world);
   panel.progressBar->ShowPosition();
   chart.ShowDrawing();
 }

@@ -4,11 +4,12 @@ namespace vantorel::ui {
 
 class ChartWindow;
 class ControlPanel;
+class GroupsWindow;
 struct RunControl;
 
 // Reads and checks the panel, shows the progress scale, then builds the world and runs
-// its generations, drawing each on the chart and recording its series for Export Data.
-// Returns when the run ends, is stopped, or a check fails.
-void RunFromPanel(ControlPanel& panel, ChartWindow& chart, RunControl& control);
+// its generations, drawing each on the chart, recording its series for Export Data and
+// its groups for the Groups window. Returns when the run ends, is stopped, or a check fails.
+void RunFromPanel(ControlPanel& panel, ChartWindow& chart, GroupsWindow& groups, RunControl& control);
 
 }  // namespace vantorel::ui

@@ -356,7 +356,7 @@ TEST_F(ExperimentTest, AnExperimentFileRunsAsTheRunnerRunsIt) {
   EXPECT_EQ(Field("migration"), QStringLiteral("0.1,0.3"));
 }
 
-TEST_F(ExperimentTest, ThePanelOpensTheWindowWithCtrlShiftEAndFromPanelTakesItsValuesAgain) {
+TEST_F(ExperimentTest, CtrlShiftEOpensTheWindowAndFromPanelTakesThePanelsValuesAgain) {
   SetRounds(50);
   Panel().activateWindow();
   ASSERT_TRUE(QTest::qWaitForWindowActive(&Panel()));
@@ -370,6 +370,15 @@ TEST_F(ExperimentTest, ThePanelOpensTheWindowWithCtrlShiftEAndFromPanelTakesItsV
   EXPECT_EQ(Field("generations"), QStringLiteral("70"));
   EXPECT_EQ(Field("tax"), QStringLiteral("on"));
   EXPECT_TRUE(Window().sourceLabel->text().contains(QStringLiteral("the panel's values")));
+
+  // From the chart window too; the experiment is kept while the window is closed.
+  Window().close();
+  SetRounds(90);
+  Chart().activateWindow();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(&Chart()));
+  QTest::keyClick(&Chart(), Qt::Key_E, Qt::ControlModifier | Qt::ShiftModifier);
+  ASSERT_TRUE(Window().isVisible());
+  EXPECT_EQ(Field("generations"), QStringLiteral("70"));
 }
 
 }  // namespace
