@@ -192,13 +192,16 @@ check_status() {
   done
 }
 
-# 1. Four shards of eight tasks, held until --status and the refusals have been seen.
+# 1. Four shards of eight tasks, kept waiting until --status and the refusals have been seen.
+# The partition is taken down rather than the jobs held: this Slurm does not hold jobs that
+# root submits with SBATCH_HOLD, and they would start as soon as the scheduler looks.
 shard_cpus=$((cpus < 2 ? cpus : 2))
 # shellcheck disable=SC2054 # commas separate a sweep's values
 grid=(--agents 100 --groups 10 --generations 300 --migration 0,0.2 --tax on,off --replicates 2)
 "$cli" sweep "${grid[@]}" --jobs 1 --output "$work/ref1.csv"
 out1=$work/sweep1
-SBATCH_HOLD=1 VANTOREL_CPUS=$shard_cpus bash "$scripts/slurm-sweep.sh" 4 "$out1" "${grid[@]}" >"$work/submitted" ||
+scontrol update PartitionName=test State=DOWN
+VANTOREL_CPUS=$shard_cpus bash "$scripts/slurm-sweep.sh" 4 "$out1" "${grid[@]}" >"$work/submitted" ||
   fail "submission failed"
 array=$(record "$out1" array) merge=$(record "$out1" merge)
 check_status "$out1" "tasks: 0 of 8 done" "shards: 0 finished, 0 running, 4 pending, 0 failed of 4 (array job $array: shards 1-4)" \
@@ -212,7 +215,7 @@ for again in "4|array job $array of the previous submission still has 4 shards q
   grep -qF -- "${again#*|}" "$work/refused.err" || fail "refused for another reason: $(cat "$work/refused.err")"
 done
 [ "$(squeue -h -r -o %i | wc -l)" = "$queued" ] || fail "a refused submission was queued: $(squeue -h -r -o '%i %j')"
-scontrol release "$array" "$merge"
+scontrol update PartitionName=test State=UP
 wait_ended "$array,$merge"
 [ "$(state_of "$merge")" = COMPLETED ] || fail "merge job $merge: $(state_of "$merge"); $(cat "$out1"/slurm-merge-*.log)"
 cmp "$work/ref1.csv" "$out1/sweep.csv" || fail "the merged sweep differs from the unsharded one"
