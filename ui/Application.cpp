@@ -56,6 +56,7 @@ void Application::CreateForms() {
   experiment_ = std::make_unique<ExperimentWindow>(*panel_);
   const auto openExperiment = [this] { experiment_->Open(); };
   chart_->openExperiment = openExperiment;
+  chart_->openGroups = [this] { groups_->ShowBeside(*panel_); };
   panel_->openExperiment = openExperiment;
 }
 

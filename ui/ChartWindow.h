@@ -64,9 +64,11 @@ class ChartWindow : public Form {
   QMenu* menu;
   QAction* saveImageItem;
   QAction* exportDataItem;
+  QAction* groupsItem;
   QAction* experimentItem;
   QAction* aboutItem;
-  // What Experiment… does; set by the application.
+  // What Groups… and Experiment… do; set by the application.
+  std::function<void()> openGroups;
   std::function<void()> openExperiment;
 
   // The items' handlers. Each asks the chooser in use for a file and writes it; a failure

@@ -41,6 +41,8 @@ QLineEdit* AddOption(QGridLayout* grid, int index, const QString& name, const QS
   auto* label = new QLabel(QStringLiteral("--") + name, parent);
   auto* edit = new QLineEdit(parent);
   edit->setObjectName(name);
+  // Wide enough for a short list of values in every column.
+  edit->setMinimumWidth(edit->fontMetrics().horizontalAdvance(QStringLiteral("0,0.2,0.4,0.6")));
   edit->setToolTip(help);
   label->setToolTip(help);
   label->setBuddy(edit);
