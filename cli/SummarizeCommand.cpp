@@ -105,7 +105,8 @@ void AddStatCells(std::vector<std::string>& row, const std::string& stat, const 
   }
 }
 
-int Summarize(const SummarizeOptions& o, const std::vector<std::string>& header, const RowSource& rows) {
+int Summarize(const SummarizeOptions& o, StagedFiles& files, const std::vector<std::string>& header,
+              const RowSource& rows) {
   const std::optional<TableFormat> format = ParseTableFormat(o.format);
   if (!format) return Refuse("--format " + o.format + ": must be csv, markdown or latex");
   std::vector<Column> stats;
@@ -165,7 +166,6 @@ int Summarize(const SummarizeOptions& o, const std::vector<std::string>& header,
     Tell("the summary could not be written to standard output");
     return 1;
   }
-  StagedFiles files;
   if (!files.Stage("--output", o.output, text) || !files.Commit()) {
     Tell(files.error());
     return 1;
@@ -201,10 +201,15 @@ CLI::App* AddSummarizeCommand(CLI::App& app, SummarizeOptions& o) {
       ->capture_default_str();
   cmd->add_option("--format", o.format, "csv, markdown or latex")->capture_default_str();
   cmd->add_option("--output", o.output, "file to write (default: standard output)")->type_name("FILE");
+  cmd->add_flag("--force", o.force, "replace --output if it exists");
   return cmd;
 }
 
 int ExecuteSummarize(const SummarizeOptions& o) {
+  // Before anything is read: the output is not the input, no other writer has it, and an
+  // existing file is replaced only with --force.
+  StagedFiles files;
+  if (!files.Claim({{"", o.input}}, {{"--output", o.output}}, o.force)) return Refuse(files.error());
   CsvReader csv;
   if (!csv.Open(o.input)) return Refuse(csv.error());
   const FileKind kind = KindOf(csv.header());
@@ -212,7 +217,7 @@ int ExecuteSummarize(const SummarizeOptions& o) {
     if (o.burnIn != 0) {
       return Refuse("--burn-in applies to run files; a sweep's statistics take theirs from `sweep --burn-in`");
     }
-    return Summarize(o, csv.header(), [&](const RowVisitor& visit) -> std::optional<std::string> {
+    return Summarize(o, files, csv.header(), [&](const RowVisitor& visit) -> std::optional<std::string> {
       std::vector<std::string_view> fields;
       while (csv.Next(fields)) {
         if (auto problem = visit(fields, csv.line())) return problem;
@@ -232,7 +237,7 @@ int ExecuteSummarize(const SummarizeOptions& o) {
   if (auto problem = ReadPopulationRows(csv, add)) return Refuse(*problem);
   study::RunStatisticsTable table;
   if (auto problem = statistics.Table(csv.path(), table)) return Refuse(*problem);
-  return Summarize(o, table.header, [&](const RowVisitor& visit) -> std::optional<std::string> {
+  return Summarize(o, files, table.header, [&](const RowVisitor& visit) -> std::optional<std::string> {
     std::vector<std::string_view> fields;
     for (size_t r = 0; r < table.rows.size(); ++r) {
       fields.assign(table.rows[r].begin(), table.rows[r].end());
