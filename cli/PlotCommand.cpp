@@ -61,6 +61,7 @@ int Write(const PlotOptions& o, StagedFiles& files,
   const std::optional<std::string> picture =
       EncodePicture(o.output, {o.width, o.height}, [&](QPainter& painter) { refused = paint(painter); });
   if (refused) return Refuse(*refused);
+  if (!files.MayReplace()) return Refuse(files.error());
   if (!picture) return Refuse("--output " + o.output + ": the picture could not be drawn");
   if (!files.Stage("--output", o.output, *picture) || (!o.table.empty() && !files.Stage("--table", o.table, table)) ||
       !files.Commit()) {
@@ -157,8 +158,9 @@ int ExecutePlot(const PlotOptions& o) {
   if (o.height < 100 || o.height > 20000) {
     return Refuse("--height " + std::to_string(o.height) + ": must be from 100 to 20000");
   }
-  // Before anything is read: the picture and the table are neither the input nor each
-  // other, no other writer has them, and an existing one is replaced only with --force.
+  // Before anything is read: the picture and the table are neither the input, nor each
+  // other, nor a folder, and no other writer has them. (An existing one is replaced only
+  // with --force: MayReplace, before anything is written.)
   StagedFiles files;
   if (!files.Claim({{"", o.input}}, {{"--output", o.output}, {"--table", o.table}}, o.force)) {
     return Refuse(files.error());

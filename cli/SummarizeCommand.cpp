@@ -160,6 +160,7 @@ int Summarize(const SummarizeOptions& o, StagedFiles& files, const std::vector<s
     for (size_t s = 0; s < stats.size(); ++s) AddStatCells(row, stats[s].name, values[group][s], *format);
     table.rows.push_back(std::move(row));
   }
+  if (!files.MayReplace()) return Refuse(files.error());
   const std::string text = FormatTable(table, *format);
   if (o.output.empty() || o.output == "-") {
     if (WriteStandardOutput(text)) return 0;
@@ -206,8 +207,8 @@ CLI::App* AddSummarizeCommand(CLI::App& app, SummarizeOptions& o) {
 }
 
 int ExecuteSummarize(const SummarizeOptions& o) {
-  // Before anything is read: the output is not the input, no other writer has it, and an
-  // existing file is replaced only with --force.
+  // Before anything is read: the output is not the input or a folder, and no other writer
+  // has it. (An existing file is replaced only with --force: MayReplace, before writing.)
   StagedFiles files;
   if (!files.Claim({{"", o.input}}, {{"--output", o.output}}, o.force)) return Refuse(files.error());
   CsvReader csv;

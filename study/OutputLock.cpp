@@ -96,11 +96,12 @@ std::optional<OutputLock> OutputLock::Acquire(const std::string& lockPath, const
     struct stat held {};
     struct stat named {};
     if (fstat(fd, &held) == 0 && lstat(lockPath.c_str(), &named) == 0 && SameFile(held, named)) {
+      // Who holds it, for a refused writer's message. The lock is the flock, not the text:
+      // when the text cannot be written (a full disk, a file size limit) the lock holds
+      // all the same and a refused writer hears of "another process".
       const std::string holder = "process " + std::to_string(getpid()) + " on " + HostName() + "\n";
-      if (ftruncate(fd, 0) != 0 || pwrite(fd, holder.data(), holder.size(), 0) != static_cast<ssize_t>(holder.size())) {
-        error = what + ": cannot write the lock file " + lockPath + ": " + std::strerror(errno);
-        OutputLock(fd, lockPath).Release();
-        return std::nullopt;
+      if (ftruncate(fd, 0) == 0 && pwrite(fd, holder.data(), holder.size(), 0) < 0) {
+        [[maybe_unused]] const int ignored = ftruncate(fd, 0);
       }
       return OutputLock(fd, lockPath);
     }

@@ -33,7 +33,15 @@ bool StagedFiles::Claim(const std::vector<study::NamedPath>& inputs, const std::
     auto lock = study::OutputLock::ForFile(output.path, output.option + " " + output.path, error_);
     if (!lock) return false;
     locks_.push_back(std::move(*lock));
-    if (auto problem = study::CheckReplace(output, force)) {
+    claimed_.push_back(output);
+  }
+  force_ = force;
+  return true;
+}
+
+bool StagedFiles::MayReplace() {
+  for (const study::NamedPath& output : claimed_) {
+    if (auto problem = study::CheckReplace(output, force_)) {
       error_ = *problem;
       return false;
     }

@@ -20,10 +20,13 @@ class StagedFiles {
   StagedFiles(const StagedFiles&) = delete;
   StagedFiles& operator=(const StagedFiles&) = delete;
 
-  // Before any work: checks the outputs against the inputs and each other, takes each
-  // file output's lock (held until this object goes) and refuses an existing file
-  // without `force`. False (and error()) when one may not be written.
+  // Before any work: checks the outputs against the inputs and each other (a folder as an
+  // output is refused) and takes each file output's lock, held until this object goes.
+  // False (and error()) when one may not be written.
   bool Claim(const std::vector<study::NamedPath>& inputs, const std::vector<study::NamedPath>& outputs, bool force);
+  // Once the input has been read and checked, before anything is written: refuses an
+  // existing claimed file unless `force` was given. False (and error()) when refused.
+  bool MayReplace();
 
   // Writes `bytes` to a temporary beside `target`; false (and error()) on any failure.
   // `option` names the output in messages, e.g. "--table".
@@ -39,6 +42,8 @@ class StagedFiles {
     std::unique_ptr<study::AtomicFile> file;
   };
   std::vector<study::OutputLock> locks_;
+  std::vector<study::NamedPath> claimed_;
+  bool force_ = false;
   std::vector<Staged> staged_;
   std::string error_;
 };

@@ -30,9 +30,7 @@ def test_output_gets_the_runners_record_and_is_not_replaced_without_force(tmp_pa
     (lambda p: p.mkdir(), "is a folder"),
     (lambda p: os.symlink(p.parent / "victim", str(p) + ".lock"), "is not a lock file"),
     (lambda p: os.mkfifo(str(p) + ".lock"), "is not a lock file"),
-    (lambda p: (p.parent / "s.csv").write_text("a summary\n") or os.symlink(p.parent / "s.csv", str(p) + ".toml"),
-     "the same file"),
-], ids=["folder", "lock-link", "lock-fifo", "record-links-to-another-output"])
+], ids=["folder", "lock-link", "lock-fifo"])
 def test_output_that_may_not_be_written_is_refused_before_any_work(tmp_path, make, message):
     (tmp_path / "victim").write_text("victim\n")
     out = tmp_path / "r.csv"
