@@ -4,6 +4,7 @@
 // experiment, and records that say how the writing ended.
 #include <gtest/gtest.h>
 #include <signal.h>
+#include <sys/mount.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -291,6 +292,21 @@ TEST(WriterGuard, AResultWhoseRecordCannotBeWrittenIsNotLeftBehind) {
     EXPECT_TRUE(Contains(r.err, "the record could not be written")) << r.err;
     EXPECT_TRUE(fs::is_empty(d)) << fs::directory_iterator(d)->path();
   }
+}
+
+// A sweep that fills its disk fails, and its record says so rather than "running": when
+// no new record can be made, the old one is rewritten in place. Needs a small file system
+// of its own, which only a privileged test may mount.
+TEST(WriterGuard, ASweepOntoAFullDiskLeavesARecordThatSaysItFailed) {
+  const std::string dir = Folder("tiny-disk-sweep");
+  if (mount("tmpfs", dir.c_str(), "tmpfs", 0, "size=64k") != 0) GTEST_SKIP() << "cannot mount a small tmpfs here";
+  const std::string out = dir + "/s.csv";
+  const CliResult r = RunCli({"sweep", "--agents", "40", "--groups", "8", "--generations", "4000", "--replicates", "4",
+                              "--jobs", "1", "--per-group", "--trajectories", dir + "/traj", "--output", out});
+  EXPECT_EQ(r.exitCode, 1);
+  const std::string record = ReadFile(out + ".toml");
+  EXPECT_TRUE(Contains(record, "status = \"failed: ")) << record;
+  umount(dir.c_str());
 }
 
 // A merged record stays readable whatever the pieces are called.
