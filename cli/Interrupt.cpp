@@ -18,6 +18,7 @@ extern "C" void OnInterrupt(int) { interrupted.store(1, std::memory_order_relaxe
 void InstallInterruptHandler() {
   std::signal(SIGINT, OnInterrupt);
   std::signal(SIGTERM, OnInterrupt);
+  std::signal(SIGHUP, OnInterrupt);  // a closed terminal or ssh session: end as for Ctrl-C
 }
 
 bool InterruptRequested() { return interrupted.load(std::memory_order_relaxed) != 0; }

@@ -13,7 +13,8 @@ CLI::App* AddMergeCommand(CLI::App& app, study::MergeRequest& request) {
   merge->footer(
       "Every piece must be the output of a shard of the same sweep, with its record beside it, and end\n"
       "with a complete row. OUTPUT is replaced only when the merge succeeds and may be one of the\n"
-      "pieces; OUTPUT.toml receives the merged record, complete only when every task is present.");
+      "pieces (any other existing OUTPUT needs --force); OUTPUT.toml receives the merged record,\n"
+      "complete only when every task is present.");
   merge
       ->add_option("-n,--tasks", request.tasks,
                    "the sweep's number of tasks (`vantorel-cli sweep ... --dry-run` prints it): refuse a merge "
@@ -22,6 +23,7 @@ CLI::App* AddMergeCommand(CLI::App& app, study::MergeRequest& request) {
       ->transform(WholeNumber("-n", 1, study::kMaxTasks));
   merge->add_option("output", request.output, "the merged CSV to write")->required()->type_name("OUTPUT");
   merge->add_option("pieces", request.pieces, "the shards' outputs")->required()->type_name("PIECE");
+  merge->add_flag("--force", request.force, "replace OUTPUT (and its record) if it exists and is not a piece");
   return merge;
 }
 

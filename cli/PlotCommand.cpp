@@ -55,14 +55,14 @@ std::string SweepTable(const std::vector<SweepFacet>& facets, const PlotOptions&
 
 // Paints with `paint` (which may refuse), then writes the picture and the table
 // together: neither replaces an existing file unless both are complete.
-int Write(const PlotOptions& o, const std::function<std::optional<std::string>(QPainter&)>& paint,
-          const std::string& table) {
+int Write(const PlotOptions& o, StagedFiles& files,
+          const std::function<std::optional<std::string>(QPainter&)>& paint, const std::string& table) {
   std::optional<std::string> refused;
   const std::optional<std::string> picture =
       EncodePicture(o.output, {o.width, o.height}, [&](QPainter& painter) { refused = paint(painter); });
   if (refused) return Refuse(*refused);
+  if (!files.MayReplace()) return Refuse(files.error());
   if (!picture) return Refuse("--output " + o.output + ": the picture could not be drawn");
-  StagedFiles files;
   if (!files.Stage("--output", o.output, *picture) || (!o.table.empty() && !files.Stage("--table", o.table, table)) ||
       !files.Commit()) {
     return Refuse(files.error());
@@ -100,14 +100,14 @@ std::optional<std::string> OnlyFor(const PlotOptions& o, FileKind kind) {
   return std::nullopt;
 }
 
-int PlotSweepSummary(const PlotOptions& o, CsvReader& csv) {
+int PlotSweepSummary(const PlotOptions& o, CsvReader& csv, StagedFiles& files) {
   if (o.stat.empty() || o.param.empty()) return Refuse(o.input + ": a sweep summary needs --stat and --param");
   SweepPicture picture{{o.stat, o.param, o.by, o.facet},
                        o.interval == "ci" ? Interval::Confidence95 : Interval::StandardError};
   std::vector<SweepFacet> facets;
   if (auto error = ReadSweepPoints(csv, picture.request, facets)) return Refuse(*error);
   return Write(
-      o,
+      o, files,
       [&](QPainter& painter) {
         return PaintSweep(painter, facets, picture, {o.width, o.height});
       },
@@ -147,6 +147,7 @@ CLI::App* AddPlotCommand(CLI::App& app, PlotOptions& o) {
       ->check(CLI::IsMember({"se", "ci"}))
       ->capture_default_str();
   plot->add_option("--table", o.table, "sweep summary: also write the plotted points as CSV")->type_name("FILE");
+  plot->add_flag("--force", o.force, "replace --output and --table if they exist");
   return plot;
 }
 
@@ -157,6 +158,13 @@ int ExecutePlot(const PlotOptions& o) {
   if (o.height < 100 || o.height > 20000) {
     return Refuse("--height " + std::to_string(o.height) + ": must be from 100 to 20000");
   }
+  // Before anything is read: the picture and the table are neither the input, nor each
+  // other, nor a folder, and no other writer has them. (An existing one is replaced only
+  // with --force: MayReplace, before anything is written.)
+  StagedFiles files;
+  if (!files.Claim({{"", o.input}}, {{"--output", o.output}, {"--table", o.table}}, o.force)) {
+    return Refuse(files.error());
+  }
   CsvReader csv;
   if (!csv.Open(o.input)) return Refuse(csv.error());
   const FileKind kind = KindOf(csv.header());
@@ -166,7 +174,7 @@ int ExecutePlot(const PlotOptions& o) {
                   "or a summary written by `vantorel-cli sweep`");
   }
   if (auto error = OnlyFor(o, kind)) return Refuse(*error);
-  if (kind == FileKind::SweepSummary) return PlotSweepSummary(o, csv);
+  if (kind == FileKind::SweepSummary) return PlotSweepSummary(o, csv, files);
   RunSelection selection;
   if (auto error = RunSelection::Parse(o.runs, selection)) return Refuse(*error);
   // Twice the picture's width in slices: every pixel column gets at least one.
@@ -176,14 +184,14 @@ int ExecutePlot(const PlotOptions& o) {
     if (!column) return Refuse("--column " + o.column + ": must be " + GroupColumnNames());
     std::vector<GroupGrid> grids;
     if (auto error = ReadGroupGrids(csv, selection, *column, slices, grids)) return Refuse(*error);
-    return Write(o, [&](QPainter& painter) { return PaintHeatMaps(painter, grids, *column, {o.width, o.height}); }, {});
+    return Write(o, files, [&](QPainter& painter) { return PaintHeatMaps(painter, grids, *column, {o.width, o.height}); }, {});
   }
   std::vector<ReducedRun> runs;
   if (auto error = ReadRuns(csv, selection, slices, runs)) return Refuse(*error);
   const RunLayout layout = o.layout == "overlay"  ? RunLayout::Overlay
                            : o.layout == "series" ? RunLayout::Series
                                                   : RunLayout::Panels;
-  return Write(o, [&](QPainter& painter) { return PaintRuns(painter, runs, layout, {o.width, o.height}); }, {});
+  return Write(o, files, [&](QPainter& painter) { return PaintRuns(painter, runs, layout, {o.width, o.height}); }, {});
 }
 
 }  // namespace vantorel::cli

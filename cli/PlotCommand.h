@@ -23,6 +23,7 @@ struct PlotOptions {
   std::string table;
   std::string runs;
   std::string column = "altruist_share";
+  bool force = false;  // replace an existing picture or table
 };
 
 CLI::App* AddPlotCommand(CLI::App& app, PlotOptions& options);

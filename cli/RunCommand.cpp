@@ -87,19 +87,14 @@ int ExecuteRun(const study::RunOptions& options) {
   }
   std::fprintf(stderr, "stream-state %s\n", study::StateText(setup.rng).c_str());
   if (options.ToFile()) {
-    std::string error;
-    if (!output.file->Commit(error)) {
-      Tell(error);
-      return 1;
-    }
     provenance.ended = study::UtcNow();
     provenance.tasksDone = host.interrupted() ? run - 1 : options.runs;
     provenance.status = host.interrupted() ? "interrupted after generation " + std::to_string(host.lastGeneration()) +
                                                  " of run " + std::to_string(run)
                                            : "complete";
     const std::string record = study::RecordText(study::RunExperiment(options, setup), provenance);
-    if (!study::WriteFileAtomically(study::RecordPathFor(options.output), record, error)) {
-      Tell("the record could not be written: " + error);
+    if (auto error = study::CommitRunOutput(options, output, record)) {
+      Tell(*error);
       return 1;
     }
   }

@@ -46,19 +46,24 @@ CLI::App* AddSummarizeCommand(CLI::App& app, SummarizeOptions& o) {
       ->capture_default_str();
   cmd->add_option("--format", o.format, "csv, markdown or latex")->capture_default_str();
   cmd->add_option("--output", o.output, "file to write (default: standard output)")->type_name("FILE");
+  cmd->add_flag("--force", o.force, "replace --output if it exists");
   return cmd;
 }
 
 int ExecuteSummarize(const SummarizeOptions& o) {
+  // Before anything is read: the output is not the input or a folder, and no other writer
+  // has it. (An existing file is replaced only with --force: MayReplace, before writing.)
+  StagedFiles files;
+  if (!files.Claim({{"", o.input}}, {{"--output", o.output}}, o.force)) return Refuse(files.error());
   TextTable table;
   if (auto problem = SummarizeFile({o.input, o.by, o.stats, o.burnIn, o.format}, table)) return Refuse(*problem);
+  if (!files.MayReplace()) return Refuse(files.error());
   const std::string text = FormatTable(table, *ParseTableFormat(o.format));
   if (o.output.empty() || o.output == "-") {
     if (WriteStandardOutput(text)) return 0;
     Tell("the summary could not be written to standard output");
     return 1;
   }
-  StagedFiles files;
   if (!files.Stage("--output", o.output, text) || !files.Commit()) {
     Tell(files.error());
     return 1;

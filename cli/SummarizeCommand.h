@@ -19,6 +19,7 @@ struct SummarizeOptions {
   int64_t burnIn = 0;
   std::string format = "csv";
   std::string output;
+  bool force = false;  // replace an existing --output
 };
 
 CLI::App* AddSummarizeCommand(CLI::App& app, SummarizeOptions& options);

@@ -154,19 +154,30 @@ int ExecuteSweep(const SweepOptions& options) {
   study::ExistingRows existing;
   if (options.resume) {
     if (auto error = study::ReadExistingRows(options.output, setup, existing)) return Refuse(*error);
+    if (auto error = study::CheckTrajectories(options.trajectories, setup, existing.done, options.perGroup)) {
+      return Refuse(*error);
+    }
   }
   const int64_t shardTasks = setup.shard.Size(setup.grid.TaskCount());
   const int64_t toRun = shardTasks - existing.doneCount;
   WarnIfStreamsWrap(setup.grid, setup.settings);
+  if (options.resume && locks.resumedStatus.starts_with("interrupted (")) {
+    Tell("the record of " + options.output +
+         " says \"running\", but no process holds its lock: the sweep that wrote it was interrupted");
+  }
   if (options.dryRun) {
     std::printf("%lld\n", static_cast<long long>(toRun));
     return 0;
   }
 
-  std::FILE* file = nullptr;
-  if (auto error = study::OpenSweepOutput(options, existing, file)) return Refuse(*error);
+  // The record first: a sweep whose record cannot be written has not touched its output.
   study::SweepRecordKeeper record(options, std::move(experiment), shardTasks, setup.grid.TaskCount());
   if (!Record(record, existing.doneCount, "running", false)) return 1;
+  std::FILE* file = nullptr;
+  if (auto error = study::OpenSweepOutput(options, existing, file)) {
+    Record(record, existing.doneCount, "failed: " + *error, true);
+    return Refuse(*error);
+  }
   if (options.resume) {
     Tell("resuming: " + std::to_string(existing.doneCount) + " of " + std::to_string(shardTasks) +
          " tasks are already in " + options.output);

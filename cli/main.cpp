@@ -30,6 +30,18 @@ std::string FirstUnknown(const CLI::App& app, const std::vector<CLI::App*>& comm
   return {};
 }
 
+// The experiment file named by --config FILE or --config=FILE, or nothing: an input of
+// the command, which its outputs may not replace.
+std::string ConfigFileGiven(int argc, char** argv) {
+  std::string path;
+  for (int i = 2; i < argc; ++i) {
+    const std::string word = argv[i];
+    if (word == "--config" && i + 1 < argc) path = argv[++i];
+    if (word.rfind("--config=", 0) == 0) path = word.substr(9);
+  }
+  return path;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -70,6 +82,7 @@ int main(int argc, char** argv) {
     return vantorel::cli::Refuse(unknown.empty() ? std::string(e.what()) : unknown);
   }
   if (const std::string unknown = FirstUnknown(app, commands); !unknown.empty()) return vantorel::cli::Refuse(unknown);
+  runOptions.config = sweepOptions.config = ConfigFileGiven(argc, argv);
   if (run->parsed()) return vantorel::cli::ExecuteRun(runOptions);
   if (sweep->parsed()) return vantorel::cli::ExecuteSweep(sweepOptions);
   if (summarize->parsed()) return vantorel::cli::ExecuteSummarize(summarizeOptions);

@@ -239,7 +239,7 @@ case ${1:-} in
     cli=$2 outdir=$3 shards=$4 tasks=$5
     pieces=()
     for ((k = 1; k <= shards; k++)); do pieces+=("$outdir/shard-$k.csv"); done
-    exec "$cli" merge -n "$tasks" "$outdir/sweep.csv" "${pieces[@]}"
+    exec "$cli" merge --force -n "$tasks" "$outdir/sweep.csv" "${pieces[@]}"
     ;;
   --status)
     [ $# -eq 2 ] || die "usage: slurm-sweep.sh --status OUTDIR"

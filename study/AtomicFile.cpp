@@ -1,5 +1,6 @@
 #include "AtomicFile.h"
 
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -7,6 +8,8 @@
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
+
+#include "OutputPaths.h"
 
 namespace vantorel::study {
 
@@ -22,6 +25,22 @@ mode_t CurrentUmask() {
   return mask;
 }
 
+bool RewriteInPlace(const std::string& path, std::string_view contents, std::string& error) {
+  const int fd = open(path.c_str(), O_WRONLY | O_NOFOLLOW | O_CLOEXEC);
+  struct stat info {};
+  bool written = fd >= 0 && fstat(fd, &info) == 0 && S_ISREG(info.st_mode);
+  for (size_t done = 0; written && done < contents.size();) {
+    const ssize_t n = pwrite(fd, contents.data() + done, contents.size() - done, static_cast<off_t>(done));
+    if (n <= 0) written = false;
+    done += n > 0 ? static_cast<size_t>(n) : 0;
+  }
+  written = written && ftruncate(fd, static_cast<off_t>(contents.size())) == 0 && fsync(fd) == 0;
+  const int code = errno;
+  if (fd >= 0) close(fd);
+  if (!written) error = path + ": cannot be written: " + std::strerror(code);
+  return written;
+}
+
 bool IsStreamTarget(const std::string& path) {
   struct stat info {};
   return stat(path.c_str(), &info) == 0 && !S_ISREG(info.st_mode) && !S_ISDIR(info.st_mode);
@@ -29,7 +48,10 @@ bool IsStreamTarget(const std::string& path) {
 
 bool AtomicFile::Create(std::string& error) {
   Discard();
-  std::string pattern = finalPath_ + ".tmp-XXXXXX";
+  // Written beside the file the path leads to and renamed over that file, so that a
+  // link to a result keeps leading to it.
+  target_ = ResolvedPath(finalPath_);
+  std::string pattern = target_ + ".tmp-XXXXXX";
   const int fd = mkstemp(pattern.data());
   if (fd < 0) {
     error = finalPath_ + ": cannot be written: " + std::strerror(errno);
@@ -47,6 +69,12 @@ bool AtomicFile::Create(std::string& error) {
   return true;
 }
 
+bool AtomicFile::Flush(std::string& error) {
+  if (file_ != nullptr && std::fflush(file_) == 0 && std::ferror(file_) == 0 && fsync(fileno(file_)) == 0) return true;
+  error = finalPath_ + ": cannot be written: " + std::strerror(file_ == nullptr ? EBADF : errno);
+  return false;
+}
+
 bool AtomicFile::Commit(std::string& error) {
   if (file_ == nullptr) {
     error = finalPath_ + ": nothing to write";
@@ -59,7 +87,7 @@ bool AtomicFile::Commit(std::string& error) {
     code = errno;
   }
   file_ = nullptr;
-  if (written && std::rename(temporaryPath_.c_str(), finalPath_.c_str()) == 0) {
+  if (written && std::rename(temporaryPath_.c_str(), target_.c_str()) == 0) {
     temporaryPath_.clear();
     return true;
   }

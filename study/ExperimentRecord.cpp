@@ -9,6 +9,7 @@
 #include <toml++/toml.h>
 
 #include "NumberFormat.h"
+#include "OutputLock.h"
 
 namespace vantorel::study {
 namespace {
@@ -150,6 +151,12 @@ std::optional<RecordSummary> ReadRecord(const std::string& path, std::string& er
     if (line.starts_with("identity = \"")) break;
   }
   return record;
+}
+
+std::string LiveStatus(const RecordSummary& record, const std::string& lockPath) {
+  if (record.status != "running" || LockIsHeld(lockPath)) return record.status;
+  return "interrupted (the record says running, but no process holds its lock: its writer ended without "
+         "updating it)";
 }
 
 std::string HostName() {

@@ -66,6 +66,11 @@ struct RecordSummary {
 // Reads a record; nothing (and `error` set) when it is missing or not a record.
 std::optional<RecordSummary> ReadRecord(const std::string& path, std::string& error);
 
+// The status a record gives, read with its writer's lock: "running" while no live process
+// holds `lockPath` means that the writer died (kill -9, a lost node) without saying so,
+// and is read as "interrupted (...)".
+std::string LiveStatus(const RecordSummary& record, const std::string& lockPath);
+
 // The time now, UTC, as ISO 8601 to the second.
 std::string UtcNow();
 

@@ -22,6 +22,7 @@ struct RunOptions {
   bool perGroup = false;
   std::string output;
   bool force = false;  // replace an existing output file
+  std::string config;  // the experiment file given with --config: an input, never replaced
 
   // True when the rows go to a named file rather than standard output.
   bool ToFile() const { return !output.empty() && output != "-" && !ToDevice(); }

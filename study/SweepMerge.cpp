@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstdio>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -11,6 +12,7 @@
 #include "AtomicFile.h"
 #include "ExperimentRecord.h"
 #include "OutputLock.h"
+#include "OutputPaths.h"
 #include "Provenance.h"
 #include "WholeNumber.h"
 
@@ -79,8 +81,32 @@ std::string Repeated(const std::vector<Row>& sorted) {
 std::optional<std::string> MergeSweep(const MergeRequest& request, MergeOutcome& outcome) {
   const std::string& first = request.pieces.front();
   std::string error;
-  auto lock = OutputLock::Acquire(LockPathForFile(request.output), request.output, error);
-  if (!lock) return error;
+  const bool toDevice = IsStreamTarget(request.output);
+  const std::string recordPath = RecordPathFor(request.output);
+  // The output may be one of the pieces, but neither it nor its record may be any other
+  // input: a piece's record, or (through a link) another piece's file.
+  const auto outputIdentity = IdentityOf(request.output);
+  bool outputIsPiece = false;
+  std::vector<NamedPath> inputs;
+  for (const std::string& piece : request.pieces) {
+    if (outputIdentity && IdentityOf(piece) == outputIdentity) {
+      outputIsPiece = true;  // it and its record are read whole before they are replaced
+      continue;
+    }
+    inputs.push_back({"", piece});
+    inputs.push_back({"", RecordPathFor(piece)});
+  }
+  std::vector<NamedPath> outputs{{"", request.output}};
+  if (!toDevice) outputs.push_back({"", recordPath});
+  if (auto problem = CheckOutputPaths(inputs, outputs)) return problem;
+  std::optional<OutputLock> lock;
+  if (!toDevice) {
+    lock = OutputLock::ForFile(request.output, request.output, error);
+    if (!lock) return error;
+    const bool force = request.force || outputIsPiece;
+    if (auto problem = CheckReplace({"", request.output}, force)) return problem;
+    if (auto problem = CheckReplace({"", recordPath}, force)) return problem;
+  }
 
   std::vector<std::string> texts(request.pieces.size());
   if (auto problem = ReadPiece(first, texts[0])) return problem;
@@ -100,6 +126,10 @@ std::optional<std::string> MergeSweep(const MergeRequest& request, MergeOutcome&
     }
     RecordSummary record;
     if (auto problem = ReadPieceRecord(piece, record)) return problem;
+    if (record.status == "running" && LiveStatus(record, LockPathForFile(piece)) == "running") {
+      return piece + ": is still being written (its record says running and its writer holds the lock); merge "
+                     "once its shard has ended";
+    }
     if (record.identity != firstRecord.identity) {
       return piece + ": belongs to another experiment than " + first + " (identity = \"" + record.identity +
              "\", not \"" + firstRecord.identity + "\")";
@@ -130,6 +160,17 @@ std::optional<std::string> MergeSweep(const MergeRequest& request, MergeOutcome&
   merged.append(header).append("\n");
   for (const Row& row : rows) merged.append(row.text).append("\n");
   outcome.writeFailed = true;
+  if (toDevice) {
+    // Written into, as into standard output: no record beside a device or pipe.
+    std::FILE* file = std::fopen(request.output.c_str(), "wb");
+    const bool written = file != nullptr && std::fwrite(merged.data(), 1, merged.size(), file) == merged.size();
+    const int code = errno;
+    if (file == nullptr || std::fclose(file) != 0 || !written) {
+      return request.output + ": cannot be written: " + std::strerror(code);
+    }
+    outcome.writeFailed = false;
+    return std::nullopt;
+  }
   if (!WriteFileAtomically(request.output, merged, error)) return error;
   Provenance provenance = StartProvenance(expected);
   provenance.tasksDone = count;

@@ -6,8 +6,10 @@
 // record that a sweep writes beside it (PIECE.toml) with the same identity: pieces of
 // different experiments are refused. A task found twice is refused; with `tasks`, so is a
 // sweep that lacks any of the tasks 1 to `tasks`. The output is replaced only when the
-// merge succeeds, and may be one of the pieces; its record holds the pieces' experiment
-// and a status that is complete only when every task of the sweep is present.
+// merge succeeds, and may be one of the pieces (it is read whole first); any other
+// existing output or record is replaced only with `force`. A folder as the output is
+// refused; a device or pipe is written into, without a lock or record. The record holds
+// the pieces' experiment and a status that is complete only when every task is present.
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -19,6 +21,7 @@ struct MergeRequest {
   std::string output;
   std::vector<std::string> pieces;  // at least one
   int64_t tasks = 0;                // the sweep's tasks, every one required; 0: not checked
+  bool force = false;               // replace an existing output that is not one of the pieces
 };
 
 struct MergeOutcome {

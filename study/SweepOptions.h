@@ -26,6 +26,7 @@ struct SweepOptions {
   std::string output;
   bool resume = false;
   bool force = false;  // replace an existing summary and trajectories
+  std::string config;  // the experiment file given with --config: an input, never replaced
   std::string trajectories;
   int32_t every = 1;
   bool perGroup = false;

@@ -1,11 +1,19 @@
 #include "SweepRecord.h"
 
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <algorithm>
 #include <filesystem>
+#include <fstream>
+#include <regex>
 #include <utility>
 
 #include "AtomicFile.h"
 #include "ModelOptions.h"
+#include "OutputPaths.h"
 #include "Provenance.h"
+#include "TrajectoryCsv.h"
 
 namespace vantorel::study {
 namespace {
@@ -45,6 +53,54 @@ std::optional<std::string> CheckSameExperiment(const std::string& what, const st
            identity + "); give another path, or --force to replace them";
   }
   return std::nullopt;
+}
+
+// task-12.csv, task-12.csv.part, experiment.toml: the files a sweep writes in its folder.
+bool SweepWroteName(const std::string& name) {
+  static const std::regex task("task-[0-9]+\\.csv(\\.part)?");
+  return name == "experiment.toml" || std::regex_match(name, task);
+}
+
+// Removes the files an earlier sweep wrote in `dir`, and only those: regular files under
+// the names a sweep gives. A link, folder or other entry under such a name is refused.
+std::optional<std::string> ClearTrajectoryFolder(const std::string& what, const std::string& dir) {
+  std::error_code error;
+  std::vector<fs::path> remove;
+  for (const auto& entry : fs::directory_iterator(dir, error)) {
+    const std::string name = entry.path().filename().string();
+    if (!SweepWroteName(name)) continue;
+    if (!entry.is_regular_file(error) || entry.is_symlink(error)) {
+      return what + ": " + entry.path().string() +
+             " is not a file a sweep wrote (a link or folder); remove it or choose another folder";
+    }
+    remove.push_back(entry.path());
+  }
+  if (error) return what + ": cannot be read (" + error.message() + ")";
+  for (const fs::path& path : remove) {
+    if (!fs::remove(path, error) && error) return what + ": " + path.string() + " cannot be removed (" + error.message() + ")";
+  }
+  return std::nullopt;
+}
+
+// True when `path` is a trajectory file written whole: the header, then rows, the last
+// of them of generation `last` and ending in a newline.
+bool TrajectoryIsWhole(const std::string& path, const std::string& header, int32_t last) {
+  std::error_code error;
+  if (!fs::is_regular_file(path, error)) return false;
+  std::ifstream in(path, std::ios::binary);
+  std::string line;
+  if (!std::getline(in, line) || line + "\n" != header) return false;
+  const auto size = fs::file_size(path, error);
+  if (error || size <= header.size()) return false;
+  // The last row: read back from the end (a row is well under 4 KiB).
+  const std::streamoff tail = std::min<std::streamoff>(static_cast<std::streamoff>(size - header.size()), 4096);
+  std::string end(static_cast<size_t>(tail), '\0');
+  in.clear();
+  in.seekg(-tail, std::ios::end);
+  if (!in.read(end.data(), tail) || end.back() != '\n') return false;
+  end.pop_back();
+  const std::string row = end.substr(end.rfind('\n') == std::string::npos ? 0 : end.rfind('\n') + 1);
+  return row.starts_with("1," + std::to_string(last) + ",");
 }
 
 // True when `inner` is `outer` or lies inside it, comparing the paths as they resolve.
@@ -101,14 +157,35 @@ std::optional<std::string> ClaimOutputs(const SweepOptions& options, const Exper
            ", where a task's trajectory could replace it; write it elsewhere";
   }
   if (options.resume && options.force) return "--resume and --force: choose one (continue, or start afresh)";
+  // The record being continued may be the --config file: it is rewritten with the same
+  // experiment. Any other overlap would replace an input.
+  const std::string config = options.resume ? std::string() : options.config;
+  std::vector<NamedPath> outputs;
+  if (options.ToFile()) {
+    outputs.push_back({"--output", options.output});
+    outputs.push_back({"the record of --output", RecordPathFor(options.output)});
+  }
+  if (!dir.empty()) outputs.push_back({"the record of --trajectories", TrajectoryRecordPath(dir)});
+  if (auto problem = CheckOutputPaths({{"--config", config}}, outputs)) return problem;
   std::string error;
   if (options.ToFile()) {
     const std::string what = "--output " + options.output;
-    if (!options.dryRun) locks.output = OutputLock::Acquire(LockPathForFile(options.output), what, error);
+    const std::string record = RecordPathFor(options.output);
+    // Read before this sweep takes the lock: "running" with no live holder is a writer
+    // that died without saying so.
+    std::string unread;
+    if (options.resume && fs::exists(record)) {
+      if (const auto read = ReadRecord(record, unread)) locks.resumedStatus = LiveStatus(*read, LockPathForFile(options.output));
+    }
+    if (!options.dryRun) locks.output = OutputLock::ForFile(options.output, what, error);
     if (!options.dryRun && !locks.output) return error;
-    if (fs::exists(options.output) && !options.force) {
-      if (!options.resume) return what + ": the file exists; add --resume to continue it or --force to replace it";
-      if (auto problem = CheckSameExperiment(what, RecordPathFor(options.output), experiment)) return problem;
+    const bool hasRows = fs::exists(options.output);
+    if ((hasRows || fs::exists(record)) && !options.force) {
+      if (!options.resume) {
+        return what + (hasRows ? ": the file exists" : ": its record " + record + " exists") +
+               "; add --resume to continue it or --force to replace it";
+      }
+      if (auto problem = CheckSameExperiment(what, record, experiment)) return problem;
     }
   }
   if (!dir.empty() && options.dryRun) {
@@ -122,13 +199,31 @@ std::optional<std::string> ClaimOutputs(const SweepOptions& options, const Exper
     if (made || !fs::is_directory(dir)) {
       return what + ": cannot be created (" + (made ? made.message() : std::string("not a directory")) + ")";
     }
-    locks.trajectories = OutputLock::Acquire(LockPathForFolder(dir), what, error);
+    locks.trajectories = OutputLock::ForFolder(dir, what, error);
     if (!locks.trajectories) return error;
-    if (FolderHoldsResults(dir) && !options.force) {
+    if (options.force) {
+      if (auto problem = ClearTrajectoryFolder(what, dir)) return problem;
+    } else if (FolderHoldsResults(dir)) {
       if (!options.resume) {
         return what + ": the folder holds results; add --resume to continue them or --force to replace them";
       }
       if (auto problem = CheckSameExperiment(what, TrajectoryRecordPath(dir), experiment)) return problem;
+    }
+  }
+  return std::nullopt;
+}
+
+std::optional<std::string> CheckTrajectories(const std::string& dir, const SweepSetup& setup,
+                                             const std::vector<bool>& done, bool perGroup) {
+  if (dir.empty()) return std::nullopt;
+  const std::string& header = perGroup ? kPerGroupHeader : kPopulationHeader;
+  for (size_t slot = 0; slot < done.size(); ++slot) {
+    if (!done[slot]) continue;
+    const int64_t number = setup.shard.Task(static_cast<int64_t>(slot));
+    const std::string path = (fs::path(dir) / ("task-" + std::to_string(number) + ".csv")).string();
+    if (!TrajectoryIsWhole(path, header, setup.grid.Task(number).params.generations - 1)) {
+      return "--resume: the summary holds task " + std::to_string(number) + ", but its trajectory " + path +
+             " is missing or not whole, so the sweep cannot be continued as it is; use --force to start afresh";
     }
   }
   return std::nullopt;
@@ -148,10 +243,16 @@ std::optional<std::string> SweepRecordKeeper::Write(int64_t done, const std::str
   const std::string text = RecordText(experiment_, provenance_);
   std::string error;
   bool written = true;
-  if (options_.ToFile()) written = WriteFileAtomically(RecordPathFor(options_.output), text, error);
-  if (written && !options_.trajectories.empty()) {
-    written = WriteFileAtomically(TrajectoryRecordPath(options_.trajectories), text, error);
-  }
+  // When the sweep ends and its record cannot be replaced (a full disk), the record is
+  // rewritten in place rather than left saying "running".
+  const auto write = [&](const std::string& path) {
+    if (WriteFileAtomically(path, text, error)) return true;
+    std::string ignored;
+    if (ended && RewriteInPlace(path, text, ignored)) error += " (rewritten in place instead)";
+    return false;
+  };
+  if (options_.ToFile()) written = write(RecordPathFor(options_.output));
+  if (!options_.trajectories.empty()) written = write(TrajectoryRecordPath(options_.trajectories)) && written;
   if (!written) return error;
   return std::nullopt;
 }

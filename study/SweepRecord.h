@@ -20,18 +20,32 @@ Experiment SweepExperiment(const SweepOptions& options, const SweepSetup& setup)
 struct SweepLocks {
   std::optional<OutputLock> output;
   std::optional<OutputLock> trajectories;
+  // When resuming: the status the record gave, as LiveStatus reads it ("interrupted (...)"
+  // for a "running" whose writer died).
+  std::string resumedStatus;
 };
 
 // Checks, before anything is written, that the sweep may write where it is told to:
 // the summary is not inside the trajectory folder; an existing summary or non-empty
 // trajectory folder is continued only with --resume (and only when its record shows
 // the same experiment) and replaced only with --force; no other process writes there.
+// Neither the summary, its record nor the trajectory folder's record may be the --config
+// file (unless resuming from the record itself) or each other, through any link; a folder
+// as --output is refused. With --force, the files an earlier sweep wrote in the trajectory
+// folder (experiment.toml, task-N.csv) are removed, so that none is left beside the new
+// record; anything else there under those names is refused, not removed.
 // Creates the trajectory folder and takes the locks.
 // A dry run makes the same checks but creates nothing and takes no lock.
 std::optional<std::string> ClaimOutputs(const SweepOptions& options, const Experiment& experiment, SweepLocks& locks);
 
 // The record of the folder of trajectories, DIR/experiment.toml.
 std::string TrajectoryRecordPath(const std::string& dir);
+
+// When resuming with a trajectory folder: every task the summary counts as done must have
+// its trajectory file whole (the header, and a last row of the task's last generation).
+// Refuses, naming the first task whose file is missing or not whole.
+std::optional<std::string> CheckTrajectories(const std::string& dir, const SweepSetup& setup,
+                                             const std::vector<bool>& done, bool perGroup);
 
 // The record beside the summary (and in the trajectory folder), written when the sweep
 // starts and again when it ends, with how it ended.

@@ -2,6 +2,9 @@
 
 #include "StreamChoice.h"
 
+#include <fcntl.h>
+#include <unistd.h>
+
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
@@ -10,6 +13,8 @@
 #include <string_view>
 
 #include "SummaryRow.h"
+#include "OutputLock.h"
+#include "OutputPaths.h"
 #include "TaskStreams.h"
 #include "WholeNumber.h"
 
@@ -87,9 +92,28 @@ std::optional<std::string> OpenSweepOutput(const SweepOptions& options, const Ex
   if (options.ToDevice()) file = std::fopen(options.output.c_str(), "wb");
   if (file == nullptr) return "--output " + options.output + ": cannot be written (" + std::strerror(errno) + ")";
   if (!options.ToFile()) return std::nullopt;
-  if (auto error = DropCutRow(options.output, existing)) return error;
-  file = std::fopen(options.output.c_str(), existing.hasHeader ? "ab" : "wb");
-  if (file == nullptr) return "--output " + options.output + ": cannot be written (" + std::strerror(errno) + ")";
+  // The rows are written into the file in place, so the file itself is locked as well as
+  // its path: a second writer reaching it by another name (a hard link) meets this lock.
+  // Nothing is cut or emptied before the lock is held.
+  const std::string what = "--output " + options.output;
+  const int fd = open(ResolvedPath(options.output).c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0666);
+  if (fd < 0) return what + ": cannot be written (" + std::strerror(errno) + ")";
+  std::string error;
+  if (!LockFileItself(fd, what, error)) {
+    close(fd);
+    return error;
+  }
+  const off_t keep = existing.hasHeader ? static_cast<off_t>(existing.completeBytes) : 0;
+  if (ftruncate(fd, keep) != 0) {
+    const int code = errno;
+    close(fd);
+    return what + ": cannot be truncated (" + std::strerror(code) + ")";
+  }
+  file = fdopen(fd, "ab");
+  if (file == nullptr) {
+    close(fd);
+    return what + ": cannot be written (" + std::strerror(errno) + ")";
+  }
   return std::nullopt;
 }
 

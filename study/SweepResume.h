@@ -26,8 +26,8 @@ std::optional<std::string> ReadExistingRows(const std::string& path, const Sweep
 // Cuts off a last row left half written, so that new rows follow the complete ones.
 std::optional<std::string> DropCutRow(const std::string& path, const ExistingRows& existing);
 
-// Standard output, or the file: appended to after its complete rows when resuming,
-// replaced otherwise.
+// Standard output, a device, or the file: appended to after its complete rows when
+// resuming, emptied otherwise; the file itself is locked while it is written.
 std::optional<std::string> OpenSweepOutput(const SweepOptions& options, const ExistingRows& existing, std::FILE*& file);
 
 }  // namespace vantorel::study

@@ -1,6 +1,5 @@
 #include "StagedFiles.h"
 
-#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -10,44 +9,77 @@
 namespace vantorel::cli {
 namespace {
 
-// A device or pipe (/dev/null, a named pipe): written straight into, never renamed over.
-bool IsStreamTarget(const std::string& path) {
-  struct stat info {};
-  return stat(path.c_str(), &info) == 0 && !S_ISREG(info.st_mode) && !S_ISDIR(info.st_mode);
+// Writes all of `bytes` and flushes them to the disk; a full disk may only show at the
+// flush or the close, so each is checked. Closes `file`.
+bool WriteWhole(std::FILE* file, const std::string& bytes, int& saved, bool close) {
+  bool written = std::fwrite(bytes.data(), 1, bytes.size(), file) == bytes.size();
+  saved = errno;
+  if (written && std::fflush(file) != 0) written = false, saved = errno;
+  if (written && fsync(fileno(file)) != 0 && errno != EINVAL) written = false, saved = errno;
+  if (close && std::fclose(file) != 0 && written) written = false, saved = errno;
+  return written;
 }
 
 }  // namespace
 
-StagedFiles::~StagedFiles() {
-  for (const Staged& s : staged_) std::remove(s.temporary.c_str());
+bool StagedFiles::Claim(const std::vector<study::NamedPath>& inputs, const std::vector<study::NamedPath>& outputs,
+                        bool force) {
+  if (auto problem = study::CheckOutputPaths(inputs, outputs)) {
+    error_ = *problem;
+    return false;
+  }
+  for (const study::NamedPath& output : outputs) {
+    if (output.path.empty() || output.path == "-" || study::IsStreamTarget(output.path)) continue;
+    auto lock = study::OutputLock::ForFile(output.path, output.option + " " + output.path, error_);
+    if (!lock) return false;
+    locks_.push_back(std::move(*lock));
+    claimed_.push_back(output);
+  }
+  force_ = force;
+  return true;
+}
+
+bool StagedFiles::MayReplace() {
+  for (const study::NamedPath& output : claimed_) {
+    if (auto problem = study::CheckReplace(output, force_)) {
+      error_ = *problem;
+      return false;
+    }
+  }
+  return true;
 }
 
 bool StagedFiles::Stage(const std::string& option, const std::string& target, const std::string& bytes) {
-  const bool direct = IsStreamTarget(target);
-  Staged s{option, target, direct ? std::string() : target + ".tmp-" + std::to_string(getpid())};
-  std::FILE* file = std::fopen(direct ? target.c_str() : s.temporary.c_str(), "wb");
-  if (file == nullptr) {
-    error_ = option + " " + target + ": cannot be written (" + std::strerror(errno) + ")";
+  int saved = 0;
+  if (study::IsStreamTarget(target)) {
+    std::FILE* file = std::fopen(target.c_str(), "wb");
+    if (file == nullptr || !WriteWhole(file, bytes, saved, true)) {
+      error_ = option + " " + target + ": cannot be written (" + std::strerror(file == nullptr ? errno : saved) + ")";
+      return false;
+    }
+    return true;
+  }
+  auto file = std::make_unique<study::AtomicFile>(target);
+  std::string error;
+  if (!file->Create(error)) {
+    error_ = option + " " + error;
     return false;
   }
-  if (!direct) staged_.push_back(s);
-  // A full disk may only show at the flush or the close: each is checked.
-  bool written = std::fwrite(bytes.data(), 1, bytes.size(), file) == bytes.size();
-  int saved = errno;
-  if (written && std::fflush(file) != 0) written = false, saved = errno;
-  if (written && fsync(fileno(file)) != 0 && errno != EINVAL) written = false, saved = errno;
-  if (std::fclose(file) != 0 && written) written = false, saved = errno;
-  if (!written) error_ = option + " " + target + ": cannot be written (" + std::strerror(saved) + ")";
-  return written;
+  if (!WriteWhole(file->stream(), bytes, saved, false)) {
+    error_ = option + " " + target + ": cannot be written (" + std::strerror(saved) + ")";
+    return false;
+  }
+  staged_.push_back({option, std::move(file)});
+  return true;
 }
 
 bool StagedFiles::Commit() {
-  for (size_t i = 0; i < staged_.size(); ++i) {
-    if (std::rename(staged_[i].temporary.c_str(), staged_[i].target.c_str()) != 0) {
-      error_ = staged_[i].option + " " + staged_[i].target + ": cannot be written (" + std::strerror(errno) + ")";
+  for (Staged& s : staged_) {
+    std::string error;
+    if (!s.file->Commit(error)) {
+      error_ = s.option + " " + error;
       return false;
     }
-    staged_[i].temporary.clear();
   }
   staged_.clear();
   return true;

@@ -2,9 +2,15 @@
 // Outputs that appear together or not at all: each is written whole to a temporary file
 // beside its target, every write checked, and only when all are complete are they renamed
 // into place. On any failure the temporaries are removed and existing files stay as
-// they were.
+// they were. A device or pipe as a target is written into directly.
+#include <memory>
+#include <optional>
 #include <string>
 #include <vector>
+
+#include "AtomicFile.h"
+#include "OutputLock.h"
+#include "OutputPaths.h"
 
 namespace vantorel::cli {
 
@@ -13,7 +19,14 @@ class StagedFiles {
   StagedFiles() = default;
   StagedFiles(const StagedFiles&) = delete;
   StagedFiles& operator=(const StagedFiles&) = delete;
-  ~StagedFiles();
+
+  // Before any work: checks the outputs against the inputs and each other (a folder as an
+  // output is refused) and takes each file output's lock, held until this object goes.
+  // False (and error()) when one may not be written.
+  bool Claim(const std::vector<study::NamedPath>& inputs, const std::vector<study::NamedPath>& outputs, bool force);
+  // Once the input has been read and checked, before anything is written: refuses an
+  // existing claimed file unless `force` was given. False (and error()) when refused.
+  bool MayReplace();
 
   // Writes `bytes` to a temporary beside `target`; false (and error()) on any failure.
   // `option` names the output in messages, e.g. "--table".
@@ -25,8 +38,12 @@ class StagedFiles {
 
  private:
   struct Staged {
-    std::string option, target, temporary;
+    std::string option;
+    std::unique_ptr<study::AtomicFile> file;
   };
+  std::vector<study::OutputLock> locks_;
+  std::vector<study::NamedPath> claimed_;
+  bool force_ = false;
   std::vector<Staged> staged_;
   std::string error_;
 };

@@ -2,26 +2,46 @@
 
 #include <QBuffer>
 #include <QDir>
-#include <QSaveFile>
+#include <QFile>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <string>
+#include <string_view>
+
+#include "AtomicFile.h"
+#include "OutputLock.h"
+#include "OutputPaths.h"
 
 #include "RunSeries.h"
 
 namespace vantorel::ui {
 
 std::optional<QString> ReplaceFile(const QString& path, QByteArrayView contents) {
-  // QSaveFile writes to a temporary file in the same folder and renames it over `path`
-  // on commit; left uncommitted it removes the temporary file. Its commit does not see a
-  // write that fell short (a full disk, a size limit), so every write is checked here,
-  // unbuffered: the write after a short one fails and says why.
-  QSaveFile file(path);
-  if (!file.open(QIODevice::WriteOnly | QIODevice::Unbuffered)) return file.errorString();
-  for (qsizetype done = 0; done < contents.size();) {
-    const qint64 written = file.write(contents.data() + done, contents.size() - done);
-    if (written < 0) return file.errorString();
-    if (written == 0) return QStringLiteral("nothing more could be written");
-    done += written;
+  // The runner's writer: a folder is refused; a device or pipe is written into; a file is
+  // locked against another writer (whatever name it is reached by) and written under an
+  // unpredictable temporary name beside it, every write checked, then renamed over it.
+  // The file chooser has already asked before replacing an existing file.
+  const std::string target = QFile::encodeName(path).toStdString();
+  const std::string_view bytes(contents.data(), static_cast<size_t>(contents.size()));
+  const auto reason = [&](const std::string& error) {
+    // The messages name the file; the window's message names it already.
+    const std::string prefix = target + ": ";
+    return QString::fromLocal8Bit(error.starts_with(prefix) ? error.substr(prefix.size()) : error);
+  };
+  if (auto problem = study::CheckOutputPaths({}, {{"", target}})) return reason(*problem);
+  std::string error;
+  if (study::IsStreamTarget(target)) {
+    std::FILE* file = std::fopen(target.c_str(), "wb");
+    const bool written = file != nullptr && std::fwrite(bytes.data(), 1, bytes.size(), file) == bytes.size();
+    const int code = errno;
+    if (file == nullptr || std::fclose(file) != 0 || !written) return QString::fromLocal8Bit(std::strerror(code));
+    return std::nullopt;
   }
-  if (!file.commit()) return file.errorString();
+  const auto lock = study::OutputLock::ForFile(target, target, error);
+  if (!lock) return reason(error);
+  if (!study::WriteFileAtomically(target, bytes, error)) return reason(error);
   return std::nullopt;
 }
 

@@ -2,9 +2,10 @@
 // What the windows' context menus write: the chart's and the Groups window's pictures as
 // PNG, and the series of the current or last run as the runner's population CSV.
 //
-// A file is only ever replaced by a complete new one: the new file is written under a
-// temporary name beside it and renamed over it once it is complete, so a save that fails
-// leaves whatever was there before, and never a partial file.
+// A file is only ever replaced by a complete new one, by the runner's writer (study/):
+// locked against another writer, written under an unpredictable temporary name beside it
+// and renamed over it once it is complete, so a save that fails leaves whatever was there
+// before, and never a partial file. A folder is refused; a device or pipe is written into.
 #include <QByteArrayView>
 #include <QImage>
 #include <QString>

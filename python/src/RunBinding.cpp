@@ -4,7 +4,10 @@
 #include <cstring>
 
 #include "Bindings.h"
+#include "ExperimentRecord.h"
 #include "NumberFormat.h"
+#include "Provenance.h"
+#include "RunRecord.h"
 #include "RowColumns.h"
 #include "RunArguments.h"
 #include "SignalCheck.h"
@@ -17,7 +20,8 @@ namespace {
 // The CSV text of the rows as well, for `output=`: written as the runner writes it.
 class TextOutput {
  public:
-  explicit TextOutput(std::FILE* file) : file_(file) {}
+  // `owned`: closed here (a device); otherwise the staged file that holds it closes it.
+  TextOutput(std::FILE* file, bool owned) : file_(file), owned_(owned) {}
   ~TextOutput() { Close(); }
   std::string& buffer() { return buffer_; }
   void RowsAdded() {
@@ -26,7 +30,8 @@ class TextOutput {
   bool Close() {
     if (file_ == nullptr) return !failed_;
     Flush();
-    if (std::fclose(file_) != 0) failed_ = true;
+    if (std::fflush(file_) != 0 || std::ferror(file_) != 0) failed_ = true;
+    if (owned_ && std::fclose(file_) != 0) failed_ = true;
     file_ = nullptr;
     return !failed_;
   }
@@ -37,6 +42,7 @@ class TextOutput {
     buffer_.clear();
   }
   std::FILE* file_;
+  bool owned_;
   std::string buffer_;
   bool failed_ = false;
 };
@@ -95,19 +101,36 @@ class ColumnsHost : public study::RunsHost {
 
 py::tuple Run(const std::vector<std::string>& modelValues, const std::vector<std::string>& startingSwitchTexts,
               const std::vector<std::string>& switchChanges, const std::string& streamState, const std::string& rng,
-              int32_t runs, int32_t every, bool perGroup, const std::string& output) {
+              int32_t runs, int32_t every, bool perGroup, const std::string& output, bool force) {
   const study::RunRequest request{modelValues, switchChanges, streamState, rng, runs, every};
   study::RunSetup setup;
   Switches switches;
   PrepareRunOrRaise(request, startingSwitchTexts, setup, switches);
+  // output= is written as the runner's --output: locked, staged under a temporary name and
+  // put in place with its record only when every row is written; an existing result is
+  // replaced only with force=True.
+  study::RunOptions options;
+  options.modelValues = modelValues;
+  for (size_t i = 0; i < options.startingSwitches.size() && i < startingSwitchTexts.size(); ++i) {
+    options.startingSwitches[i] = startingSwitchTexts[i];
+  }
+  options.switchChanges = switchChanges;
+  options.streamState = streamState;
+  options.rng = rng;
+  options.runs = runs;
+  options.every = every;
+  options.perGroup = perGroup;
+  options.output = output;
+  options.force = force;
+  study::RunOutput staged;
   std::optional<TextOutput> text;
   if (!output.empty()) {
-    std::FILE* file = std::fopen(output.c_str(), "wb");
-    if (file == nullptr)
-      throw py::value_error("--output " + output + ": cannot be written (" + std::strerror(errno) + ")");
-    text.emplace(file);
+    std::FILE* file = nullptr;
+    if (auto error = study::OpenRunOutput(options, staged, file)) throw py::value_error(*error);
+    text.emplace(file, options.ToDevice());
     text->buffer() += perGroup ? kPerGroupHeader : kPopulationHeader;
   }
+  study::Provenance provenance = study::StartProvenance(runs);
 
   RowColumns columns(perGroup);
   const int64_t rowsPerRun = setup.params.generations / every + 1;
@@ -120,8 +143,17 @@ py::tuple Run(const std::vector<std::string>& modelValues, const std::vector<std
     study::RunConsecutively(setup, runs, switches, host);
     if (text) written = text->Close();
   }
+  // Interrupted or not written whole: the staged file is dropped and the old one stays.
+  if (host.Stopped() || !written) staged.file.reset();
   signals.Rethrow();
   if (!written) throw py::value_error("the output could not be written completely (" + output + ")");
+  if (options.ToFile()) {
+    provenance.ended = study::UtcNow();
+    provenance.tasksDone = runs;
+    provenance.status = "complete";
+    const std::string record = study::RecordText(study::RunExperiment(options, setup), provenance);
+    if (auto error = study::CommitRunOutput(options, staged, record)) throw py::value_error(*error);
+  }
   return py::make_tuple(columns.Columns(true), StreamStateObject(setup.rng));
 }
 
@@ -129,7 +161,7 @@ py::tuple Run(const std::vector<std::string>& modelValues, const std::vector<std
 
 void BindRun(py::module_& module) {
   module.def("run", &Run, py::arg("model_values"), py::arg("starting_switches"), py::arg("switch_changes"), py::arg("stream_state"),
-             py::arg("rng"), py::arg("runs"), py::arg("every"), py::arg("per_group"), py::arg("output"),
+             py::arg("rng"), py::arg("runs"), py::arg("every"), py::arg("per_group"), py::arg("output"), py::arg("force"),
              "The runs of `vantorel-cli run` from the texts of its options: (columns, final stream state).");
 }
 

@@ -7,7 +7,13 @@ from . import _core, _options, _record
 
 _SIGNATURE = _options.keyword_signature(
     _options.MODEL_DEFAULTS + _options.BOX_DEFAULTS + _options.STREAM_DEFAULTS
-    + [("runs", 1), ("per_group", False), ("every", 1), ("output", None)])
+    + [("runs", 1), ("per_group", False), ("every", 1), ("output", None), ("force", False)])
+
+
+def _force(value):
+    if not isinstance(value, bool):
+        raise ValueError(f"force={value!r}: must be True or False")
+    return value
 
 
 def run(**options):
@@ -18,7 +24,7 @@ def run(**options):
         _options.number_text(values["stream_state"]), str(values["rng"]),
         _options.whole_number(values["runs"], "--runs"), _options.whole_number(values["every"], "--every"),
         bool(values["per_group"]),
-        "" if output is None else os.fspath(output))
+        "" if output is None else os.fspath(output), _force(values["force"]))
     frame = pd.DataFrame(columns, copy=False)
     frame.attrs["stream_state"] = final_state
     frame.attrs["record"] = _record.make("run", values)
@@ -39,7 +45,9 @@ switches: a list of (generation, {"segmentation": True, "tax": False}), setting 
 switches before that generation of every run (or the runner's texts "GEN:seg=on,tax=off").
 runs: consecutive runs in one stream, each starting with the switches the last one left.
 stream_state, rng: the stream's state when the first run starts and its generator.
-output: also write the runner's CSV to this file.
+output: also write the runner's CSV to this file, with its record beside it (FILE.toml),
+as `vantorel-cli run --output` does: written whole or not at all, and refused while another
+process writes it. force: replace an existing output (default False: refused).
 
 attrs["stream_state"] is the stream's state after the last run (continue the stream
 with stream_state=...), attrs["record"] what made the rows. A bad value raises

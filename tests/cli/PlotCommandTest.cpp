@@ -276,7 +276,7 @@ TEST(PlotFiles, AFailedWriteLeavesPictureAndTableAsTheyWere) {
   WriteText(table, "old table");
   const std::vector<std::string> args = {
       "plot",    summary,     "--output", picture, "--table", table,         "--stat", "mean_altruist_share",
-      "--param", "migration", "--by",     "tax",   "--facet", "segmentation"};
+      "--param", "migration", "--by",     "tax",   "--facet", "segmentation", "--force"};
   // The table fits in 4 KB, the picture does not.
   EXPECT_NE(RunLimited(4, args), 0);
   EXPECT_EQ(ReadFile(picture), "old picture");
