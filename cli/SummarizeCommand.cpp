@@ -5,6 +5,7 @@
 
 #include <CLI/CLI.hpp>
 
+#include "Arguments.h"
 #include "Messages.h"
 #include "RunStatistics.h"
 #include "SampleSummary.h"
@@ -13,6 +14,7 @@
 #include "GroupOrder.h"
 #include "RowGroups.h"
 #include "StagedFiles.h"
+#include "SummaryRows.h"
 #include "TextTable.h"
 #include "TrajectoryRows.h"
 #include "WindowStatistics.h"
@@ -198,6 +200,7 @@ CLI::App* AddSummarizeCommand(CLI::App& app, SummarizeOptions& o) {
       ->delimiter(',');
   cmd->add_option("--burn-in", o.burnIn, "run files: the statistics cover generations G and later")
       ->type_name("G")
+      ->transform(WholeNumber("--burn-in", 0, INT32_MAX))
       ->capture_default_str();
   cmd->add_option("--format", o.format, "csv, markdown or latex")->capture_default_str();
   cmd->add_option("--output", o.output, "file to write (default: standard output)")->type_name("FILE");
@@ -212,9 +215,12 @@ int ExecuteSummarize(const SummarizeOptions& o) {
     if (o.burnIn != 0) {
       return Refuse("--burn-in applies to run files; a sweep's statistics take theirs from `sweep --burn-in`");
     }
+    SummaryRowCheck check;
+    if (auto problem = check.Bind(csv)) return Refuse(*problem);
     return Summarize(o, csv.header(), [&](const RowVisitor& visit) -> std::optional<std::string> {
       std::vector<std::string_view> fields;
       while (csv.Next(fields)) {
+        if (auto problem = check.Check(csv, fields)) return problem;
         if (auto problem = visit(fields, csv.line())) return problem;
       }
       if (!csv.error().empty()) return csv.error();
