@@ -34,11 +34,11 @@ def sweep(grid=None, **options):
     spacing = values["stream_spacing"]
     with _Progress(values["progress"]) as progress:
         result = _core.sweep(model, switches, _options.switch_texts(values["switches"]),
-                             _options.whole_number(values["replicates"], "--replicates"),
+                             _options.whole_number(values["replicates"], "--replicates", 1, _core.max_tasks()),
                              _options.number_text(values["seed"]), str(values["rng"]),
                              "" if spacing is None else _options.number_text(spacing), jobs,
                              str(values["shard"]),
-                             _options.whole_number(values["burn_in"], "--burn-in"),
+                             _options.whole_number(values["burn_in"], "--burn-in", 0),
                              [_case_text(case) for case in values["cases"]], progress.callback)
     _warn(result)
     frame = _frame(result["header"], result["rows"])
