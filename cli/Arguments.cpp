@@ -61,7 +61,7 @@ std::optional<std::string> RepeatedOrEmpty(const CLI::App& app, const std::vecto
     const size_t equals = word.find('=');
     const std::string name = word.substr(0, equals);
     const CLI::Option* option = OptionNamed(*command, name);
-    if (option == nullptr || option->get_type_size_max() == 0) continue;  // unknown, or a flag
+    if (option == nullptr || option->get_expected_max() == 0) continue;  // unknown, or a flag
     if (equals != std::string::npos && equals + 1 == word.size()) {
       return name + "=: needs a value after the = (an empty value would take the next argument)";
     }
@@ -106,7 +106,7 @@ std::string DescribeParseError(const CLI::ParseError& error) {
     const size_t is = what.find(" is required");
     if (is != std::string::npos) return what.substr(0, is) + ": missing (see --help)";
   }
-  return study::Cut(what);
+  return what;
 }
 
 CLI::Validator WholeNumber(const std::string& flag, uint64_t least, uint64_t most) {

@@ -19,6 +19,7 @@ std::string Where(const std::string& path, const toml::node& node) {
 
 // The value as the file gives it, cut for a message.
 std::string AsGiven(const toml::node& node) {
+  if (const auto* v = node.as_string()) return "\"" + Cut(v->get()) + "\"";
   std::ostringstream text;
   node.visit([&](const auto& v) { text << v; });
   return Cut(text.str());

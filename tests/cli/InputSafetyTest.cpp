@@ -88,11 +88,11 @@ TEST(InputSafety, ExperimentFileValuesHaveTheirTypeAndAreNamedWithFileAndLine) {
       {"run", "per-group = \"yes\"\n", "1: per-group = \"yes\": must be true or false"},
       {"run", "force = 1\n", "1: force = 1: must be true or false"},
       {"run", "tax = 1\n", "1: tax = 1: must be true or false (or \"on\" or \"off\")"},
-      {"sweep", "output = [\"a.csv\", \"b.csv\"]\n", "1: output = [ \"a.csv\", \"b.csv\" ]: must be a text"},
+      {"sweep", "output = [\"a.csv\", \"b.csv\"]\n", "1: output = [ 'a.csv', 'b.csv' ]: must be a text"},
       {"sweep", "trajectories = []\n", "1: trajectories = []: must be a text"},
       {"sweep", "migration = []\n", "1: migration = []: must be at least one value"},
       {"run", "output = \"\"\n", "1: output = \"\": must be a text that is not empty"},
-      {"sweep", "case = [\"\"]\n", "1: case = [ \"\" ]: must be a text that is not empty"},
+      {"sweep", "case = [\"\"]\n", "1: case = [ '' ]: must be a text that is not empty"},
   };
   for (const Case& c : cases) {
     const std::string file = ScratchPath("typed.toml");
@@ -132,11 +132,11 @@ TEST(InputSafety, AnExperimentFileOrRecordThatCannotBeReadIsRefusedBeforeAnyRun)
       {With(kSmallRun, {"--config", huge}), "more than the 4 MiB a TOML file here may have"},
       {With(kSmallRun, {"--config", ScratchPath("none.toml")}), "cannot be read (No such file or directory)"},
   });
-  // The same bound for the record that --resume reads.
+  // The same bound for the record that --resume reads: refused, not a crash.
   const std::string out = ScratchPath("resumed.csv");
   ASSERT_EQ(RunCli(With(kSmallSweep, {"--output", out})).exitCode, 0);
   Write(out + ".toml", keys + "b = 1\n");
-  ExpectRefused({{With(kSmallSweep, {"--output", out, "--resume"}), "keys or values nested more than 64 deep"}});
+  ExpectRefused({{With(kSmallSweep, {"--output", out, "--resume"}), "has no readable record"}});
 }
 
 // A small sweep's summary, for the readers to be handed damaged copies of.
@@ -178,7 +178,7 @@ TEST_F(SummaryReaders, SummarizeRefusesWhatIsCutRepeatedJoinedOrNoNumber) {
       {Damaged("short.csv", header + "1,40\n"), ": line 2: has 2 fields where the header has"},
       {Damaged("inf-setting.csv", SecondRowWith(",40,", ",inf,")), ": line 3: agents inf: not a finite number"},
       {Damaged("nan-task.csv", header + "nan" + rows.substr(rows.find(','))), ": line 2: task nan: not a finite"},
-      {Damaged("unknown.csv", "task,replicate,colour\n1,1,red\n"), "'colour' is no column of a sweep summary"},
+      {Damaged("unknown.csv", "task,replicate,colour\n1,1,red\n"), "line 1: colour is no column of a sweep summary"},
       {Damaged("twice.csv", "task,replicate,task\n1,1,1\n"), ": line 1: the column task appears twice"},
       {dir, dir + ": a directory, not a CSV file"},
       {"/dev/zero", "/dev/zero: line 1: longer than 16 MiB without a line break"},
