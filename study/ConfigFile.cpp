@@ -27,8 +27,10 @@ std::string AsGiven(const toml::node& node) {
 
 const char* Expected(ConfigKey::Value value) {
   switch (value) {
+    case ConfigKey::Value::Any:
+      return "a number, a text or true/false";
     case ConfigKey::Value::Whole:
-      return "a whole number (a TOML integer such as 400, not 400.0 or \"400\")";
+      return "a whole number (a TOML integer such as 400)";
     case ConfigKey::Value::Real:
       return "a number";
     case ConfigKey::Value::Switch:
@@ -46,6 +48,13 @@ const char* Expected(ConfigKey::Value value) {
 // as "0:0.3:0.05", comma lists), which the grid then reads strictly.
 std::optional<std::string> ValueText(ConfigKey::Value value, const toml::node& node, bool inList) {
   using Value = ConfigKey::Value;
+  if (value == Value::Any) {
+    if (const auto* v = node.as_integer()) return std::to_string(v->get());
+    if (const auto* v = node.as_floating_point()) return FormatDouble(v->get());
+    if (const auto* v = node.as_string()) return v->get();
+    if (const auto* v = node.as_boolean()) return std::string(v->get() ? "on" : "off");
+    return std::nullopt;
+  }
   if (const auto* v = node.as_integer()) {
     if (value == Value::Whole || value == Value::Stream) {
       if (v->get() < 0) return std::nullopt;
@@ -88,14 +97,16 @@ std::optional<std::string> AppendArguments(const ConfigKey& key, const toml::nod
       return std::nullopt;
     }
     case ConfigKey::Kind::List: {
-      const std::string each = std::string(Expected(key.value)) + ", or an array of them";
+      const std::string each = key.value == ConfigKey::Value::Any
+                                   ? std::string("a value or an array of values")
+                                   : std::string(Expected(key.value)) + ", or an array of them";
       if (!node.is_array()) {
         const auto text = ValueText(key.value, node, true);
         if (!text) return each;
         args.push_back(option + "=" + *text);
         return std::nullopt;
       }
-      if (node.as_array()->empty()) return "at least one value (the array is empty)";
+      if (node.as_array()->empty()) return each;
       std::string joined;
       for (const toml::node& item : *node.as_array()) {
         const auto text = ValueText(key.value, item, true);
@@ -106,7 +117,7 @@ std::optional<std::string> AppendArguments(const ConfigKey& key, const toml::nod
       return std::nullopt;
     }
     case ConfigKey::Kind::Repeatable: {
-      const char* texts = "a text that is not empty, or an array of them";
+      const char* texts = "a text or an array of texts, none of them empty";
       if (node.is_string()) {
         if (node.as_string()->get().empty()) return texts;
         args.push_back(option + "=" + node.as_string()->get());
@@ -161,7 +172,7 @@ std::optional<std::vector<std::string>> ConfigArguments(const std::string& path,
     }
     if (givenOnCommandLine.count(key) != 0) continue;
     if (const auto expected = AppendArguments(*known, node, args)) {
-      error = "--config " + Where(path, node) + ": " + key + " = " + AsGiven(node) + ": must be " + *expected;
+      error = "--config " + Where(path, node) + ": " + key + " must be " + *expected + ", not " + AsGiven(node);
       return std::nullopt;
     }
   }

@@ -18,6 +18,7 @@ struct ConfigKey {
   };
   // What one value of the key is, which decides its TOML type.
   enum class Value {
+    Any,     // a number, a text or true/false (on/off), read by the option's own reader
     Whole,   // a TOML integer, 0 or more
     Real,    // a TOML integer or float
     Switch,  // true or false, or the text "on" or "off"
@@ -26,7 +27,7 @@ struct ConfigKey {
   };
   std::string name;  // the long option without its dashes
   Kind kind;
-  Value value = Value::Text;
+  Value value = Value::Any;
 };
 
 // The arguments that the file at `path` stands for, for `command`, leaving out every key

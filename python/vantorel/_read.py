@@ -63,7 +63,7 @@ def _check_frame(path, frame):
     column may not be empty; each row's identifying columns once."""
     for name in frame.columns:
         kind, may_be_empty = _KINDS[name]
-        if kind == "text":
+        if kind in ("text", "state"):  # a stream's state may be philox's KEY:STREAM:POSITION
             continue
         column = frame[name]
         numbers = column if pd.api.types.is_numeric_dtype(column) else pd.to_numeric(column, errors="coerce")

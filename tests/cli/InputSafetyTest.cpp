@@ -79,20 +79,23 @@ TEST(InputSafety, ExperimentFileValuesHaveTheirTypeAndAreNamedWithFileAndLine) {
     std::string text;
     std::string message;  // after "--config FILE:"
   };
+  const std::string whole = " must be a whole number (a TOML integer such as 400), not ";
+  const std::string text = " must be a text that is not empty (in quotes), not ";
   const std::vector<Case> cases = {
-      {"run", "generations = 5\nagents = 400.0\n", "2: agents = 400.0: must be a whole number"},
-      {"run", "generations = 5\nagents = true\n", "2: agents = true: must be a whole number"},
-      {"run", "agents = -40\n", "1: agents = -40: must be a whole number"},
-      {"run", "agents = \"40\"\n", "1: agents = \"40\": must be a whole number"},
-      {"sweep", "generations = 1e1\n", "1: generations = 10.0: must be a whole number"},
-      {"run", "per-group = \"yes\"\n", "1: per-group = \"yes\": must be true or false"},
-      {"run", "force = 1\n", "1: force = 1: must be true or false"},
-      {"run", "tax = 1\n", "1: tax = 1: must be true or false (or \"on\" or \"off\")"},
-      {"sweep", "output = [\"a.csv\", \"b.csv\"]\n", "1: output = [ 'a.csv', 'b.csv' ]: must be a text"},
-      {"sweep", "trajectories = []\n", "1: trajectories = []: must be a text"},
-      {"sweep", "migration = []\n", "1: migration = []: must be at least one value"},
-      {"run", "output = \"\"\n", "1: output = \"\": must be a text that is not empty"},
-      {"sweep", "case = [\"\"]\n", "1: case = [ '' ]: must be a text that is not empty"},
+      {"run", "generations = 5\nagents = 400.0\n", "2: agents" + whole + "400.0"},
+      {"run", "generations = 5\nagents = true\n", "2: agents" + whole + "true"},
+      {"run", "agents = -40\n", "1: agents" + whole + "-40"},
+      {"run", "agents = \"40\"\n", "1: agents" + whole + "\"40\""},
+      {"sweep", "generations = 1e1\n", "1: generations must be a whole number (a TOML integer such as 400), or an "
+                                       "array of them, not 10.0"},
+      {"run", "per-group = \"yes\"\n", "1: per-group must be true or false, not \"yes\""},
+      {"run", "force = 1\n", "1: force must be true or false, not 1"},
+      {"run", "tax = 1\n", "1: tax must be true or false (or \"on\" or \"off\"), not 1"},
+      {"sweep", "output = [\"a.csv\", \"b.csv\"]\n", "1: output" + text + "[ 'a.csv', 'b.csv' ]"},
+      {"sweep", "trajectories = []\n", "1: trajectories" + text + "[]"},
+      {"sweep", "migration = []\n", "1: migration must be a number, or an array of them, not []"},
+      {"run", "output = \"\"\n", "1: output" + text + "\"\""},
+      {"sweep", "case = [\"\"]\n", "1: case must be a text or an array of texts, none of them empty"},
   };
   for (const Case& c : cases) {
     const std::string file = ScratchPath("typed.toml");
