@@ -56,6 +56,14 @@ def test_no_record_no_attrs(tmp_path):
     assert "record" not in vantorel.read(path).attrs
 
 
+def with_value(rows, header, column, value):
+    """The rows with `column` of the first one set to `value`."""
+    first, rest = rows.split("\n", 1)
+    fields = first.split(",")
+    fields[header.rstrip("\n").split(",").index(column)] = value
+    return ",".join(fields) + "\n" + rest
+
+
 def test_read_refuses_what_is_not_a_whole_file_of_the_runner(tmp_path):
     path = tmp_path / "sweep.csv"
     run_cli("sweep", "--replicates", "2", "--generations", "3", "--tax", "on,off", "--jobs", "1", "--output", str(path))
@@ -68,7 +76,7 @@ def test_read_refuses_what_is_not_a_whole_file_of_the_runner(tmp_path):
         "repeated.csv": (header + rows + rows, "line 6: task 1 again"),
         "inf.csv": (header + rows[:second] + rows[second:].replace(",400,", ",inf,", 1),
                     "line 3: agents 'inf' is not a whole number"),
-        "nan.csv": (header + rows.replace(",0.01,", ",nan,", 1), "line 2: mutation 'nan' is not a finite number"),
+        "nan.csv": (header + with_value(rows, header, "migration", "nan"), "line 2: migration 'nan' is not a finite number"),
         "unknown.csv": ("task,colour\n1,red\n", "'colour' is no column the runner writes"),
     }
     for name, (body, message) in cases.items():
