@@ -44,7 +44,7 @@ WorkOutcome RunWorkers(const SweepSetup& setup, const ExistingRows& existing, Ro
   };
   handlers.waiting = [&](int64_t finished) {
     if (watch.progress) watch.progress(finished);
-    return true;
+    return !(watch.cancelled && watch.cancelled());
   };
   RunPool(setup.grid, work, handlers);
   return total;

@@ -22,10 +22,12 @@ struct WorkOutcome {
   uint64_t mostDraws = 0;
 };
 
-// What the front end shows and how it asks to stop, both optional.
+// What the front end shows and how it asks to stop, all optional. A stop asked for either
+// way abandons the tasks in progress after their generation, as an interruption.
 struct WorkWatch {
   bool (*interrupted)() = nullptr;                 // checked after every generation of every task
   std::function<void(int64_t finished)> progress;  // a few times a second, on the calling thread
+  std::function<bool()> cancelled;                 // after each progress call, on the calling thread
 };
 
 // Runs the `toRun` tasks of the shard that `existing` does not hold on up to `jobs`

@@ -18,10 +18,12 @@
 namespace vantorel::python {
 namespace {
 
-py::dict Sweep(const std::vector<std::string>& modelGrid, const std::vector<std::string>& startingSwitches,
+// The sweep's options from the texts of the runner's options, checked and planned as the
+// runner plans them; a refusal raises ValueError with the runner's message.
+void PlanSweep(const std::vector<std::string>& modelGrid, const std::vector<std::string>& startingSwitches,
                const std::vector<std::string>& switchChanges, int64_t replicates, const std::string& seed,
                const std::string& rng, const std::string& spacing, int32_t jobs, const std::string& shard,
-               int64_t burnIn, const std::vector<std::string>& cases, const py::object& progress) {
+               int64_t burnIn, const std::vector<std::string>& cases, study::SweepSetup& setup) {
   study::SweepOptions options;
   options.cases = cases;
   options.burnIn = burnIn;
@@ -36,9 +38,16 @@ py::dict Sweep(const std::vector<std::string>& modelGrid, const std::vector<std:
   options.jobs = jobs;
   options.shard = shard;
   if (auto error = CheckRngName(rng)) throw py::value_error(*error);
-  study::SweepSetup setup;
   if (auto error = study::PrepareSweep(options, setup)) throw py::value_error(*error);
+}
 
+py::dict Sweep(const std::vector<std::string>& modelGrid, const std::vector<std::string>& startingSwitches,
+               const std::vector<std::string>& switchChanges, int64_t replicates, const std::string& seed,
+               const std::string& rng, const std::string& spacing, int32_t jobs, const std::string& shard,
+               int64_t burnIn, const std::vector<std::string>& cases, const py::object& progress) {
+  study::SweepSetup setup;
+  PlanSweep(modelGrid, startingSwitches, switchChanges, replicates, seed, rng, spacing, jobs, shard, burnIn, cases,
+            setup);
   const int64_t tasks = setup.shard.Size(setup.grid.TaskCount());
   std::vector<std::string> rows(static_cast<size_t>(tasks));
   std::atomic<bool> stop{false};
@@ -92,6 +101,17 @@ void BindSweep(py::module_& module) {
              py::arg("cases"), py::arg("progress"),
              "The tasks of `vantorel-cli sweep` from the texts of its options: the header and the rows in task "
              "order, with what the runner warns about.");
+  module.def(
+      "sweep_task_count",
+      [](const std::vector<std::string>& modelGrid, const std::vector<std::string>& startingSwitches,
+         const std::vector<std::string>& switchChanges, int64_t replicates, const std::string& seed,
+         const std::string& rng, const std::string& spacing, int64_t burnIn, const std::vector<std::string>& cases) {
+        study::SweepSetup setup;
+        PlanSweep(modelGrid, startingSwitches, switchChanges, replicates, seed, rng, spacing, 1, "1/1", burnIn, cases,
+                  setup);
+        return setup.grid.TaskCount();
+      },
+      "The number of tasks of a sweep, planned and checked as `sweep` plans them.");
   module.def("cores", [] { return study::UsableCores(); });
 }
 
