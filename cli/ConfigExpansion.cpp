@@ -3,6 +3,8 @@
 #include <set>
 
 #include "ConfigFile.h"
+#include "Institution.h"
+#include "ModelOptions.h"
 
 namespace vantorel::cli {
 namespace {
@@ -10,19 +12,53 @@ namespace {
 // The options that may be given more than once, each time adding an item.
 bool Repeatable(const std::string& name) { return name == "switch" || name == "case"; }
 
+bool IsModelOption(const std::string& name) {
+  for (const study::ModelOption& model : study::ModelOptions()) {
+    if (model.flag == "--" + name) return true;
+  }
+  return false;
+}
+
+bool IsInstitution(const std::string& name) {
+  for (const Institution i : kInstitutions) {
+    if (Info(i).name == name) return true;
+  }
+  return false;
+}
+
+// What one value of an option is, from its declaration: the model options' and the
+// institutions' own, a stream's state or spacing, else the value's name in the help (N, K,
+// G: a whole number).
+study::ConfigKey::Value ValueOf(const CLI::Option& option, const std::string& name) {
+  using Value = study::ConfigKey::Value;
+  for (const study::ModelOption& model : study::ModelOptions()) {
+    if (model.flag == "--" + name) return model.Whole() ? Value::Whole : Value::Real;
+  }
+  if (IsInstitution(name)) return Value::Switch;
+  // Streams' states and spacings may pass an int64: records keep them as texts.
+  if (name == "seed" || name == "stream-state" || name == "stream-spacing") return Value::Stream;
+  const std::string type = option.get_type_name();
+  if (type == "N" || type == "K" || type == "G") return Value::Whole;
+  return Value::Text;
+}
+
 std::vector<study::ConfigKey> KeysOf(const CLI::App& command) {
   using Kind = study::ConfigKey::Kind;
+  using Value = study::ConfigKey::Value;
   const bool lists = command.get_name() == "sweep";
   std::vector<study::ConfigKey> keys;
   for (const CLI::Option* option : command.get_options()) {
     if (option->get_lnames().empty()) continue;
     const std::string name = option->get_lnames().front();
     if (name == "help" || name == "config") continue;
-    const Kind kind = option->get_type_size_max() == 0 ? Kind::Flag
+    const Value value = ValueOf(*option, name);
+    // A sweep's grid: the model options and the institutions take lists.
+    const bool grid = lists && (value == Value::Switch || IsModelOption(name));
+    const Kind kind = option->get_expected_max() == 0  ? Kind::Flag
                       : Repeatable(name)               ? Kind::Repeatable
-                      : lists                          ? Kind::List
+                      : grid                           ? Kind::List
                                                        : Kind::Single;
-    keys.push_back({name, kind});
+    keys.push_back({name, kind, value});
   }
   return keys;
 }

@@ -2,11 +2,40 @@
 
 #include <CLI/CLI.hpp>
 
+#include <algorithm>
+
 #include "Arguments.h"
+#include "ConfigExpansion.h"
 #include "Messages.h"
+#include "SweepCommand.h"
 #include "SweepGrid.h"
+#include "SweepSetup.h"
 
 namespace vantorel::cli {
+namespace {
+
+// The sweep a piece's record describes, read as `sweep --config RECORD` would read it.
+std::optional<std::string> SweepPlanOf(const std::string& record, study::SweepSetup& setup) {
+  CLI::App app;
+  study::SweepOptions options;
+  AddSweepCommand(app, options);
+  std::vector<std::string> words{"vantorel-cli", "sweep", "--config", record};
+  std::vector<char*> argv;
+  for (std::string& word : words) argv.push_back(word.data());
+  std::string error;
+  auto args = ExpandConfig(app, static_cast<int>(argv.size()), argv.data(), error);
+  if (!args) return error;
+  std::reverse(args->begin(), args->end());
+  try {
+    app.parse(*args);
+  } catch (const CLI::ParseError& e) {
+    return record + ": " + DescribeParseError(e);
+  }
+  if (auto problem = study::PrepareSweep(options, setup)) return record + ": " + *problem;
+  return std::nullopt;
+}
+
+}  // namespace
 
 CLI::App* AddMergeCommand(CLI::App& app, study::MergeRequest& request) {
   CLI::App* merge = app.add_subcommand("merge", "Merge the outputs of a sweep's shards into one CSV sorted by task");
@@ -27,7 +56,9 @@ CLI::App* AddMergeCommand(CLI::App& app, study::MergeRequest& request) {
   return merge;
 }
 
-int ExecuteMerge(const study::MergeRequest& request) {
+int ExecuteMerge(const study::MergeRequest& given) {
+  study::MergeRequest request = given;
+  request.planOf = SweepPlanOf;
   study::MergeOutcome outcome;
   if (auto problem = study::MergeSweep(request, outcome)) {
     if (outcome.writeFailed) {

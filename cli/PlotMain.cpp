@@ -24,7 +24,7 @@ int main(int argc, char** argv) {
   } catch (const CLI::ParseError& e) {
     if (e.get_exit_code() == 0) return app.exit(e);
     const std::string message = unknown();
-    return vantorel::cli::Refuse(message.empty() ? std::string(e.what()) : message);
+    return vantorel::cli::Refuse(message.empty() ? vantorel::cli::DescribeParseError(e) : message);
   }
   if (const std::string message = unknown(); !message.empty()) return vantorel::cli::Refuse(message);
   return vantorel::cli::ExecutePlot(options);

@@ -1,5 +1,6 @@
 #include "RunCommand.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -72,10 +73,11 @@ int ExecuteRun(const study::RunOptions& options) {
   for (const Institution i : kInstitutions) switches[i] = options.startingSwitches[Index(i)] == "on";
   CliRunHost host({setup.params.generations, options.runs, options.every, options.perGroup}, setup.schedule, switches, out,
                   progress);
-  const int32_t run = study::RunConsecutively(setup, options.runs, switches, host);
+  // The run last worked on: RunConsecutively counts one past the last when all ran.
+  const int32_t run = std::min(study::RunConsecutively(setup, options.runs, switches, host), options.runs);
   progress.Finish();
   const bool written = (options.ToFile() ? out.Release() : out.Close()) && !host.writeFailed();
-  const std::string where = options.ToFile() ? options.output : std::string("standard output");
+  const std::string where = options.ToFile() || options.ToDevice() ? options.output : std::string("standard output");
   if (!written) {
     output.file.reset();  // the final path keeps what it held
     Tell("the output could not be written completely (" + where + "); stopped after generation " +

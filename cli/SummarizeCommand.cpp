@@ -2,6 +2,7 @@
 
 #include <CLI/CLI.hpp>
 
+#include "Arguments.h"
 #include "Messages.h"
 #include "StagedFiles.h"
 #include "SummaryTable.h"
@@ -43,6 +44,7 @@ CLI::App* AddSummarizeCommand(CLI::App& app, SummarizeOptions& o) {
       ->delimiter(',');
   cmd->add_option("--burn-in", o.burnIn, "run files: the statistics cover generations G and later")
       ->type_name("G")
+      ->transform(WholeNumber("--burn-in", 0, INT32_MAX))
       ->capture_default_str();
   cmd->add_option("--format", o.format, "csv, markdown or latex")->capture_default_str();
   cmd->add_option("--output", o.output, "file to write (default: standard output)")->type_name("FILE");

@@ -13,6 +13,7 @@
 #include "ModelFlags.h"
 #include "Progress.h"
 #include "StreamChoice.h"
+#include "StagedFiles.h"
 #include "SweepRecord.h"
 #include "SweepResume.h"
 #include "SweepSetup.h"
@@ -62,7 +63,7 @@ int Report(const SweepOptions& options, const study::SweepSetup& setup, const st
   }
   if (outcome.outputFailed) {
     Tell("the output could not be written completely (" +
-         (options.ToFile() ? options.output : std::string("standard output")) + ")");
+         (options.ToFile() || options.ToDevice() ? options.output : std::string("standard output")) + ")");
     return 1;
   }
   if (outcome.failedTrajectory != 0) {
@@ -140,6 +141,7 @@ CLI::App* AddSweepCommand(CLI::App& app, study::SweepOptions& options) {
   sweep->add_flag("--per-group", options.perGroup, "trajectories: one row per group, as `run --per-group` writes");
   sweep->add_option("--burn-in", options.burnIn, "statistics over generations G and later (counted from 0)")
       ->type_name("G")
+      ->transform(WholeNumber("--burn-in", 0, INT32_MAX))
       ->capture_default_str();
   sweep->add_flag("--dry-run", options.dryRun, "check everything and print the number of tasks to run, then stop");
   return sweep;
@@ -166,8 +168,10 @@ int ExecuteSweep(const SweepOptions& options) {
          " says \"running\", but no process holds its lock: the sweep that wrote it was interrupted");
   }
   if (options.dryRun) {
-    std::printf("%lld\n", static_cast<long long>(toRun));
-    return 0;
+    // The count is the answer: a script that reads it must see when it was not written.
+    if (WriteStandardOutput(std::to_string(toRun) + "\n")) return 0;
+    Tell("the number of tasks could not be written to standard output");
+    return 1;
   }
 
   // The record first: a sweep whose record cannot be written has not touched its output.

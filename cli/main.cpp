@@ -73,13 +73,14 @@ int main(int argc, char** argv) {
   std::string error;
   auto args = vantorel::cli::ExpandConfig(app, argc, argv, error);
   if (!args) return vantorel::cli::Refuse(error);
+  if (auto problem = vantorel::cli::RepeatedOrEmpty(app, *args)) return vantorel::cli::Refuse(*problem);
   std::reverse(args->begin(), args->end());  // the order CLI11 takes a vector in
   try {
     app.parse(*args);
   } catch (const CLI::ParseError& e) {
     if (e.get_exit_code() == 0) return app.exit(e);
     const std::string unknown = FirstUnknown(app, commands);
-    return vantorel::cli::Refuse(unknown.empty() ? std::string(e.what()) : unknown);
+    return vantorel::cli::Refuse(unknown.empty() ? vantorel::cli::DescribeParseError(e) : unknown);
   }
   if (const std::string unknown = FirstUnknown(app, commands); !unknown.empty()) return vantorel::cli::Refuse(unknown);
   runOptions.config = sweepOptions.config = ConfigFileGiven(argc, argv);

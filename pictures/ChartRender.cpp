@@ -97,6 +97,12 @@ template <typename FillPanel>
 std::optional<std::string> PaintPanels(QPainter& painter, PictureSize size, size_t count, bool square,
                                        const Legend& legend, const std::string& chooseFewer, FillPanel fill) {
   const double legendHeight = legend.Height(size.width);
+  if (size.height - legendHeight < kPanelMinHeight) {
+    // The legend alone takes (nearly) the whole height: no panel size could help.
+    return "the legend needs " + std::to_string(static_cast<int>(std::ceil(legendHeight))) + " of the " +
+           std::to_string(size.height) + " pixels of --height, leaving no room for a panel: give a larger --height " +
+           "or --width, or " + chooseFewer;
+  }
   const QRectF area(0, 0, size.width, size.height - legendHeight);
   const auto panels = count <= kMostPanels ? PanelGrid(area, count, square) : std::nullopt;
   if (!panels) return PanelProblem(count, area.width(), area.height(), chooseFewer);

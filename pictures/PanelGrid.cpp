@@ -31,7 +31,7 @@ std::optional<std::string> PanelProblem(size_t count, double width, double heigh
            " a picture holds: " + chooseFewer;
   }
   if (PanelGrid(QRectF(0, 0, width, height), count, false)) return std::nullopt;
-  return std::to_string(count) + " panels do not fit in " + std::to_string(static_cast<int>(width)) + " x " +
+  return std::to_string(count) + (count == 1 ? " panel does not fit in " : " panels do not fit in ") + std::to_string(static_cast<int>(width)) + " x " +
          std::to_string(static_cast<int>(height)) + " pixels (each needs " +
          std::to_string(static_cast<int>(kPanelMinWidth)) + " x " + std::to_string(static_cast<int>(kPanelMinHeight)) +
          "): give a larger --width or --height, or " + chooseFewer;

@@ -6,6 +6,7 @@
 #include "ColumnKinds.h"
 #include "GroupOrder.h"
 #include "RowGroups.h"
+#include "SummaryRows.h"
 
 namespace vantorel::cli {
 
@@ -28,7 +29,10 @@ std::optional<std::string> ReadSweepPoints(CsvReader& csv, const SweepPlotReques
   std::vector<double> xs;
   std::vector<std::string_view> fields;
   const size_t paramColumn = static_cast<size_t>(csv.Column(request.param));
+  SummaryRowCheck check;
+  if (auto problem = check.Bind(csv)) return problem;
   while (csv.Next(fields)) {
+    if (auto problem = check.Check(csv, fields)) return problem;
     const size_t group = groups.Add(fields, csv.line());
     if (group == values.size()) {
       double x = 0;

@@ -12,7 +12,9 @@
 # it receives shard-K.csv for each shard, the logs, slurm-sweep.jobs (what --status reads)
 # and sweep.csv, the merged result. Its path may not hold '%' or '\' (Slurm reads the log
 # path as a pattern). The sweep options are those of `vantorel-cli sweep` except --shard,
-# --jobs, --output, --resume and --dry-run, which this script sets. The sweep is checked
+# --jobs, --output, --resume and --dry-run, which this script sets, and --trajectories,
+# which every shard would share; an experiment file (--config FILE) may not set them
+# either, and is read by its full path. The sweep is checked
 # (`--dry-run`) before anything is queued, and so are SHARDS against the sweep's tasks and
 # the cluster's MaxArraySize.
 #
@@ -255,14 +257,46 @@ shift 2
 whole_number "$shards" || die "SHARDS $shards: must be a whole number, 1 or more"
 cpus=${VANTOREL_CPUS:-4}
 whole_number "$cpus" || die "VANTOREL_CPUS $cpus: must be a whole number, 1 or more"
-for option in "$@"; do
+# The options this script sets for each shard, and --trajectories, which every shard would
+# share (one folder, one lock): refused on the command line and in an experiment file.
+script_options='shard jobs output resume dry-run trajectories'
+args=()
+while [ $# -gt 0 ]; do
+  option=$1
+  shift
   case $option in
     --shard | --shard=* | --jobs | --jobs=* | --output | --output=* | --resume | --resume=* | \
       --dry-run | --dry-run=*)
       die "$option: set by this script; leave it out" ;;
+    --trajectories | --trajectories=*)
+      die "$option: every shard would write into the one folder; leave it out" ;;
     -h | --help) die "$option: see vantorel-cli sweep --help" ;;
+    --config | --config=*)
+      if [ "$option" = --config ]; then
+        [ $# -gt 0 ] || die "--config: needs a file"
+        file=$1
+        shift
+      else
+        file=${option#--config=}
+      fi
+      [ -f "$file" ] || die "--config $file: not a regular file"
+      # The keys at the top of the file (before any [table]), bare or quoted.
+      while read -r line key; do
+        case " $script_options " in
+          *" $key "*) die "--config $file:$line: $key: set by this script (or shared by every shard); leave it out of the file" ;;
+        esac
+      done < <(awk '/^[[:space:]]*\[/ { exit }
+        match($0, /^[[:space:]]*("[^"]*"|\047[^\047]*\047|[A-Za-z0-9_-]+)[[:space:]]*=/) {
+          key = substr($0, RSTART, RLENGTH); sub(/=$/, "", key); gsub(/[[:space:]"\047]/, "", key); print NR, key
+        }' "$file")
+      # The jobs read the file from wherever they run: by its full path.
+      args+=(--config "$(realpath -- "$file")")
+      continue
+      ;;
   esac
+  args+=("$option")
 done
+set -- ${args[@]+"${args[@]}"}
 outdir=$(realpath -m -- "$outdir")
 case $outdir in
   *%* | *\\* | *$'\n'*)

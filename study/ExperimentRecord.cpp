@@ -8,6 +8,7 @@
 
 #include <toml++/toml.h>
 
+#include "BoundedToml.h"
 #include "NumberFormat.h"
 #include "OutputLock.h"
 
@@ -123,12 +124,8 @@ std::string RecordPathFor(const std::string& resultPath) { return resultPath + "
 
 std::optional<RecordSummary> ReadRecord(const std::string& path, std::string& error) {
   toml::table table;
-  try {
-    table = toml::parse_file(path);
-  } catch (const toml::parse_error& e) {
-    const auto& where = e.source().begin;
-    error =
-        path + (where.line ? ":" + std::to_string(where.line) : std::string()) + ": " + std::string(e.description());
+  if (auto problem = ReadTomlFile(path, table)) {
+    error = *problem;
     return std::nullopt;
   }
   RecordSummary record;

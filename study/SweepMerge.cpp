@@ -14,6 +14,9 @@
 #include "OutputLock.h"
 #include "OutputPaths.h"
 #include "Provenance.h"
+#include "SummaryRow.h"
+#include "SweepResume.h"
+#include "SweepSetup.h"
 #include "WholeNumber.h"
 
 namespace vantorel::study {
@@ -25,6 +28,14 @@ struct Row {
 };
 
 std::optional<std::string> ReadPiece(const std::string& path, std::string& text) {
+  std::error_code error;
+  const auto status = std::filesystem::status(path, error);
+  if (status.type() == std::filesystem::file_type::not_found) {
+    return path + ": cannot be read (no such file); run its shard (again), or leave it out";
+  }
+  if (!error && status.type() != std::filesystem::file_type::regular) {
+    return path + ": not a regular file, so not the output of a shard";
+  }
   std::ifstream in(path, std::ios::binary);
   if (!in) return path + ": cannot be read (" + std::strerror(errno) + ")";
   std::ostringstream contents;
@@ -49,15 +60,25 @@ std::optional<std::string> ReadPieceRecord(const std::string& piece, RecordSumma
   return std::nullopt;
 }
 
-// The rows after the header, each with its task number.
-std::optional<std::string> TakeRows(const std::string& piece, std::string_view text, std::vector<Row>& rows) {
+// The rows after the header, each with its task number: whole rows of the sweep's
+// columns, each of the plan's task of that number when there is a plan.
+std::optional<std::string> TakeRows(const std::string& piece, std::string_view text, const SweepSetup* plan,
+                                    std::vector<Row>& rows) {
+  const auto columns = std::ranges::count(FirstLine(text), ',');
   size_t start = text.find('\n') + 1;
   for (int64_t line = 2; start < text.size(); ++line) {
     const size_t end = text.find('\n', start);
     const std::string_view row = text.substr(start, end - start);
+    const std::string where = piece + ": line " + std::to_string(line) + ": ";
     int64_t task = 0;
-    if (!ParseWhole(row.substr(0, row.find(',')), task) || task < 1) {
-      return piece + ": line " + std::to_string(line) + ": not a row of a sweep (no task number)";
+    if (plan != nullptr) {
+      if (auto problem = CheckTaskRow(row, *plan, task)) return where + *problem;
+    } else if (!ParseWhole(row.substr(0, row.find(',')), task) || task < 1) {
+      return where + "not a row of a sweep (no task number)";
+    }
+    if (std::ranges::count(row, ',') != columns) {
+      return where + "task " + std::to_string(task) + " has " + std::to_string(std::ranges::count(row, ',') + 1) +
+             " fields where the header has " + std::to_string(columns + 1) + ": a row cut short or run together";
     }
     rows.push_back({task, row});
     start = end + 1;
@@ -111,15 +132,23 @@ std::optional<std::string> MergeSweep(const MergeRequest& request, MergeOutcome&
   std::vector<std::string> texts(request.pieces.size());
   if (auto problem = ReadPiece(first, texts[0])) return problem;
   const std::string_view header = FirstLine(texts[0]);
-  if (!header.starts_with("task,")) return first + ": not the output of a sweep";
+  if (texts[0].empty()) return first + ": empty; its shard wrote nothing, so run it again";
+  if (std::string(header) + "\n" != SummaryHeader()) {
+    return first + ": not the output of a sweep (line 1 is not a sweep's header: " + Cut(header) + ")";
+  }
   RecordSummary firstRecord;
   if (auto problem = ReadPieceRecord(first, firstRecord)) return problem;
+  SweepSetup plan;
+  if (request.planOf) {
+    if (auto problem = request.planOf(RecordPathFor(first), plan)) return problem;
+  }
   std::vector<Row> rows;
   for (size_t i = 0; i < request.pieces.size(); ++i) {
     const std::string& piece = request.pieces[i];
     if (i > 0) {
       if (auto problem = ReadPiece(piece, texts[i])) return problem;
     }
+    if (texts[i].empty()) return piece + ": empty; its shard wrote nothing, so run it again";
     if (FirstLine(texts[i]) != header) return piece + ": its header differs from that of " + first;
     if (!texts[i].empty() && texts[i].back() != '\n') {
       return piece + ": its last row is cut short; run its shard again with --resume";
@@ -134,7 +163,7 @@ std::optional<std::string> MergeSweep(const MergeRequest& request, MergeOutcome&
       return piece + ": belongs to another experiment than " + first + " (identity = \"" + record.identity +
              "\", not \"" + firstRecord.identity + "\")";
     }
-    if (auto problem = TakeRows(piece, texts[i], rows)) return problem;
+    if (auto problem = TakeRows(piece, texts[i], request.planOf ? &plan : nullptr, rows)) return problem;
   }
 
   std::stable_sort(rows.begin(), rows.end(), [](const Row& a, const Row& b) { return a.task < b.task; });
@@ -142,12 +171,17 @@ std::optional<std::string> MergeSweep(const MergeRequest& request, MergeOutcome&
     return "tasks found more than once: " + repeated;
   }
   const auto count = static_cast<int64_t>(rows.size());
+  const int64_t sweepTasks = request.planOf ? plan.grid.TaskCount() : firstRecord.sweepTasks;
+  if (sweepTasks > 0 && !rows.empty() && rows.back().task > sweepTasks) {
+    return "task " + std::to_string(rows.back().task) + " is beyond the sweep's " + std::to_string(sweepTasks) +
+           " tasks";
+  }
   if (request.tasks > 0 && (count != request.tasks || rows.back().task != request.tasks)) {
     return std::to_string(count) + " of " + std::to_string(request.tasks) +
            " tasks present (the last: " + (rows.empty() ? std::string("none") : std::to_string(rows.back().task)) +
            "); run the missing shards again with --resume";
   }
-  const int64_t expected = request.tasks > 0 ? request.tasks : firstRecord.sweepTasks;
+  const int64_t expected = request.tasks > 0 ? request.tasks : sweepTasks;
   outcome.rows = count;
   outcome.status = count == expected
                        ? std::string("complete")

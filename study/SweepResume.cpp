@@ -24,25 +24,14 @@ namespace {
 // Checks one complete row and marks its task done; `where` names the line for messages.
 std::optional<std::string> TakeRow(const std::string& line, const std::string& where, const SweepSetup& setup,
                                    ExistingRows& existing) {
-  const int64_t tasks = setup.grid.TaskCount();
   int64_t number = 0;
-  if (!ParseWhole(std::string_view(line).substr(0, line.find(',')), number) || number < 1 || number > tasks) {
-    return where + ": not a task of this sweep of " + std::to_string(tasks) + " tasks";
-  }
+  if (auto problem = CheckTaskRow(line, setup, number)) return where + ": " + *problem;
   if (!setup.shard.Holds(number)) {
     return where + ": task " + std::to_string(number) + " belongs to another shard than " +
            std::to_string(setup.shard.index) + "/" + std::to_string(setup.shard.count);
   }
   const auto slot = static_cast<size_t>(setup.shard.Slot(number));
   if (existing.done[slot]) return where + ": task " + std::to_string(number) + " appears twice";
-  const TaskSettings& settings = setup.settings;
-  const std::string start = StateText(TaskStream(settings.kind, settings.seed, settings.spacing, number));
-  static const auto columns = std::ranges::count(SummaryHeader(), ',');
-  if (!line.starts_with(TaskRowPrefix(setup.grid.Task(number), settings.switchChangesColumn, settings.kind, start)) ||
-      std::ranges::count(line, ',') != columns) {
-    return where + ": task " + std::to_string(number) +
-           " does not match this sweep (its parameters, switches, seed, generator or spacing differ)";
-  }
   existing.done[slot] = true;
   ++existing.doneCount;
   existing.completeBytes += line.size() + 1;
@@ -51,11 +40,31 @@ std::optional<std::string> TakeRow(const std::string& line, const std::string& w
 
 }  // namespace
 
+std::optional<std::string> CheckTaskRow(std::string_view line, const SweepSetup& setup, int64_t& number) {
+  const int64_t tasks = setup.grid.TaskCount();
+  if (!ParseWhole(line.substr(0, line.find(',')), number) || number < 1 || number > tasks) {
+    return "not a task of this sweep of " + std::to_string(tasks) + " tasks";
+  }
+  const TaskSettings& settings = setup.settings;
+  const std::string start = StateText(TaskStream(settings.kind, settings.seed, settings.spacing, number));
+  static const auto columns = std::ranges::count(SummaryHeader(), ',');
+  if (!line.starts_with(TaskRowPrefix(setup.grid.Task(number), settings.switchChangesColumn, settings.kind, start)) ||
+      std::ranges::count(line, ',') != columns) {
+    return "task " + std::to_string(number) +
+           " does not match this sweep (its parameters, switches, seed, generator or spacing differ, or the row is "
+           "short)";
+  }
+  return std::nullopt;
+}
+
 std::optional<std::string> ReadExistingRows(const std::string& path, const SweepSetup& setup, ExistingRows& existing) {
   const std::string header = SummaryHeader();
   existing.done.assign(static_cast<size_t>(setup.shard.Size(setup.grid.TaskCount())), false);
   std::error_code error;
   if (!std::filesystem::exists(path, error)) return std::nullopt;
+  if (!std::filesystem::is_regular_file(path, error)) {
+    return "--resume " + path + ": not a regular file, so it holds no rows to continue";
+  }
   std::ifstream in(path, std::ios::binary);
   if (!in) return "--resume " + path + ": cannot be read (" + std::strerror(errno) + ")";
   std::string line;

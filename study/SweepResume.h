@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "SweepOptions.h"
@@ -18,6 +19,11 @@ struct ExistingRows {
   std::vector<bool> done;       // by slot in the shard; empty when not resuming
   int64_t doneCount = 0;
 };
+
+// Checks one row of a sweep's output (without its newline) against the sweep: a task
+// number of the sweep, the task's parameters, switches and starting state as the sweep
+// plans them, and every column. Sets `number`; on failure returns why.
+std::optional<std::string> CheckTaskRow(std::string_view line, const SweepSetup& setup, int64_t& number);
 
 // Reads `path` (a missing file holds nothing yet). Refuses, with a one-line message
 // naming the line, a file whose header or any complete row is not of this sweep and shard.

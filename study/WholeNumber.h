@@ -27,11 +27,22 @@ bool ParseWhole(std::string_view text, T& value) {
   return ec == std::errc() && end == text.data() + text.size();
 }
 
+// The most characters of a value that a message repeats: a longer value is cut, with "…".
+constexpr size_t kShownLength = 60;
+
+// `text` cut to kShownLength bytes (not inside a UTF-8 character), with "…" when cut.
+inline std::string Cut(std::string_view text) {
+  if (text.size() <= kShownLength) return std::string(text);
+  size_t end = kShownLength;
+  while (end > 0 && (static_cast<unsigned char>(text[end]) & 0xC0) == 0x80) --end;
+  return std::string(text.substr(0, end)) + "…";
+}
+
 // `text` as a message shows a value: in quotes when it is empty or has a space, which the
-// message would hide.
+// message would hide, and cut when long.
 inline std::string Shown(std::string_view text) {
   const bool hidden = text.empty() || text.find_first_of(" \t\n") != std::string_view::npos;
-  return hidden ? "'" + std::string(text) + "'" : std::string(text);
+  return hidden ? "'" + Cut(text) + "'" : Cut(text);
 }
 
 // Reads `text` as a whole number from `least` to `most`. On failure returns what the value

@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "SummaryColumns.h"
+#include "WholeNumber.h"
 
 namespace vantorel::cli {
 namespace {
@@ -33,7 +34,7 @@ bool ParseNumber(std::string_view text, double& value) {
 }
 
 std::optional<std::string> ReadValue(std::string_view column, std::string_view text, ValueKind kind, double& value) {
-  const std::string quoted = std::string(column) + " " + std::string(text);
+  const std::string quoted = std::string(column) + " " + study::Shown(text);
   if (!ParseNumber(text, value)) return quoted + ": not a finite number";
   switch (kind) {
     case ValueKind::Share:

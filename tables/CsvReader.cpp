@@ -1,7 +1,12 @@
 #include "CsvReader.h"
 
+#include <sys/stat.h>
+
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
+
+#include "WholeNumber.h"
 
 namespace vantorel::cli {
 namespace {
@@ -17,6 +22,11 @@ bool CsvReader::Open(const std::string& path) {
     error_ = path + ": cannot be read (" + std::strerror(errno) + ")";
     return false;
   }
+  struct stat status {};
+  if (fstat(fileno(file_.get()), &status) == 0 && S_ISDIR(status.st_mode)) {
+    error_ = path + ": a directory, not a CSV file";
+    return false;
+  }
   buffer_.resize(kChunk);
   std::string_view line;
   if (!NextLine(line)) {
@@ -26,6 +36,14 @@ bool CsvReader::Open(const std::string& path) {
   std::vector<std::string_view> fields;
   if (!Split(line, fields)) return false;
   header_.assign(fields.begin(), fields.end());
+  for (size_t i = 0; i < header_.size(); ++i) {
+    for (size_t j = 0; j < i; ++j) {
+      if (header_[i] == header_[j]) {
+        error_ = path + ": line 1: the column " + study::Cut(header_[i]) + " appears twice in the header";
+        return false;
+      }
+    }
+  }
   return true;
 }
 
@@ -41,21 +59,36 @@ std::string CsvReader::Where() const { return path_ + ": line " + std::to_string
 bool CsvReader::NextLine(std::string_view& line) {
   while (true) {
     const void* newline = std::memchr(buffer_.data() + begin_, '\n', end_ - begin_);
-    if (newline != nullptr || (eof_ && begin_ < end_)) {
-      const size_t stop = newline ? static_cast<size_t>(static_cast<const char*>(newline) - buffer_.data()) : end_;
+    if (newline == nullptr && eof_ && begin_ < end_) {
+      // Every line the runner writes ends in a line break: a last line without one is a row
+      // (or a number) cut short, which must not be read as if it were whole.
+      ++line_;
+      error_ = Where() + "the file ends inside this line (no line break after it): the file was cut short";
+      return false;
+    }
+    if (newline != nullptr) {
+      const size_t stop = static_cast<size_t>(static_cast<const char*>(newline) - buffer_.data());
       line = std::string_view(buffer_.data() + begin_, stop - begin_);
-      begin_ = newline ? stop + 1 : end_;
+      begin_ = stop + 1;
       if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
       ++line_;
       return true;
     }
     if (eof_) return false;
     // Keep the partial line at the front and read more after it; a line longer than
-    // the buffer grows it.
+    // the buffer grows it, up to kMaxLineLength (no file of the runner comes near).
     std::memmove(buffer_.data(), buffer_.data() + begin_, end_ - begin_);
     end_ -= begin_;
     begin_ = 0;
-    if (end_ == buffer_.size()) buffer_.resize(buffer_.size() * 2);
+    if (end_ == buffer_.size()) {
+      if (buffer_.size() >= kMaxLineLength) {
+        ++line_;
+        error_ = Where() + "longer than " + std::to_string(kMaxLineLength >> 20) +
+                 " MiB without a line break: not a CSV file of the runner";
+        return false;
+      }
+      buffer_.resize(std::min(buffer_.size() * 2, kMaxLineLength));
+    }
     const size_t got = std::fread(buffer_.data() + end_, 1, buffer_.size() - end_, file_.get());
     end_ += got;
     if (got == 0) {
@@ -129,6 +162,10 @@ bool CsvReader::Next(std::vector<std::string_view>& fields) {
   std::string_view line;
   if (!NextLine(line)) return false;
   if (!Split(line, fields)) return false;
+  if (fields.size() == header_.size() && std::equal(fields.begin(), fields.end(), header_.begin())) {
+    error_ = Where() + "the header again: two files joined into one?";
+    return false;
+  }
   if (fields.size() != header_.size()) {
     error_ = Where() + "has " + std::to_string(fields.size()) + " fields where the header has " +
              std::to_string(header_.size());

@@ -1,7 +1,10 @@
 #pragma once
 // A CSV file read a row at a time, in memory that does not grow with the file: the
 // runner's files run to millions of rows. Fields may be quoted ("a,b", "say ""hi""") but
-// may not hold line breaks, so a row is a line and messages can name it.
+// may not hold line breaks, so a row is a line and messages can name it. What is read is
+// checked as far as a CSV goes: a header without a column twice, no row that repeats the
+// header (two files joined), every row with the header's fields and ending in a line break
+// (a cut last row is refused), lines of bounded length.
 #include <cstdint>
 #include <cstdio>
 #include <memory>
@@ -13,6 +16,10 @@ namespace vantorel::cli {
 
 class CsvReader {
  public:
+  // The longest line read: a longer one (say /dev/zero's) is an error, not a buffer that
+  // grows until memory runs out.
+  static constexpr size_t kMaxLineLength = size_t{16} << 20;
+
   // Opens `path` and reads its header; false (and error()) if it cannot.
   bool Open(const std::string& path);
 

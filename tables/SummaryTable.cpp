@@ -8,6 +8,7 @@
 #include "GroupOrder.h"
 #include "RowGroups.h"
 #include "RunStatistics.h"
+#include "SummaryRows.h"
 #include "SampleSummary.h"
 #include "TrajectoryRows.h"
 #include "WindowStatistics.h"
@@ -171,7 +172,19 @@ std::optional<std::string> SummarizeFile(const SummaryRequest& o, TextTable& tab
     if (o.burnIn != 0) {
       return "--burn-in applies to run files; a sweep's statistics take theirs from `sweep --burn-in`";
     }
-    return Summarize(o, csv.header(), RowsOf(csv), table);
+    // Checked as a summary's rows: known columns, each task once, settings as numbers.
+    SummaryRowCheck check;
+    if (auto problem = check.Bind(csv)) return problem;
+    const RowSource rows = RowsOf(csv);
+    return Summarize(
+        o, csv.header(),
+        [&](const RowVisitor& visit) {
+          return rows([&](const std::vector<std::string_view>& fields, int64_t line) -> std::optional<std::string> {
+            if (auto problem = check.Check(csv, fields)) return problem;
+            return visit(fields, line);
+          });
+        },
+        table);
   }
   if (kind != FileKind::Population) {
     return o.input +

@@ -5,7 +5,9 @@
 #include "Institution.h"
 #include "ModelOptions.h"
 #include "SummaryColumns.h"
+#include "SweepGrid.h"
 #include "TrajectoryCsv.h"
+#include "WholeNumber.h"
 
 namespace vantorel::python {
 
@@ -48,6 +50,19 @@ void BindOptions(py::module_& module) {
       "Every output column: (name, kind, role, files, may be empty), kind one of share, correlation,\n"
       "count, real, state and text, files among population rows, per-group rows, sweep summary and\n"
       "run statistics.");
+  module.def(
+      "read_whole",
+      [](const std::string& name, const std::string& text, uint64_t least, uint64_t most) {
+        uint64_t value = 0;
+        if (const auto why = study::ReadWhole(text, least, most, value)) {
+          throw py::value_error(name + " " + study::Shown(text) + ": " + *why);
+        }
+        return value;
+      },
+      py::arg("name"), py::arg("text"), py::arg("least"), py::arg("most"),
+      "A whole number read as the runner reads every whole-number option (decimal digits only,\n"
+      "from least to most); ValueError naming `name` and the text otherwise.");
+  module.def("max_tasks", [] { return study::kMaxTasks; }, "The most tasks a sweep may have.");
   module.def("population_header", [] { return std::string(kPopulationHeader); });
   module.def("per_group_header", [] { return std::string(kPerGroupHeader); });
 }

@@ -1,4 +1,5 @@
 // vantorel.run: the runs of `vantorel-cli run`, their rows as columns.
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -16,6 +17,11 @@
 
 namespace vantorel::python {
 namespace {
+
+// The most rows vantorel.run holds in memory (about 2^31, the rows a column can index), and
+// the most it reserves before the first row.
+constexpr double kMostRows = 2147483647.0;
+constexpr double kReservedRows = 1 << 22;
 
 // The CSV text of the rows as well, for `output=`: written as the runner writes it.
 class TextOutput {
@@ -134,7 +140,15 @@ py::tuple Run(const std::vector<std::string>& modelValues, const std::vector<std
 
   RowColumns columns(perGroup);
   const int64_t rowsPerRun = setup.params.generations / every + 1;
-  columns.Reserve(static_cast<size_t>(runs * rowsPerRun * (perGroup ? setup.params.groupCount : 1)));
+  // The rows are held in memory: refuse at once what could never be, rather than fail in the
+  // middle (or in reserve's own words). The columns grow as rows come beyond what is reserved.
+  const double rows = static_cast<double>(runs) * static_cast<double>(rowsPerRun) *
+                      static_cast<double>(perGroup ? setup.params.groupCount : 1);
+  if (rows > kMostRows) {
+    throw py::value_error("--runs " + std::to_string(runs) + ": " + std::to_string(static_cast<int64_t>(rows)) +
+                          " rows are more than a DataFrame here holds; write them with `vantorel-cli run --output`");
+  }
+  columns.Reserve(static_cast<size_t>(std::min(rows, kReservedRows)));
   SignalCheck signals;
   ColumnsHost host(request, perGroup, setup, switches, columns, text ? &*text : nullptr, signals);
   bool written = true;

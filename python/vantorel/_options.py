@@ -6,6 +6,8 @@ line, so that it is read, and refused, exactly as the runner reads and refuses i
 import inspect
 import numbers
 
+import numpy as np
+
 from . import _core
 
 
@@ -45,15 +47,28 @@ def number_text(value):
     return str(value)
 
 
-def whole_number(value, flag):
-    """A count given as a number or as the runner's text."""
-    try:
-        number = int(value)
-    except (TypeError, ValueError):
-        number = None
-    if number is None or isinstance(value, bool) or (not isinstance(value, str) and number != value):
-        raise ValueError(f"{flag} {value}: must be a whole number")
-    return number
+# The largest value the runner's whole-number options take (their int32 counts).
+INT32_MAX = 2**31 - 1
+
+
+def whole_number(value, flag, least=1, most=INT32_MAX):
+    """A count given as an int or as the runner's text, read by the runner's own rule and in
+    its words: decimal digits only, from `least` to `most` ("+2", " 2", "1_0", 2.0 and True
+    are no whole numbers)."""
+    if isinstance(value, numbers.Integral) and not isinstance(value, (bool, np.bool_)):
+        text = str(int(value))
+    else:
+        text = str(value)
+    return _core.read_whole(flag, text, least, most)
+
+
+def switch_value(value, flag):
+    """A yes-or-no keyword: True or False (numpy's too), or the runner's on and off."""
+    if isinstance(value, (bool, np.bool_)):
+        return bool(value)
+    if isinstance(value, str) and value in ("on", "off"):
+        return value == "on"
+    raise ValueError(f"{flag} {str(value)[:60]}: must be True or False (or on or off)")
 
 
 def on_off_text(value):

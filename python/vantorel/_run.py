@@ -23,7 +23,7 @@ def run(**options):
         _options.model_texts(values), _options.switch_state_texts(values), _options.switch_texts(values["switches"]),
         _options.number_text(values["stream_state"]), str(values["rng"]),
         _options.whole_number(values["runs"], "--runs"), _options.whole_number(values["every"], "--every"),
-        bool(values["per_group"]),
+        _options.switch_value(values["per_group"], "--per-group"),
         "" if output is None else os.fspath(output), _force(values["force"]))
     frame = pd.DataFrame(columns, copy=False)
     frame.attrs["stream_state"] = final_state

@@ -34,10 +34,10 @@ def sweep(grid=None, **options):
     spacing = values["stream_spacing"]
     # Everything of the sweep but the jobs, the shard and the progress call, as _core.sweep takes it.
     plan = (model, switches, _options.switch_texts(values["switches"]),
-            _options.whole_number(values["replicates"], "--replicates"),
+            _options.whole_number(values["replicates"], "--replicates", 1, _core.max_tasks()),
             _options.number_text(values["seed"]), str(values["rng"]),
             "" if spacing is None else _options.number_text(spacing))
-    rest = (_options.whole_number(values["burn_in"], "--burn-in"), [_case_text(case) for case in values["cases"]])
+    rest = (_options.whole_number(values["burn_in"], "--burn-in", 0), [_case_text(case) for case in values["cases"]])
     client = values["client"]
     with _Progress(values["progress"]) as progress:
         if client is None:

@@ -35,7 +35,7 @@ class World:
         """Runs that many generations; by default up to the `generations` option's count."""
         if generations is None:
             generations = max(0, self._world.generations - self._world.generation)
-        self._world.run(int(generations))
+        self._world.run(_options.whole_number(generations, "World.run(generations)", 0))
         return self
 
     @property

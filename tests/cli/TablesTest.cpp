@@ -34,7 +34,7 @@ std::vector<std::vector<std::string>> ReadAll(CsvReader& csv) {
 TEST(CsvReader, ReadsQuotedFieldsLineEndingsAndLongLines) {
   const std::string longField(3 << 20, 'x');  // longer than the reader's buffer
   CsvReader csv;
-  ASSERT_TRUE(csv.Open(Write("good.csv", "a,b,c\r\n1,\"x, y\",\"say \"\"hi\"\"\"\r\n,," + longField + "\n3,4,5")));
+  ASSERT_TRUE(csv.Open(Write("good.csv", "a,b,c\r\n1,\"x, y\",\"say \"\"hi\"\"\"\r\n,," + longField + "\n3,4,5\n")));
   EXPECT_EQ(csv.header(), (std::vector<std::string>{"a", "b", "c"}));
   const auto rows = ReadAll(csv);
   EXPECT_EQ(csv.error(), "");

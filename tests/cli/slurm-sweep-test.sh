@@ -123,9 +123,22 @@ SLURM_ARRAY_TASK_ID=2 SLURM_CPUS_PER_TASK=3 REAL_CLI=$cli bash "$scripts/slurm-s
   "$work/cli-args" "$work" 4 "${grid[@]}" 2>/dev/null
 grep -q -- '--shard 2/4 --jobs 3 ' "$work/cli-args.log" || fail "shard job ran: $(cat "$work/cli-args.log")"
 
-# Refusals: the cluster's MaxArraySize, then SHARDS, OUTDIR and options.
+# Refusals: the cluster's MaxArraySize, then SHARDS, OUTDIR and options, on the command
+# line and in an experiment file (whose [provenance] table may hold a shard of its own).
 : >"$work/sbatch.log"
+printf 'command = "sweep"\ndry-run = true\n' >"$work/dry-run.toml"
+printf 'replicates = 6\n"shard" = "1/2"\n' >"$work/shard.toml"
+printf 'replicates = 6\ntrajectories = "t"\n' >"$work/trajectories.toml"
+printf 'replicates = 6\n  output="x.csv"\n' >"$work/output.toml"
+printf 'replicates = 6\n[provenance]\nshard = "1/2"\n' >"$work/record.toml"
 refusals=(
+  "1001|4|refused|dry-run.toml:2: dry-run: set by this script|--replicates 6 --config $work/dry-run.toml"
+  "1001|4|refused|shard.toml:2: shard: set by this script|--config=$work/shard.toml"
+  "1001|4|refused|trajectories.toml:2: trajectories|--config $work/trajectories.toml"
+  "1001|4|refused|output.toml:2: output|--config $work/output.toml"
+  "1001|7|refused|more shards than the sweep's 6 tasks|--config $work/record.toml"
+  "1001|4|refused|--trajectories: every shard would write into the one folder|--replicates 6 --trajectories t"
+  "1001|4|refused|--config $work: not a regular file|--replicates 6 --config $work"
   "1001|4|refused|--migration 2|--replicates 6 --migration 2"
   "1001|4|refused|--jobs: set by this script|--replicates 6 --jobs 2"
   "1001|4|refused|--output: set by this script|--replicates 6 --output x.csv"

@@ -76,3 +76,24 @@ def test_sweep_options_are_refused_in_the_runners_words(kwargs, args):
 def test_names_that_are_no_option_raise_type_error(call):
     with pytest.raises(TypeError):
         call()
+
+
+@pytest.mark.parametrize("call, message", [
+    (lambda: vantorel.run(runs="+2"), "--runs +2: must be a whole number from 1 to 2147483647, in decimal digits only"),
+    (lambda: vantorel.run(runs=" 2"), "--runs ' 2': must be a whole number"),
+    (lambda: vantorel.run(every="1_0"), "--every 1_0: must be a whole number"),
+    (lambda: vantorel.run(runs=2.0), "--runs 2.0: must be a whole number"),
+    (lambda: vantorel.run(runs=True), "--runs True: must be a whole number"),
+    (lambda: vantorel.run(runs=2**40), "--runs 1099511627776: must be a whole number from 1 to 2147483647"),
+    (lambda: vantorel.run(runs=2**31 - 1), "--runs 2147483647: "),
+    (lambda: vantorel.run(per_group="no"), "--per-group no: must be True or False"),
+    (lambda: vantorel.World().run(1.5), "World.run(generations) 1.5: must be a whole number"),
+    (lambda: vantorel.sweep(burn_in="0x10", progress=False), "--burn-in 0x10: must be a whole number from 0"),
+    (lambda: vantorel.sweep(replicates="1e3", progress=False), "--replicates 1e3: must be a whole number"),
+], ids=["plus", "space", "underscore", "real", "bool", "too-large", "too-many-rows", "per-group-word",
+        "world-real", "burn-in-hex", "replicates-exponent"])
+def test_keywords_are_read_as_strictly_as_the_runner_reads_them(call, message):
+    with pytest.raises(ValueError) as refused:
+        call()
+    assert str(refused.value).startswith(message)
+    assert "vector" not in str(refused.value) and "incompatible" not in str(refused.value)

@@ -54,3 +54,41 @@ def test_no_record_no_attrs(tmp_path):
     run_cli("run", "--generations", "5", "--output", str(path))
     (tmp_path / "run.csv.toml").unlink()
     assert "record" not in vantorel.read(path).attrs
+
+
+def with_value(rows, header, column, value):
+    """The rows with `column` of the first one set to `value`."""
+    first, rest = rows.split("\n", 1)
+    fields = first.split(",")
+    fields[header.rstrip("\n").split(",").index(column)] = value
+    return ",".join(fields) + "\n" + rest
+
+
+def test_read_refuses_what_is_not_a_whole_file_of_the_runner(tmp_path):
+    path = tmp_path / "sweep.csv"
+    run_cli("sweep", "--replicates", "2", "--generations", "3", "--tax", "on,off", "--jobs", "1", "--output", str(path))
+    text = path.read_text()
+    header, rows = text[:text.index("\n") + 1], text[text.index("\n") + 1:]
+    second = rows.index("\n") + 1
+    cases = {
+        "cut.csv": (text[:-3], "the file ends inside its last row"),
+        "joined.csv": (text + text, "line 6: task 'task' is not a whole number (the header again"),
+        "repeated.csv": (header + rows + rows, "line 6: task 1 again"),
+        "inf.csv": (header + rows[:second] + rows[second:].replace(",400,", ",inf,", 1),
+                    "line 3: agents 'inf' is not a whole number"),
+        "nan.csv": (header + with_value(rows, header, "migration", "nan"), "line 2: migration 'nan' is not a finite number"),
+        "unknown.csv": ("task,colour\n1,red\n", "'colour' is no column the runner writes"),
+    }
+    for name, (body, message) in cases.items():
+        damaged = tmp_path / name
+        damaged.write_text(body)
+        with pytest.raises(ValueError) as refused:
+            vantorel.read(damaged)
+        assert message in str(refused.value), name
+        assert str(damaged) in str(refused.value)
+    for special in ["/dev/zero", str(tmp_path)]:
+        with pytest.raises(ValueError, match="not a regular file"):
+            vantorel.read(special)
+    (tmp_path / "sweep.csv.toml").write_text("a.b = [1,\n")
+    with pytest.raises(ValueError, match="sweep.csv.toml: not a record"):
+        vantorel.read(path)
