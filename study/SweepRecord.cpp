@@ -5,8 +5,8 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <string_view>
 #include <fstream>
-#include <regex>
 #include <utility>
 
 #include "AtomicFile.h"
@@ -57,8 +57,14 @@ std::optional<std::string> CheckSameExperiment(const std::string& what, const st
 
 // task-12.csv, task-12.csv.part, experiment.toml: the files a sweep writes in its folder.
 bool SweepWroteName(const std::string& name) {
-  static const std::regex task("task-[0-9]+\\.csv(\\.part)?");
-  return name == "experiment.toml" || std::regex_match(name, task);
+  if (name == "experiment.toml") return true;
+  std::string_view rest(name);
+  if (!rest.starts_with("task-")) return false;
+  rest.remove_prefix(5);
+  const size_t digits = rest.find_first_not_of("0123456789");
+  if (digits == 0 || digits == std::string_view::npos) return false;
+  rest.remove_prefix(digits);
+  return rest == ".csv" || rest == ".csv.part";
 }
 
 // Removes the files an earlier sweep wrote in `dir`, and only those: regular files under

@@ -5,6 +5,13 @@
 
 namespace vantorel::testing {
 
+// A command line, and the same with more arguments at its end.
+using Args = std::vector<std::string>;
+inline Args Appended(Args args, const Args& more) {
+  args.insert(args.end(), more.begin(), more.end());
+  return args;
+}
+
 struct CliResult {
   int exitCode = -1;
   std::string out;

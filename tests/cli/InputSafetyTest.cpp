@@ -17,14 +17,8 @@ namespace vantorel::testing {
 namespace {
 
 namespace fs = std::filesystem;
-using Args = std::vector<std::string>;
 
 void Write(const std::string& path, const std::string& text) { std::ofstream(path, std::ios::binary) << text; }
-
-Args With(Args args, const Args& more) {
-  args.insert(args.end(), more.begin(), more.end());
-  return args;
-}
 
 const Args kSmallSweep{"sweep",      "--agents", "40",     "--groups", "4", "--generations", "20",
                        "--replicates", "2",        "--tax", "on,off",   "--jobs", "1"};
@@ -49,26 +43,26 @@ void ExpectRefused(const std::vector<Refusal>& cases) {
 TEST(InputSafety, CommandLineValuesAreReadOneWayAndRefusedInOurWords) {
   const std::string longValue(200, '7');
   ExpectRefused({
-      {With(kSmallSweep, {"--burn-in", "0x10", "--dry-run"}), "--burn-in 0x10: must be a whole number"},
-      {With(kSmallSweep, {"--burn-in", "-0", "--dry-run"}), "--burn-in -0: must be a whole number"},
-      {With(kSmallSweep, {"--burn-in", "+2", "--dry-run"}), "--burn-in +2: must be a whole number"},
-      {With(kSmallSweep, {"--burn-in", "1e3", "--dry-run"}), "--burn-in 1e3: must be a whole number"},
-      {With(kSmallSweep, {"--burn-in", "2.0", "--dry-run"}), "--burn-in 2.0: must be a whole number"},
+      {Appended(kSmallSweep, {"--burn-in", "0x10", "--dry-run"}), "--burn-in 0x10: must be a whole number"},
+      {Appended(kSmallSweep, {"--burn-in", "-0", "--dry-run"}), "--burn-in -0: must be a whole number"},
+      {Appended(kSmallSweep, {"--burn-in", "+2", "--dry-run"}), "--burn-in +2: must be a whole number"},
+      {Appended(kSmallSweep, {"--burn-in", "1e3", "--dry-run"}), "--burn-in 1e3: must be a whole number"},
+      {Appended(kSmallSweep, {"--burn-in", "2.0", "--dry-run"}), "--burn-in 2.0: must be a whole number"},
       {{"summarize", "x.csv", "--burn-in", "0x10"}, "--burn-in 0x10: must be a whole number"},
       // An empty value never takes the next argument as its own.
-      {With(kSmallSweep, {"--migration=", "--dry-run"}), "--migration=: needs a value after the ="},
-      {With(kSmallRun, {"--output=", "--force"}), "--output=: needs a value"},
-      {With(kSmallRun, {"--output"}), "--output: needs a value"},
+      {Appended(kSmallSweep, {"--migration=", "--dry-run"}), "--migration=: needs a value after the ="},
+      {Appended(kSmallRun, {"--output=", "--force"}), "--output=: needs a value"},
+      {Appended(kSmallRun, {"--output"}), "--output: needs a value"},
       // A value given twice.
-      {With(kSmallRun, {"--agents", "50"}), "--agents: given twice (40 and 50); give it once"},
-      {With(kSmallSweep, {"--case", "segmentation=on", "--case", "segmentation=on", "--dry-run"}),
+      {Appended(kSmallRun, {"--agents", "50"}), "--agents: given twice (40 and 50); give it once"},
+      {Appended(kSmallSweep, {"--case", "segmentation=on", "--case", "segmentation=on", "--dry-run"}),
        "--case segmentation=on: given twice"},
       // A long value is shown cut.
-      {With(kSmallRun, {"--every", longValue}), "--every " + std::string(60, '7') + "…: must be"},
+      {Appended(kSmallRun, {"--every", longValue}), "--every " + std::string(60, '7') + "…: must be"},
   });
   // 010 is ten, as every whole number reads it: the record keeps what was used.
   const std::string out = ScratchPath("burn-in-010.csv");
-  const CliResult r = RunCli(With(kSmallSweep, {"--burn-in", "010", "--output", out}));
+  const CliResult r = RunCli(Appended(kSmallSweep, {"--burn-in", "010", "--output", out}));
   ASSERT_EQ(r.exitCode, 0) << r.err;
   EXPECT_NE(ReadFile(out + ".toml").find("burn-in = 10\n"), std::string::npos);
 }
@@ -127,26 +121,26 @@ TEST(InputSafety, AnExperimentFileOrRecordThatCannotBeReadIsRefusedBeforeAnyRun)
   const std::string dir = ScratchPath("config-dir");
   fs::create_directories(dir);
   ExpectRefused({
-      {With(kSmallRun, {"--config", dir}), "--config " + dir + ": a directory, not a TOML file"},
-      {With(kSmallRun, {"--config", "/dev/zero"}), "--config /dev/zero: not a regular file"},
-      {With(kSmallRun, {"--config", fifo}), "--config " + fifo + ": not a regular file"},
-      {With(kSmallRun, {"--config", dotted}), "--config " + dotted + ":1: keys or values nested more than 64 deep"},
-      {With(kSmallRun, {"--config", arrays}), "--config " + arrays + ":1: keys or values nested more than 64 deep"},
-      {With(kSmallRun, {"--config", huge}), "more than the 4 MiB a TOML file here may have"},
-      {With(kSmallRun, {"--config", ScratchPath("none.toml")}), "cannot be read (No such file or directory)"},
+      {Appended(kSmallRun, {"--config", dir}), "--config " + dir + ": a directory, not a TOML file"},
+      {Appended(kSmallRun, {"--config", "/dev/zero"}), "--config /dev/zero: not a regular file"},
+      {Appended(kSmallRun, {"--config", fifo}), "--config " + fifo + ": not a regular file"},
+      {Appended(kSmallRun, {"--config", dotted}), "--config " + dotted + ":1: keys or values nested more than 64 deep"},
+      {Appended(kSmallRun, {"--config", arrays}), "--config " + arrays + ":1: keys or values nested more than 64 deep"},
+      {Appended(kSmallRun, {"--config", huge}), "more than the 4 MiB a TOML file here may have"},
+      {Appended(kSmallRun, {"--config", ScratchPath("none.toml")}), "cannot be read (No such file or directory)"},
   });
   // The same bound for the record that --resume reads: refused, not a crash.
   const std::string out = ScratchPath("resumed.csv");
-  ASSERT_EQ(RunCli(With(kSmallSweep, {"--output", out})).exitCode, 0);
+  ASSERT_EQ(RunCli(Appended(kSmallSweep, {"--output", out})).exitCode, 0);
   Write(out + ".toml", keys + "b = 1\n");
-  ExpectRefused({{With(kSmallSweep, {"--output", out, "--resume"}), "has no readable record"}});
+  ExpectRefused({{Appended(kSmallSweep, {"--output", out, "--resume"}), "has no readable record"}});
 }
 
 // A small sweep's summary, for the readers to be handed damaged copies of.
 class SummaryReaders : public ::testing::Test {
  protected:
   static void SetUpTestSuite() {
-    ASSERT_EQ(RunCli(With(kSmallSweep, {"--output", Summary()})).exitCode, 0);
+    ASSERT_EQ(RunCli(Appended(kSmallSweep, {"--output", Summary()})).exitCode, 0);
   }
   static std::string Summary() { return ScratchPath("readers-summary.csv"); }
   static std::string Damaged(const std::string& name, const std::string& text) {
@@ -201,7 +195,7 @@ TEST_F(SummaryReaders, MergeChecksEveryRowAgainstTheSweepItsRecordDescribes) {
   const std::string header = text.substr(0, text.find('\n') + 1);
   // A piece with its record copied from the real one but rows of another seed.
   const std::string otherSeed = ScratchPath("readers-seed.csv");
-  ASSERT_EQ(RunCli(With(kSmallSweep, {"--seed", "99", "--output", otherSeed})).exitCode, 0);
+  ASSERT_EQ(RunCli(Appended(kSmallSweep, {"--seed", "99", "--output", otherSeed})).exitCode, 0);
   fs::copy_file(Summary() + ".toml", otherSeed + ".toml", fs::copy_options::overwrite_existing);
   const auto withRecord = [&](const std::string& name, const std::string& body) {
     const std::string path = Damaged(name, body);

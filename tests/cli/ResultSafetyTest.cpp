@@ -16,12 +16,6 @@ namespace vantorel::testing {
 namespace {
 
 namespace fs = std::filesystem;
-using Args = std::vector<std::string>;
-
-Args With(Args args, const Args& more) {
-  args.insert(args.end(), more.begin(), more.end());
-  return args;
-}
 
 const Args kSmallSweep{"sweep", "--agents", "40",     "--groups",  "4",  "--generations", "30", "--replicates",
                        "3",     "--tax",    "on,off", "--burn-in", "10", "--jobs",        "1"};
@@ -38,11 +32,11 @@ TEST(ResultSafety, AnExistingResultIsKeptUnlessTheUserSaysResumeOrForce) {
                         Case{kSmallRun, "add --force to replace it"}}) {
     const std::string out = ScratchPath(c.command[0] + "-kept.csv");
     Write(out, "precious\n");
-    const CliResult refused = RunCli(With(c.command, {"--output", out}));
+    const CliResult refused = RunCli(Appended(c.command, {"--output", out}));
     EXPECT_EQ(refused.exitCode, 2);
     EXPECT_NE(refused.err.find(c.advice), std::string::npos) << refused.err;
     EXPECT_EQ(ReadFile(out), "precious\n");
-    const CliResult forced = RunCli(With(c.command, {"--output", out, "--force"}));
+    const CliResult forced = RunCli(Appended(c.command, {"--output", out, "--force"}));
     ASSERT_EQ(forced.exitCode, 0) << forced.err;
     EXPECT_NE(ReadFile(out), "precious\n");
     EXPECT_NE(ReadFile(out + ".toml").find("status = \"complete\""), std::string::npos);
@@ -50,12 +44,12 @@ TEST(ResultSafety, AnExistingResultIsKeptUnlessTheUserSaysResumeOrForce) {
 }
 
 TEST(ResultSafety, ARecordReproducesItsResultByteForByte) {
-  for (const Args& command : {kSmallSweep, With(kSmallRun, {"--switch", "10:seg=on", "--runs", "2"})}) {
+  for (const Args& command : {kSmallSweep, Appended(kSmallRun, {"--switch", "10:seg=on", "--runs", "2"})}) {
     const std::string first = ScratchPath(command[0] + "-first.csv");
     const std::string again = ScratchPath(command[0] + "-again.csv");
-    ASSERT_EQ(RunCli(With(command, {"--output", first})).exitCode, 0);
+    ASSERT_EQ(RunCli(Appended(command, {"--output", first})).exitCode, 0);
     // Rows go out as tasks finish: one job on both sides keeps them in the same order.
-    const CliResult rerun = RunCli(With({command[0], "--config", first + ".toml", "--output", again},
+    const CliResult rerun = RunCli(Appended({command[0], "--config", first + ".toml", "--output", again},
                                         command[0] == "sweep" ? Args{"--jobs", "1"} : Args{}));
     ASSERT_EQ(rerun.exitCode, 0) << rerun.err;
     EXPECT_EQ(ReadFile(again), ReadFile(first));
@@ -82,7 +76,7 @@ TEST(ResultSafety, ExperimentFileOptionsYieldToTheCommandLine) {
 // A device is written into, never replaced by a renamed file, and gets no record or lock.
 TEST(ResultSafety, ADeviceOutputIsWrittenIntoAndLeftADevice) {
   for (const Args& command : {kSmallSweep, kSmallRun}) {
-    const CliResult r = RunCli(With(command, {"--output", "/dev/null"}));
+    const CliResult r = RunCli(Appended(command, {"--output", "/dev/null"}));
     EXPECT_EQ(r.exitCode, 0) << r.err;
     EXPECT_TRUE(fs::is_character_file("/dev/null"));
     EXPECT_FALSE(fs::exists("/dev/null.toml"));
@@ -92,7 +86,7 @@ TEST(ResultSafety, ADeviceOutputIsWrittenIntoAndLeftADevice) {
 
 TEST(ResultSafety, TheSummaryCannotLieInTheTrajectoryFolder) {
   const std::string dir = ScratchPath("trajectories-here");
-  const CliResult r = RunCli(With(kSmallSweep, {"--trajectories", dir, "--output", dir + "/task-1.csv"}));
+  const CliResult r = RunCli(Appended(kSmallSweep, {"--trajectories", dir, "--output", dir + "/task-1.csv"}));
   EXPECT_EQ(r.exitCode, 2);
   EXPECT_NE(r.err.find("lies in the trajectory folder"), std::string::npos) << r.err;
   EXPECT_FALSE(fs::exists(dir));
@@ -108,7 +102,7 @@ TEST(ResultSafety, ASecondWriterIsRefusedAndTheFirstFinishesUntouched) {
   for (int wait = 0; wait < 6000 && !fs::exists(out + ".toml"); ++wait) {
     std::this_thread::sleep_for(std::chrono::milliseconds(10));
   }
-  const CliResult second = RunCli(With(longSweep, {"--resume"}));
+  const CliResult second = RunCli(Appended(longSweep, {"--resume"}));
   EXPECT_EQ(second.exitCode, 2);
   EXPECT_NE(second.err.find("is in use by process " + std::to_string(first)), std::string::npos) << second.err;
   kill(first, SIGINT);

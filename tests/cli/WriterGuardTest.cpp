@@ -21,12 +21,6 @@ namespace vantorel::testing {
 namespace {
 
 namespace fs = std::filesystem;
-using Args = std::vector<std::string>;
-
-Args With(Args args, const Args& more) {
-  args.insert(args.end(), more.begin(), more.end());
-  return args;
-}
 
 void Write(const std::string& path, const std::string& text) { std::ofstream(path) << text; }
 
@@ -77,7 +71,7 @@ TEST(WriterGuard, ASecondWriterThroughALinkIsRefused) {
       fs::create_symlink(real, link);
       fs::create_symlink(real + ".toml", link + ".toml");
     }
-    const CliResult second = RunCli(With(LongSweep(link), {"--resume"}));
+    const CliResult second = RunCli(Appended(LongSweep(link), {"--resume"}));
     EXPECT_EQ(second.exitCode, 2);
     EXPECT_TRUE(Contains(second.err, "in use by process " + std::to_string(first)) ||
                 Contains(second.err, "being written by another process"))
@@ -97,7 +91,7 @@ class Replacing : public ::testing::Test {
  protected:
   static void SetUpTestSuite() {
     dir_ = Folder("replacing");
-    ASSERT_EQ(RunCli(With(kSmallSweep, {"--output", dir_ + "/s.csv"})).exitCode, 0);
+    ASSERT_EQ(RunCli(Appended(kSmallSweep, {"--output", dir_ + "/s.csv"})).exitCode, 0);
   }
   static std::string dir_;
 };
@@ -121,10 +115,10 @@ TEST_F(Replacing, IsRefusedAndLeavesEveryFileAsItWas) {
       {{"summarize", d + "/s.csv", "--by", "tax", "--output", d + "/s.csv.toml"}, "the file exists; add --force"},
       {{"summarize", d + "/s.csv", "--by", "tax", "--output", d + "/other.csv"}, "the file exists; add --force"},
       {{"summarize", d + "/s.csv", "--by", "tax", "--output", d + "/folder", "--force"}, "is a folder"},
-      {With(kSmallSweep, {"--config", d + "/exp.toml", "--output", d + "/exp", "--force"}), "is also the input"},
-      {With(kSmallRun, {"--config", d + "/exp.toml", "--output", d + "/exp", "--force"}), "is also the input"},
+      {Appended(kSmallSweep, {"--config", d + "/exp.toml", "--output", d + "/exp", "--force"}), "is also the input"},
+      {Appended(kSmallRun, {"--config", d + "/exp.toml", "--output", d + "/exp", "--force"}), "is also the input"},
       {{"run", "--generations", "50000", "--output", d + "/folder", "--force"}, "is a folder"},
-      {With(kSmallSweep, {"--output", d + "/folder", "--force"}), "is a folder"},
+      {Appended(kSmallSweep, {"--output", d + "/folder", "--force"}), "is a folder"},
       {{"merge", d + "/other.csv", d + "/piece-copy.csv"}, "the file exists; add --force"},
       {{"merge", d + "/folder", d + "/piece-copy.csv"}, "is a folder"},
       {{"merge", d + "/s.csv.toml", d + "/s.csv", "--force"}, "is also the input"},
@@ -184,9 +178,9 @@ TEST(WriterGuard, ALockPathThatIsNotALockFileIsRefusedAndLeftAsItIs) {
     if (c.thing == Thing::Fifo) {
       ASSERT_EQ(mkfifo(lock.c_str(), 0600), 0);
     }
-    for (const Args& command : {With(kSmallSweep, {"--output", out}), With(kSmallRun, {"--output", out})}) {
+    for (const Args& command : {Appended(kSmallSweep, {"--output", out}), Appended(kSmallRun, {"--output", out})}) {
       if (c.folder && command[0] == "run") continue;
-      const CliResult r = RunCli(c.folder ? With(command, {"--trajectories", d + "/traj"}) : command);
+      const CliResult r = RunCli(c.folder ? Appended(command, {"--trajectories", d + "/traj"}) : command);
       EXPECT_EQ(r.exitCode, 2);
       EXPECT_TRUE(Contains(r.err, "is not a lock file")) << r.err;
     }
@@ -202,12 +196,12 @@ TEST(WriterGuard, ALockPathThatIsNotALockFileIsRefusedAndLeftAsItIs) {
 TEST(WriterGuard, ForceClearsTheTrajectoriesAnEarlierSweepWroteAndNothingElse) {
   const std::string d = Folder("trajectory-force");
   const std::string traj = d + "/traj";
-  ASSERT_EQ(RunCli(With(kSmallSweep, {"--trajectories", traj, "--output", d + "/a.csv"})).exitCode, 0);
+  ASSERT_EQ(RunCli(Appended(kSmallSweep, {"--trajectories", traj, "--output", d + "/a.csv"})).exitCode, 0);
   ASSERT_TRUE(fs::exists(traj + "/task-6.csv"));
   Write(traj + "/notes.txt", "mine\n");
   // Another experiment of two tasks, forced into the same folder.
   const Args other{"sweep", "--agents", "40", "--groups", "4", "--generations", "20", "--replicates", "2", "--jobs", "1"};
-  const CliResult r = RunCli(With(other, {"--trajectories", traj, "--output", d + "/b.csv", "--force"}));
+  const CliResult r = RunCli(Appended(other, {"--trajectories", traj, "--output", d + "/b.csv", "--force"}));
   ASSERT_EQ(r.exitCode, 0) << r.err;
   std::vector<std::string> names;
   for (const auto& entry : fs::directory_iterator(traj)) names.push_back(entry.path().filename().string());
@@ -229,11 +223,11 @@ TEST(WriterGuard, ResumeRefusesATaskWhoseTrajectoryIsNotWhole) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     const std::string d = Folder("trajectory-resume");
-    const Args sweep = With(kSmallSweep, {"--trajectories", d + "/traj", "--output", d + "/s.csv"});
+    const Args sweep = Appended(kSmallSweep, {"--trajectories", d + "/traj", "--output", d + "/s.csv"});
     ASSERT_EQ(RunCli(sweep).exitCode, 0);
     c.damage(d + "/traj/task-2.csv");
     const std::string record = ReadFile(d + "/s.csv.toml");
-    const CliResult r = RunCli(With(sweep, {"--resume"}));
+    const CliResult r = RunCli(Appended(sweep, {"--resume"}));
     EXPECT_EQ(r.exitCode, 2);
     EXPECT_TRUE(Contains(r.err, "task 2, but its trajectory")) << r.err;
     EXPECT_EQ(ReadFile(d + "/s.csv.toml"), record);  // not called complete again
@@ -268,7 +262,7 @@ TEST(WriterGuard, AKilledWritersRecordIsReadAsInterrupted) {
   ASSERT_TRUE(Contains(ReadFile(out + ".toml"), "status = \"running\""));
   // Resumed with fewer generations would be another experiment: the same sweep, stopped
   // again at once by a dry run that only reads.
-  const CliResult resumed = RunCli(With(LongSweep(out), {"--resume", "--dry-run"}));
+  const CliResult resumed = RunCli(Appended(LongSweep(out), {"--resume", "--dry-run"}));
   EXPECT_EQ(resumed.exitCode, 0) << resumed.err;
   EXPECT_TRUE(Contains(resumed.err, "says \"running\", but no process holds its lock: the sweep that wrote it was "
                                     "interrupted"))
@@ -287,7 +281,7 @@ TEST(WriterGuard, AResultWhoseRecordCannotBeWrittenIsNotLeftBehind) {
   const std::string name = d + "/" + std::string(242 - 4, 'r') + ".csv";
   for (const Args& command : {kSmallRun, kSmallSweep}) {
     SCOPED_TRACE(command[0]);
-    const CliResult r = RunCli(With(command, {"--output", name}));
+    const CliResult r = RunCli(Appended(command, {"--output", name}));
     EXPECT_EQ(r.exitCode, 1);
     EXPECT_TRUE(Contains(r.err, "the record could not be written")) << r.err;
     EXPECT_TRUE(fs::is_empty(d)) << fs::directory_iterator(d)->path();
@@ -313,7 +307,7 @@ TEST(WriterGuard, ASweepOntoAFullDiskLeavesARecordThatSaysItFailed) {
 TEST(WriterGuard, AMergedRecordReadsBackWithQuotesInThePiecesNames) {
   const std::string d = Folder("quoted \"names\" [x]");
   const std::string piece = d + "/piece \"1\" = 'a'.csv";
-  ASSERT_EQ(RunCli(With(kSmallSweep, {"--output", piece})).exitCode, 0);
+  ASSERT_EQ(RunCli(Appended(kSmallSweep, {"--output", piece})).exitCode, 0);
   const std::string merged = d + "/merged.csv";
   ASSERT_EQ(RunCli({"merge", merged, piece}).exitCode, 0);
   const CliResult again = RunCli({"sweep", "--config", merged + ".toml", "--dry-run"});
