@@ -16,7 +16,12 @@ struct SummarizeOptions {
   std::string input;
   std::vector<std::string> by;
   std::vector<std::string> stats;
+  std::vector<std::string> where;
+  std::string contrast;
+  bool compact = false;
+  int digits = 0;  // 0: not given
   int64_t burnIn = 0;
+  std::string window;  // FROM:TO, or empty
   std::string format = "csv";
   std::string output;
 };

@@ -17,6 +17,7 @@
 #include "SweepResume.h"
 #include "SweepSetup.h"
 #include "SweepWorkers.h"
+#include "TaskOrder.h"
 #include "TaskStreams.h"
 #include "UsableCores.h"
 
@@ -141,6 +142,9 @@ CLI::App* AddSweepCommand(CLI::App& app, study::SweepOptions& options) {
   sweep->add_option("--burn-in", options.burnIn, "statistics over generations G and later (counted from 0)")
       ->type_name("G")
       ->capture_default_str();
+  sweep->add_option("--window", options.window,
+                    "statistics over generations FROM to TO, both included (counted from 0); instead of --burn-in")
+      ->type_name("FROM:TO");
   sweep->add_flag("--dry-run", options.dryRun, "check everything and print the number of tasks to run, then stop");
   return sweep;
 }
@@ -179,9 +183,20 @@ int ExecuteSweep(const SweepOptions& options) {
   const WorkOutcome outcome = study::WriteSweepRows(options, setup, existing, file, toRun, watch);
   progress.Finish();
   const int64_t done = existing.doneCount + outcome.written;
-  const bool recorded = Record(record, done, study::EndStatus(outcome, toRun, done, shardTasks), true);
-  const int status = Report(options, setup, existing, outcome, toRun);
-  return status == 0 && !recorded ? 1 : status;
+  std::string status = study::EndStatus(outcome, toRun, done, shardTasks);
+  // Rows came in as their tasks finished; once all are in, the file takes task order so
+  // that any rerun of the sweep gives the same bytes.
+  bool sorted = true;
+  if (status == "complete" && options.ToFile()) {
+    if (auto error = study::PutRowsInTaskOrder(options.output)) {
+      Tell(*error);
+      status = "failed: the rows could not be put in task order";
+      sorted = false;
+    }
+  }
+  const bool recorded = Record(record, done, status, true);
+  const int exit = Report(options, setup, existing, outcome, toRun);
+  return exit == 0 && (!recorded || !sorted) ? 1 : exit;
 }
 
 }  // namespace vantorel::cli

@@ -5,6 +5,7 @@
 
 #include "ColumnKinds.h"
 #include "GroupOrder.h"
+#include "RowFilter.h"
 #include "RowGroups.h"
 
 namespace vantorel::cli {
@@ -21,6 +22,8 @@ std::optional<std::string> ReadSweepPoints(CsvReader& csv, const SweepPlotReques
   for (const GroupingColumn& g : grouping) {
     if (StatisticKind(g.name)) return g.option + " " + g.name + ": a statistic, not a setting of the sweep";
   }
+  RowFilter filter;
+  if (auto error = RowFilter::Make(csv.header(), request.where, filter)) return error;
   RowGroups groups;
   if (auto error = RowGroups::Make(csv.header(), grouping, groups)) return error;
 
@@ -29,6 +32,7 @@ std::optional<std::string> ReadSweepPoints(CsvReader& csv, const SweepPlotReques
   std::vector<std::string_view> fields;
   const size_t paramColumn = static_cast<size_t>(csv.Column(request.param));
   while (csv.Next(fields)) {
+    if (!filter.Keeps(fields)) continue;
     const size_t group = groups.Add(fields, csv.line());
     if (group == values.size()) {
       double x = 0;
@@ -46,7 +50,10 @@ std::optional<std::string> ReadSweepPoints(CsvReader& csv, const SweepPlotReques
     values[group].push_back(v);
   }
   if (!csv.error().empty()) return csv.error();
-  if (groups.size() == 0) return csv.path() + ": the file holds no rows to plot";
+  if (groups.size() == 0) {
+    if (!filter.empty()) return csv.path() + ": no row is kept by " + filter.Text();
+    return csv.path() + ": the file holds no rows to plot";
+  }
   const auto suggest = [&](const std::vector<std::string>& varied) {
     if (request.by.empty()) return "--by " + varied.front() + (varied.size() > 1 ? " and --facet " + varied[1] : "");
     if (request.facet.empty()) return "--facet " + varied.front();
