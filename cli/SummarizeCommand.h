@@ -1,7 +1,9 @@
 #pragma once
 // `vantorel-cli summarize`: the replicates of a sweep summary (or the runs of a file of
 // population rows) summed up per combination of chosen columns: n, mean, standard
-// deviation, standard error and a 95 % confidence interval of each statistic.
+// deviation, standard error and a 95 % confidence interval of each statistic, in full or
+// compact, or contrasts between two values of a column. The options are parsed here; the
+// tables are made by tables/Summary.
 #include <cstdint>
 #include <string>
 #include <vector>

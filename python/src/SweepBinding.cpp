@@ -21,10 +21,12 @@ namespace {
 py::dict Sweep(const std::vector<std::string>& modelGrid, const std::vector<std::string>& startingSwitches,
                const std::vector<std::string>& switchChanges, int64_t replicates, const std::string& seed,
                const std::string& rng, const std::string& spacing, int32_t jobs, const std::string& shard,
-               int64_t burnIn, const std::vector<std::string>& cases, const py::object& progress) {
+               int64_t burnIn, const std::string& window, const std::vector<std::string>& cases,
+               const py::object& progress) {
   study::SweepOptions options;
   options.cases = cases;
   options.burnIn = burnIn;
+  options.window = window;
   options.modelValues = modelGrid;
   if (startingSwitches.size() != kInstitutionCount) throw py::value_error("one on/off list per institution expected");
   for (const Institution i : kInstitutions) options.startingSwitches[Index(i)] = startingSwitches[Index(i)];
@@ -89,7 +91,7 @@ py::dict Sweep(const std::vector<std::string>& modelGrid, const std::vector<std:
 void BindSweep(py::module_& module) {
   module.def("sweep", &Sweep, py::arg("model_grid"), py::arg("starting_switches"), py::arg("switch_changes"), py::arg("replicates"),
              py::arg("seed"), py::arg("rng"), py::arg("spacing"), py::arg("jobs"), py::arg("shard"), py::arg("burn_in"),
-             py::arg("cases"), py::arg("progress"),
+             py::arg("window"), py::arg("cases"), py::arg("progress"),
              "The tasks of `vantorel-cli sweep` from the texts of its options: the header and the rows in task "
              "order, with what the runner warns about.");
   module.def("cores", [] { return study::UsableCores(); });

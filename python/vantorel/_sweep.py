@@ -10,7 +10,7 @@ from . import _core, _options, _record
 _GRID_NAMES = [name for name, _flag, _default, _whole in _options.MODEL_OPTIONS] + _options.INSTITUTION_NAMES
 _SIGNATURE = _options.keyword_signature(
     [("replicates", 10), ("seed", 1), ("rng", "philox"), ("stream_spacing", None), ("jobs", None),
-     ("shard", "1/1"), ("switches", ()), ("burn_in", 0), ("cases", ()), ("progress", True)]
+     ("shard", "1/1"), ("switches", ()), ("burn_in", 0), ("window", None), ("cases", ()), ("progress", True)]
     + _options.MODEL_DEFAULTS + _options.BOX_DEFAULTS)
 
 # The summary's columns: (kind, may be empty) by name.
@@ -39,6 +39,7 @@ def sweep(grid=None, **options):
                              "" if spacing is None else _options.number_text(spacing), jobs,
                              str(values["shard"]),
                              _options.whole_number(values["burn_in"], "--burn-in"),
+                             "" if values["window"] is None else _window_text(values["window"]),
                              [_case_text(case) for case in values["cases"]], progress.callback)
     _warn(result)
     frame = _frame(result["header"], result["rows"])
@@ -47,6 +48,14 @@ def sweep(grid=None, **options):
     settings["grid"] = {name: texts[name] for name in grid}
     frame.attrs["record"] = _record.make("sweep", settings)
     return frame
+
+
+def _window_text(window):
+    """--window FROM:TO from "FROM:TO" or a pair (FROM, TO)."""
+    if isinstance(window, str):
+        return window
+    first, last = window
+    return f"{_options.whole_number(first, '--window')}:{_options.whole_number(last, '--window')}"
 
 
 def _case_text(case):

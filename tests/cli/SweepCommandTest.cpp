@@ -323,6 +323,13 @@ TEST(SweepCommand, TheFinishedFileIsInTaskOrderWhateverJobsOrResumption) {
   WriteFile(resumed, lines[0] + "\n" + lines[7] + "\n" + lines[2] + "\n" + lines[5] + "\n");
   WriteFile(resumed + ".toml", ReadFile(ScratchPath("order-1.csv") + ".toml"));
   EXPECT_EQ(sweep(resumed, "2", {"--resume"}), one);
+
+  // A rerun from the record, with another number of jobs: cmp-equal.
+  const std::string again = ScratchPath("order-again.csv");
+  const CliResult rerun = RunCli({"sweep", "--config", ScratchPath("order-1.csv") + ".toml", "--output", again,
+                                  "--jobs", "2"});
+  ASSERT_EQ(rerun.exitCode, 0) << rerun.err;
+  EXPECT_EQ(ReadFile(again), one);
 }
 
 TEST(SweepCommand, ResumeRefusesAFileOfAnotherSweep) {
