@@ -1,57 +1,21 @@
 #include "SummarizeCommand.h"
 
-
 #include <CLI/CLI.hpp>
 
 #include "Arguments.h"
 #include "Messages.h"
-#include "RunStatistics.h"
-#include "CsvReader.h"
 #include "StagedFiles.h"
-#include "Summary.h"
-#include "TrajectoryRows.h"
+#include "SummaryTable.h"
+#include "TextTable.h"
 #include "WindowStatistics.h"
 
 namespace vantorel::cli {
 namespace {
 
-// A first generation above a threshold is empty for a run that never got there.
-bool IsFirstReached(const std::string& name) {
-  const study::Statistic* s = study::FindStatistic(name);
-  return s != nullptr && s->reduction == study::Reduction::FirstAbove;
-}
-
 std::string CommaList(const std::vector<std::string>& names) {
   std::string list;
   for (const std::string& name : names) list += (list.empty() ? "" : ", ") + name;
   return list;
-}
-
-int Summarize(const SummarizeOptions& o, const std::vector<std::string>& header, const RowSource& rows) {
-  const std::optional<TableFormat> format = ParseTableFormat(o.format);
-  if (!format) return Refuse("--format " + o.format + ": must be csv, markdown or latex");
-  SummaryRequest request;
-  request.input = o.input;
-  request.by = o.by;
-  request.stats = o.stats;
-  request.where = o.where;
-  request.contrast = o.contrast;
-  request.format = *format;
-  request.compact = o.compact;
-  if (o.digits != 0) request.digits = o.digits;
-  std::string text;
-  if (auto error = SummaryText(request, header, rows, text)) return Refuse(*error);
-  if (o.output.empty() || o.output == "-") {
-    if (WriteStandardOutput(text)) return 0;
-    Tell("the summary could not be written to standard output");
-    return 1;
-  }
-  StagedFiles files;
-  if (!files.Stage("--output", o.output, text) || !files.Commit()) {
-    Tell(files.error());
-    return 1;
-  }
-  return 0;
 }
 
 }  // namespace
@@ -74,7 +38,8 @@ CLI::App* AddSummarizeCommand(CLI::App& app, SummarizeOptions& o) {
   cmd->add_option("--by", o.by, "one output row per combination of these columns (comma list or repeated)")
       ->type_name("COLUMN")
       ->delimiter(',');
-  cmd->add_option("--stat", o.stats, "statistic columns to summarize (default: " + CommaList(DefaultSummaryStats()) + ")")
+  cmd->add_option("--stat", o.stats,
+                  "statistic columns to summarize (default: " + CommaList(DefaultSummaryStats()) + ")")
       ->type_name("COLUMN")
       ->delimiter(',');
   cmd->add_option("--where", o.where, "keep only the rows with this value (repeatable; one column's values are alternatives)")
@@ -101,52 +66,31 @@ CLI::App* AddSummarizeCommand(CLI::App& app, SummarizeOptions& o) {
 }
 
 int ExecuteSummarize(const SummarizeOptions& o) {
-  CsvReader csv;
-  if (!csv.Open(o.input)) return Refuse(csv.error());
-  const FileKind kind = KindOf(csv.header());
-  if (kind == FileKind::SweepSummary) {
-    if (o.burnIn != 0 || !o.window.empty()) {
-      return Refuse(std::string(o.burnIn != 0 ? "--burn-in" : "--window") +
-                    " applies to run files; a sweep's statistics take their window from `sweep --burn-in` or "
-                    "`sweep --window`");
-    }
-    return Summarize(o, csv.header(), [&](const RowVisitor& visit) -> std::optional<std::string> {
-      std::vector<std::string_view> fields;
-      while (csv.Next(fields)) {
-        if (auto problem = visit(fields, csv.line())) return problem;
-      }
-      if (!csv.error().empty()) return csv.error();
-      return std::nullopt;
-    });
+  SummaryRequest request;
+  request.input = o.input;
+  request.by = o.by;
+  request.stats = o.stats;
+  request.burnIn = o.burnIn;
+  request.format = o.format;
+  request.where = o.where;
+  request.contrast = o.contrast;
+  request.compact = o.compact;
+  if (o.digits != 0) request.digits = o.digits;
+  request.window = o.window;
+  TextTable table;
+  if (auto problem = SummarizeFile(request, table)) return Refuse(*problem);
+  const std::string text = FormatTable(table, *ParseTableFormat(o.format));
+  if (o.output.empty() || o.output == "-") {
+    if (WriteStandardOutput(text)) return 0;
+    Tell("the summary could not be written to standard output");
+    return 1;
   }
-  if (kind != FileKind::Population) {
-    return Refuse(o.input +
-                  ": expected a summary written by `vantorel-cli sweep` or population rows written by "
-                  "`vantorel-cli run` (without --per-group)");
+  StagedFiles files;
+  if (!files.Stage("--output", o.output, text) || !files.Commit()) {
+    Tell(files.error());
+    return 1;
   }
-  if (o.burnIn < 0) return Refuse("--burn-in " + std::to_string(o.burnIn) + ": must be 0 or more");
-  std::optional<int64_t> end;
-  int64_t from = o.burnIn;
-  if (!o.window.empty()) {
-    if (o.burnIn != 0) return Refuse("--window and --burn-in: give one (--window FROM:TO starts at FROM)");
-    study::Window window;
-    if (auto error = study::ParseWindow(o.window, window)) return Refuse(*error);
-    from = window.from;
-    end = window.to;
-  }
-  study::RunStatistics statistics(from, end);
-  const auto add = [&](const PopulationRow& row) { statistics.Add(row.run, row.generation, row.point, csv.line()); };
-  if (auto problem = ReadPopulationRows(csv, add)) return Refuse(*problem);
-  study::RunStatisticsTable table;
-  if (auto problem = statistics.Table(csv.path(), table)) return Refuse(*problem);
-  return Summarize(o, table.header, [&](const RowVisitor& visit) -> std::optional<std::string> {
-    std::vector<std::string_view> fields;
-    for (size_t r = 0; r < table.rows.size(); ++r) {
-      fields.assign(table.rows[r].begin(), table.rows[r].end());
-      if (auto problem = visit(fields, table.lines[r])) return problem;
-    }
-    return std::nullopt;
-  });
+  return 0;
 }
 
 }  // namespace vantorel::cli

@@ -3,7 +3,7 @@
 // population rows) summed up per combination of chosen columns: n, mean, standard
 // deviation, standard error and a 95 % confidence interval of each statistic, in full or
 // compact, or contrasts between two values of a column. The options are parsed here; the
-// tables are made by tables/Summary.
+// tables are made by tables/SummaryTable.
 #include <cstdint>
 #include <string>
 #include <vector>

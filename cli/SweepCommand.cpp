@@ -17,7 +17,6 @@
 #include "SweepResume.h"
 #include "SweepSetup.h"
 #include "SweepWorkers.h"
-#include "TaskOrder.h"
 #include "TaskStreams.h"
 #include "UsableCores.h"
 
@@ -60,6 +59,10 @@ int Report(const SweepOptions& options, const study::SweepSetup& setup, const st
         static_cast<unsigned long long>(setup.settings.spacing),
         OverlapAdvice(setup.settings.kind, "a larger --stream-spacing (or fewer tasks if they then no longer fit)")
             .c_str());
+  }
+  if (!outcome.orderProblem.empty()) {
+    Tell(outcome.orderProblem);
+    return 1;
   }
   if (outcome.outputFailed) {
     Tell("the output could not be written completely (" +
@@ -183,20 +186,9 @@ int ExecuteSweep(const SweepOptions& options) {
   const WorkOutcome outcome = study::WriteSweepRows(options, setup, existing, file, toRun, watch);
   progress.Finish();
   const int64_t done = existing.doneCount + outcome.written;
-  std::string status = study::EndStatus(outcome, toRun, done, shardTasks);
-  // Rows came in as their tasks finished; once all are in, the file takes task order so
-  // that any rerun of the sweep gives the same bytes.
-  bool sorted = true;
-  if (status == "complete" && options.ToFile()) {
-    if (auto error = study::PutRowsInTaskOrder(options.output)) {
-      Tell(*error);
-      status = "failed: the rows could not be put in task order";
-      sorted = false;
-    }
-  }
-  const bool recorded = Record(record, done, status, true);
-  const int exit = Report(options, setup, existing, outcome, toRun);
-  return exit == 0 && (!recorded || !sorted) ? 1 : exit;
+  const bool recorded = Record(record, done, study::EndStatus(outcome, toRun, done, shardTasks), true);
+  const int status = Report(options, setup, existing, outcome, toRun);
+  return status == 0 && !recorded ? 1 : status;
 }
 
 }  // namespace vantorel::cli

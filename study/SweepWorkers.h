@@ -17,15 +17,18 @@ namespace vantorel::study {
 struct WorkOutcome {
   int64_t written = 0;           // rows written
   bool outputFailed = false;     // some output could not be written: the sweep stopped
+  std::string orderProblem;      // why the finished output could not be put in task order
   int64_t failedTrajectory = 0;  // the task whose trajectory could not be written, or 0
   int64_t overruns = 0;          // tasks that took more draws than the spacing
   uint64_t mostDraws = 0;
 };
 
-// What the front end shows and how it asks to stop, both optional.
+// What the front end shows and how it asks to stop, all optional. A stop asked for either
+// way abandons the tasks in progress after their generation, as an interruption.
 struct WorkWatch {
   bool (*interrupted)() = nullptr;                 // checked after every generation of every task
   std::function<void(int64_t finished)> progress;  // a few times a second, on the calling thread
+  std::function<bool()> cancelled;                 // after each progress call, on the calling thread
 };
 
 // Runs the `toRun` tasks of the shard that `existing` does not hold on up to `jobs`
@@ -34,7 +37,9 @@ WorkOutcome RunWorkers(const SweepSetup& setup, const ExistingRows& existing, Ro
                        int64_t toRun, const WorkWatch& watch);
 
 // Writes the header into `file` unless resuming, then the rows of the tasks still to run;
-// closes `file`.
+// closes `file`. Once every task is in, an --output file is rewritten in task order
+// (PutRowsInTaskOrder; the caller holds the output's lock), so that the finished file is
+// the same bytes whatever the jobs, interruptions and resumptions.
 WorkOutcome WriteSweepRows(const SweepOptions& options, const SweepSetup& setup, const ExistingRows& existing,
                            std::FILE* file, int64_t toRun, const WorkWatch& watch);
 

@@ -70,4 +70,12 @@ std::optional<std::string> RowGroups::PoolingProblem(
          varied.front() + "=VALUE";
 }
 
+std::vector<std::string> RowGroups::VariedColumns() const {
+  std::vector<std::string> varied;
+  for (size_t w = 0; w < watched_.size(); ++w) {
+    if (variedAt_[w] != 0) varied.push_back(header_[watched_[w]]);
+  }
+  return varied;
+}
+
 }  // namespace vantorel::cli

@@ -37,6 +37,8 @@ class RowGroups {
   // columns and returns e.g. "--by tax,war"); nothing if no rows would be pooled.
   std::optional<std::string> PoolingProblem(
       const std::function<std::string(const std::vector<std::string>&)>& howToInclude) const;
+  // After the last row: the columns that varied within a group, in the header's order.
+  std::vector<std::string> VariedColumns() const;
 
  private:
   std::vector<size_t> keyIndex_;

@@ -7,6 +7,7 @@
 
 #include "ChartWindow.h"
 #include "ControlPanel.h"
+#include "ExperimentWindow.h"
 #include "GroupsWindow.h"
 #include "MessagePresenter.h"
 #include "SeriesColours.h"
@@ -52,9 +53,15 @@ void Application::CreateForms() {
   chart_ = std::make_unique<ChartWindow>(control_);
   groups_ = std::make_unique<GroupsWindow>();
   panel_ = std::make_unique<ControlPanel>(control_, *chart_, *groups_);
+  experiment_ = std::make_unique<ExperimentWindow>(*panel_);
+  const auto openExperiment = [this] { experiment_->Open(); };
+  chart_->openExperiment = openExperiment;
+  chart_->openGroups = [this] { groups_->ShowBeside(*panel_); };
+  panel_->openExperiment = openExperiment;
 }
 
 void Application::DestroyForms() {
+  experiment_.reset();
   panel_.reset();
   groups_.reset();
   chart_.reset();

@@ -19,11 +19,21 @@ void ChartWindow::CreateMenu() {
   saveImageItem->setObjectName(QStringLiteral("SaveImageItem"));
   exportDataItem = menu->addAction(QStringLiteral("Export Data…"));
   exportDataItem->setObjectName(QStringLiteral("ExportDataItem"));
+  groupsItem = menu->addAction(QStringLiteral("Groups…"));
+  groupsItem->setObjectName(QStringLiteral("GroupsItem"));
+  experimentItem = menu->addAction(QStringLiteral("Experiment…"));
+  experimentItem->setObjectName(QStringLiteral("ExperimentItem"));
   menu->addSeparator();
   aboutItem = menu->addAction(QStringLiteral("About Vantorel…"));
   aboutItem->setObjectName(QStringLiteral("AboutItem"));
   connect(saveImageItem, &QAction::triggered, this, [this] { OnSaveImageClicked(); });
   connect(exportDataItem, &QAction::triggered, this, [this] { OnExportDataClicked(); });
+  connect(groupsItem, &QAction::triggered, this, [this] {
+    if (openGroups) openGroups();
+  });
+  connect(experimentItem, &QAction::triggered, this, [this] {
+    if (openExperiment) openExperiment();
+  });
   connect(aboutItem, &QAction::triggered, this, [this] { OnAboutClicked(); });
 }
 

@@ -14,11 +14,13 @@
 //
 // A right click on the window opens its context menu: Save Image… and Export Data… (see
 // ChartExport.h), then About Vantorel…, which shows the version line of the build. The
-// menu is not modal, so a run goes on while it is open.
+// menu is not modal, so a run goes on while it is open. Experiment… opens the Experiment
+// window (see ExperimentWindow.h).
 #include <QElapsedTimer>
 #include <QImage>
 #include <QRect>
 #include <cstdint>
+#include <functional>
 
 #include "Canvas.h"
 #include "Form.h"
@@ -62,7 +64,12 @@ class ChartWindow : public Form {
   QMenu* menu;
   QAction* saveImageItem;
   QAction* exportDataItem;
+  QAction* groupsItem;
+  QAction* experimentItem;
   QAction* aboutItem;
+  // What Groups… and Experiment… do; set by the application.
+  std::function<void()> openGroups;
+  std::function<void()> openExperiment;
 
   // The items' handlers. Each asks the chooser in use for a file and writes it; a failure
   // is shown as an error through the presenter in use, and nothing is written on cancel.

@@ -1,5 +1,6 @@
 #include "ControlPanel.h"
 
+#include <QAction>
 #include <QCheckBox>
 #include <QCloseEvent>
 #include <QComboBox>
@@ -21,6 +22,14 @@ ControlPanel::ControlPanel(RunControl& control, ChartWindow& chart, GroupsWindow
   CreateControls();
   SetTabOrder();
   BindHandlers();
+  experimentItem = new QAction(QStringLiteral("Experiment…"), this);
+  experimentItem->setObjectName(QStringLiteral("ExperimentItem"));
+  experimentItem->setShortcut(QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_E));
+  experimentItem->setShortcutContext(Qt::ApplicationShortcut);
+  addAction(experimentItem);
+  connect(experimentItem, &QAction::triggered, this, [this] {
+    if (openExperiment) openExperiment();
+  });
 }
 
 void ControlPanel::BindHandlers() {

@@ -1,10 +1,15 @@
 #pragma once
 // The control panel, the app's main window: the parameters of a run in seven lists and
 // seven fixed edit boxes, the two institution check boxes, the buttons that start, stop,
-// slow down and speed up a run, and the progress bar with its scale.
+// slow down and speed up a run, and the progress bar with its scale. Ctrl+Shift+E, in any
+// of the app's windows, opens the Experiment window; no control of the panel's is given to
+// it.
+#include <functional>
+
 #include "Form.h"
 #include "GenerationStep.h"
 
+class QAction;
 class QCheckBox;
 class QComboBox;
 class QLabel;
@@ -79,6 +84,11 @@ class ControlPanel : public Form {
   QLabel* scaleHalfLabel;
   QLabel* scaleThreeQuartersLabel;
   QLabel* scaleEndLabel;
+
+  // Experiment… (Ctrl+Shift+E, application-wide), an action of the panel with no control
+  // of its own; what it does is set by the application.
+  QAction* experimentItem;
+  std::function<void()> openExperiment;
 
   // The buttons' handlers.
   void OnRunClicked();

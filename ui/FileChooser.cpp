@@ -21,6 +21,15 @@ class DialogChooser final : public FileChooser {
     folder_ = QFileInfo(path).absolutePath();
     return path;
   }
+  QString OpenFileName(QWidget* parent, const QString& caption, const QString& filter) override {
+    QFileDialog dialog(parent, caption, folder_, filter);
+    dialog.setAcceptMode(QFileDialog::AcceptOpen);
+    dialog.setFileMode(QFileDialog::ExistingFile);
+    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return QString();
+    const QString path = dialog.selectedFiles().constFirst();
+    folder_ = QFileInfo(path).absolutePath();
+    return path;
+  }
 
  private:
   QString folder_ = QDir::currentPath();

@@ -1,5 +1,5 @@
 #pragma once
-// Where the app asks for the name of a file to save to. The chooser in use can be
+// Where the app asks for the name of a file to save to or to open. The chooser in use can be
 // replaced, so that a front end without a user (the tests) is not blocked by a modal
 // dialog.
 #include <QString>
@@ -16,10 +16,13 @@ class FileChooser {
   // the path picked, or an empty string when the user cancels.
   virtual QString SaveFileName(QWidget* parent, const QString& caption, const QString& suggestedName,
                                const QString& filter, const QString& suffix) = 0;
+  // Asks for an existing file to open, of the type `filter` names. Returns the path
+  // picked, or an empty string when the user cancels.
+  virtual QString OpenFileName(QWidget* parent, const QString& caption, const QString& filter) = 0;
 };
 
-// The chooser in use; by default one that shows the standard save dialog, opened in the
-// folder last saved to (the working folder at first).
+// The chooser in use; by default one that shows the standard dialogs, opened in the
+// folder last saved to or opened from (the working folder at first).
 FileChooser& Chooser();
 
 // Puts `chooser` in use (null restores the default) and returns the one it replaces.

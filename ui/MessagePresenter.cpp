@@ -1,7 +1,9 @@
 #include "MessagePresenter.h"
 
 #include <QCoreApplication>
+#include <QAbstractButton>
 #include <QMessageBox>
+#include <QPushButton>
 
 namespace vantorel::ui {
 
@@ -20,6 +22,18 @@ class BoxPresenter final : public MessagePresenter {
   void ShowError(const QString& text) override {
     QMessageBox box(QMessageBox::Critical, Title(), text, QMessageBox::Ok);
     box.exec();
+  }
+  int Ask(QWidget* parent, const QString& text, const QStringList& choices) override {
+    QMessageBox box(QMessageBox::Question, Title(), text, QMessageBox::NoButton, parent);
+    QList<QAbstractButton*> buttons;
+    for (qsizetype i = 0; i < choices.size(); ++i) {
+      QAbstractButton* button =
+          box.addButton(choices[i], i + 1 == choices.size() ? QMessageBox::RejectRole : QMessageBox::AcceptRole);
+      buttons.push_back(button);
+    }
+    if (!buttons.isEmpty()) box.setEscapeButton(buttons.back());
+    box.exec();
+    return static_cast<int>(buttons.indexOf(box.clickedButton()));
   }
 };
 

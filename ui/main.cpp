@@ -6,9 +6,11 @@
 
 #include "Application.h"
 #include "ControlPanel.h"
+#include "Provenance.h"
 
 int main(int argc, char** argv) {
   using vantorel::ui::Application;
+  vantorel::study::RememberCommandLine(argc, argv);  // for the records of experiments
   Application app(argc, argv);
   try {
     app.CreateForms();

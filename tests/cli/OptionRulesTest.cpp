@@ -11,6 +11,7 @@
 
 #include "BuildInfo.h"
 #include "CliProcess.h"
+#include "SweepFile.h"
 
 namespace vantorel::testing {
 namespace {
@@ -150,6 +151,30 @@ TEST(OptionRules, EquivalentTextsGiveTheSameOutput) {
   const size_t migration = static_cast<size_t>(std::find(names.begin(), names.end(), "migration") - names.begin());
   ASSERT_LT(migration, names.size());
   EXPECT_EQ(Fields(lines[1]).at(migration), "0");
+}
+
+// The app reads a sweep's experiment file without the runner's parser: every option that
+// `sweep --help` lists must be a key it knows, flags as flags.
+TEST(OptionRules, EverySweepOptionIsAKeyOfTheSweepsExperimentFile) {
+  const CliResult r = RunCli({"sweep", "--help"});
+  ASSERT_EQ(r.exitCode, 0) << r.err;
+  std::vector<std::pair<std::string, bool>> listed;  // (name, flag)
+  for (const std::string& line : Lines(r.out)) {
+    if (line.rfind("  --", 0) != 0) continue;
+    const size_t end = line.find(' ', 4);
+    const std::string name = line.substr(4, end == std::string::npos ? std::string::npos : end - 4);
+    if (name == "config") continue;
+    // A value's type follows the name after one space; a flag's help after several.
+    const bool flag = end == std::string::npos || line.compare(end, 2, "  ") == 0;
+    listed.emplace_back(name, flag);
+  }
+  std::vector<std::pair<std::string, bool>> keys;
+  for (const study::ConfigKey& key : study::SweepFileKeys()) {
+    keys.emplace_back(key.name, key.kind == study::ConfigKey::Kind::Flag);
+  }
+  std::sort(listed.begin(), listed.end());
+  std::sort(keys.begin(), keys.end());
+  EXPECT_EQ(listed, keys);
 }
 
 TEST(OptionRules, VersionPrintsTheBuildsVersionLine) {

@@ -1,5 +1,6 @@
 // Experiment files and records: a record read back as a --config file gives the same
-// experiment, and mistakes in a file are reported with their line.
+// experiment, mistakes in a file are reported with their line, and a front end without
+// the runner's parser reads a sweep's file into the same options.
 #include <gtest/gtest.h>
 #include <unistd.h>
 
@@ -8,6 +9,8 @@
 
 #include "ConfigFile.h"
 #include "ExperimentRecord.h"
+#include "ModelOptions.h"
+#include "SweepFile.h"
 
 namespace vantorel::study {
 namespace {
@@ -121,6 +124,65 @@ TEST(ExperimentRecord, ARecordReadsBackAsRecordAndAsConfig) {
   const std::vector<std::string> expected = {"--migration=0,0.05,-0", "--replicates=4", "--switch=10:seg=on",
                                              "--tax=on"};
   EXPECT_EQ(*args, expected);
+}
+
+// The index of a model option by its flag.
+size_t ModelIndex(const std::string& flag) {
+  for (size_t i = 0; i < ModelOptions().size(); ++i) {
+    if (ModelOptions()[i].flag == flag) return i;
+  }
+  return ModelOptions().size();
+}
+
+TEST(SweepFile, ReadsEachKindOfKeyIntoTheSweepsOptions) {
+  SweepOptions options = DefaultSweepOptions();
+  options.switchChanges = {"5:tax=on"};  // replaced by the file's
+  const std::string path = WriteTemp(
+      "command = \"sweep\"\nmigration = [0, 0.05]\ngenerations = 40\ntax = [\"on\", \"off\"]\n"
+      "switch = [\"10:seg=on\", \"20:seg=off\"]\ncase = \"war=0.2\"\nreplicates = 3\nseed = 42\n"
+      "rng = \"minstd\"\nburn-in = 5\nevery = 2\noutput = \"out.csv\"\nper-group = true\nresume = false\n"
+      "identity = \"abc\"\n[provenance]\nstatus = \"complete\"\n");
+  const auto problem = ReadSweepFile(path, options);
+  fs::remove(path);
+  ASSERT_FALSE(problem) << *problem;
+  EXPECT_EQ(options.modelValues[ModelIndex("--migration")], "0,0.05");
+  EXPECT_EQ(options.modelValues[ModelIndex("--generations")], "40");
+  EXPECT_EQ(options.modelValues[ModelIndex("--agents")], DefaultModelTexts()[ModelIndex("--agents")]);
+  EXPECT_EQ(options.startingSwitches[Index(Institution::Tax)], "on,off");
+  EXPECT_EQ(options.startingSwitches[Index(Institution::Segmentation)], "off");
+  EXPECT_EQ(options.switchChanges, (std::vector<std::string>{"10:seg=on", "20:seg=off"}));
+  EXPECT_EQ(options.cases, std::vector<std::string>{"war=0.2"});
+  EXPECT_EQ(options.replicates, 3);
+  EXPECT_EQ(options.seed, "42");
+  EXPECT_EQ(options.rng, "minstd");
+  EXPECT_EQ(options.burnIn, 5);
+  EXPECT_EQ(options.every, 2);
+  EXPECT_EQ(options.output, "out.csv");
+  EXPECT_TRUE(options.perGroup);
+  EXPECT_FALSE(options.resume);
+}
+
+TEST(SweepFile, RefusesValuesInTheRunnersWords) {
+  struct Case {
+    const char* text;
+    const char* message;
+  };
+  for (const Case& c : {
+           Case{"replicates = 0\n", "--replicates 0: must be a whole number from 1 to 1000000000"},
+           Case{"jobs = \"2 \"\n", "--jobs '2 ': must be a whole number"},
+           Case{"every = [1, 2]\n", "--every 1,2: must be a whole number"},
+           Case{"rng = \"mt\"\n", "--rng: mt not in {minstd,splitmix64,philox}"},
+           Case{"burn-in = \"soon\"\n", "--burn-in: Value soon could not be converted"},
+           Case{"replicate = 2\n", "unknown key replicate (did you mean replicates?)"},
+       }) {
+    SweepOptions options = DefaultSweepOptions();
+    const std::string path = WriteTemp(c.text);
+    const auto problem = ReadSweepFile(path, options);
+    fs::remove(path);
+    ASSERT_TRUE(problem) << c.text;
+    EXPECT_NE(problem->find(c.message), std::string::npos) << c.text << " gave: " << *problem;
+    EXPECT_EQ(problem->rfind("--config " + path, 0), 0u) << *problem;
+  }
 }
 
 }  // namespace

@@ -119,12 +119,16 @@ TEST_F(ChartMenuTest, ARightClickOnTheChartOpensItsMenuAndOneOnThePanelOpensNone
   RightClick(&Chart(), QPoint(100, 100));
   QMenu* menu = OpenMenu();
   ASSERT_EQ(menu, Chart().menu);
-  ASSERT_EQ(menu->actions().size(), 4);
+  ASSERT_EQ(menu->actions().size(), 6);
   EXPECT_EQ(menu->actions()[0]->text(), QStringLiteral("Save Image…"));
   EXPECT_EQ(menu->actions()[1]->text(), QStringLiteral("Export Data…"));
-  EXPECT_TRUE(menu->actions()[2]->isSeparator());
-  EXPECT_EQ(menu->actions()[3], Chart().aboutItem);
-  EXPECT_EQ(menu->actions()[3]->text(), QStringLiteral("About Vantorel…"));
+  EXPECT_EQ(menu->actions()[2], Chart().groupsItem);
+  EXPECT_EQ(menu->actions()[2]->text(), QStringLiteral("Groups…"));
+  EXPECT_EQ(menu->actions()[3], Chart().experimentItem);
+  EXPECT_EQ(menu->actions()[3]->text(), QStringLiteral("Experiment…"));
+  EXPECT_TRUE(menu->actions()[4]->isSeparator());
+  EXPECT_EQ(menu->actions()[5], Chart().aboutItem);
+  EXPECT_EQ(menu->actions()[5]->text(), QStringLiteral("About Vantorel…"));
   EXPECT_TRUE(Chart().exportDataItem->isEnabled());
   menu->close();
 }

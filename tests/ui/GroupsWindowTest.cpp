@@ -228,7 +228,8 @@ INSTANTIATE_TEST_SUITE_P(Groups, OpenGroupsTest,
                          ::testing::Values(OpenCase{"GroupsButton",
                                                     [] { QTest::mouseClick(Panel().groupsButton, Qt::LeftButton); }},
                                            OpenCase{"CtrlGOnThePanel", [] { CtrlGIn(&Panel()); }},
-                                           OpenCase{"CtrlGOnTheChart", [] { CtrlGIn(&Chart()); }}),
+                                           OpenCase{"CtrlGOnTheChart", [] { CtrlGIn(&Chart()); }},
+                                           OpenCase{"ChartMenu", [] { Chart().groupsItem->trigger(); }}),
                          [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(GroupsWindowTest, AStoppedRunEndsWithTheGenerationItStoppedAtAndTheNextRunStartsAfresh) {

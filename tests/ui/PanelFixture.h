@@ -42,21 +42,35 @@ ControlPanel& Panel();
 ChartWindow& Chart();
 RunControl& Control();
 
+// Questions are answered with the next of `answers` (none left: the box is closed).
 class RecordingPresenter final : public MessagePresenter {
  public:
   void ShowMessage(QWidget*, const QString& text) override { messages.push_back(text); }
   void ShowError(const QString& text) override { errors.push_back(text); }
+  int Ask(QWidget*, const QString& text, const QStringList& choices) override {
+    questions.push_back(text);
+    if (answers.empty()) return -1;
+    const QString answer = answers.front();
+    answers.pop_front();
+    return static_cast<int>(choices.indexOf(answer));
+  }
   std::vector<QString> messages;
   std::vector<QString> errors;
+  std::vector<QString> questions;
+  std::deque<QString> answers;  // the text of the choice to pick
 };
 
 // Answers each request for a file with the next of `answers` (none left, or an empty one:
-// the user cancels) and records the names it was offered.
+// the user cancels) and records the names it was offered (a file to open offers none).
 class RecordingChooser final : public FileChooser {
  public:
   QString SaveFileName(QWidget*, const QString&, const QString& suggestedName, const QString&,
                        const QString&) override {
     offered.push_back(suggestedName);
+    return Next();
+  }
+  QString OpenFileName(QWidget*, const QString&, const QString&) override { return Next(); }
+  QString Next() {
     if (answers.empty()) return QString();
     const QString answer = answers.front();
     answers.pop_front();

@@ -1,26 +1,28 @@
-#include "Summary.h"
+#include "SummaryTable.h"
 
 #include <algorithm>
+#include <functional>
 
 #include "ColumnKinds.h"
 #include "Contrast.h"
+#include "CsvReader.h"
 #include "GroupOrder.h"
 #include "Institution.h"
 #include "RowFilter.h"
 #include "RowGroups.h"
+#include "RunStatistics.h"
 #include "SampleSummary.h"
 #include "SummaryColumns.h"
+#include "TrajectoryRows.h"
 #include "WindowStatistics.h"
 
 namespace vantorel::cli {
 namespace {
 
-// A first generation above a threshold is empty for a run that never got there: such a
-// statistic also gets the share of rows that did and their median.
-bool IsFirstReached(const std::string& name) {
-  const study::Statistic* s = study::FindStatistic(name);
-  return s != nullptr && s->reduction == study::Reduction::FirstAbove;
-}
+// Rows to summarize, one at a time: (fields, line) until the callback has seen them all.
+using RowVisitor = std::function<std::optional<std::string>(const std::vector<std::string_view>&, int64_t)>;
+using RowSource = std::function<std::optional<std::string>(const RowVisitor&)>;
+
 
 struct Column {
   std::string name;
@@ -107,10 +109,10 @@ std::string Compact(std::optional<double> estimate, std::optional<double> low, s
 
 class Tables {
  public:
-  Tables(const SummaryRequest& o, const std::vector<Column>& stats)
-      : o_(o), stats_(stats), digits_(o.digits ? o.digits : (o.compact ? std::optional<int>(4) : std::nullopt)) {}
+  Tables(const SummaryRequest& o, TableFormat format, const std::vector<Column>& stats)
+      : o_(o), format_(format), stats_(stats), digits_(o.digits ? o.digits : (o.compact ? std::optional<int>(4) : std::nullopt)) {}
 
-  std::string Number(std::optional<double> v) const { return TableNumber(v, o_.format, digits_); }
+  std::string Number(std::optional<double> v) const { return TableNumber(v, format_, digits_); }
 
   void SummaryHeader(TextTable& table) const {
     for (const Column& c : stats_) {
@@ -131,12 +133,12 @@ class Tables {
   void SummaryCells(std::vector<std::string>& row, const Column& c, const Values& values) const {
     const size_t cells = o_.compact ? 1 : IsFirstReached(c.name) ? 8 : 6;
     if (values.notApplicable) {
-      row.insert(row.end(), cells, NotApplicable(o_.format));
+      row.insert(row.end(), cells, NotApplicable(format_));
       return;
     }
     const study::SampleSummary s = study::Summarize(values.present, o_.level);
     if (o_.compact) {
-      row.push_back(Compact(s.mean, s.ciLow, s.ciHigh, o_.format, digits_));
+      row.push_back(Compact(s.mean, s.ciLow, s.ciHigh, format_, digits_));
       return;
     }
     row.push_back(std::to_string(s.n));
@@ -166,11 +168,11 @@ class Tables {
   void ContrastCells(std::vector<std::string>& row, const study::WelchContrast& w, std::optional<double> holm,
                      bool notApplicable) const {
     if (notApplicable) {
-      row.insert(row.end(), o_.compact ? 2 : 8, NotApplicable(o_.format));
+      row.insert(row.end(), o_.compact ? 2 : 8, NotApplicable(format_));
       return;
     }
     if (o_.compact) {
-      row.push_back(Compact(w.difference, w.ciLow, w.ciHigh, o_.format, digits_));
+      row.push_back(Compact(w.difference, w.ciLow, w.ciHigh, format_, digits_));
       row.push_back(Number(holm));
       return;
     }
@@ -181,6 +183,7 @@ class Tables {
 
  private:
   const SummaryRequest& o_;
+  TableFormat format_;
   const std::vector<Column>& stats_;
   std::optional<int> digits_;
 };
@@ -191,21 +194,11 @@ bool SameKey(const std::string& a, const std::string& b) {
   return ParseNumber(a, x) && ParseNumber(b, y) && x == y;
 }
 
-}  // namespace
-
-std::vector<std::string> DefaultSummaryStats() {
-  std::vector<std::string> names;
-  for (const study::Statistic& s : study::Statistics()) {
-    if (s.reduction == study::Reduction::Mean || s.reduction == study::Reduction::ShareAbove) {
-      names.push_back(s.info.name);
-    }
-  }
-  return names;
-}
-
-std::optional<std::string> SummaryText(const SummaryRequest& o, const std::vector<std::string>& header,
-                                       const RowSource& rows, std::string& text) {
-  if (o.compact && o.format == TableFormat::Csv) {
+std::optional<std::string> Summarize(const SummaryRequest& o, const std::vector<std::string>& header,
+                                     const RowSource& rows, TextTable& table) {
+  const std::optional<TableFormat> format = ParseTableFormat(o.format);
+  if (!format) return "--format " + o.format + ": must be csv, markdown or latex";
+  if (o.compact && *format == TableFormat::Csv) {
     return "--compact is for --format markdown or latex; CSV keeps every column in full, as data";
   }
   if (o.digits && (*o.digits < 1 || *o.digits > 17)) {
@@ -266,8 +259,8 @@ std::optional<std::string> SummaryText(const SummaryRequest& o, const std::vecto
   };
   if (auto pooled = groups.PoolingProblem(byMore)) return pooled;
 
-  const Tables tables(o, stats);
-  TextTable table;
+  const Tables tables(o, *format, stats);
+  table = TextTable();
   table.header = keyNames;
   if (o.compact) {
     for (std::string& name : table.header) name = study::ColumnTitle(name);
@@ -332,7 +325,96 @@ std::optional<std::string> SummaryText(const SummaryRequest& o, const std::vecto
   }
   table.numeric.assign(keyNames.size(), false);
   table.numeric.resize(table.header.size(), true);
-  text = FormatTable(table, o.format);
+  return std::nullopt;
+}
+
+// Every row of the rest of `csv`, then its error if it stopped at a malformed one.
+RowSource RowsOf(CsvReader& csv) {
+  return [&csv](const RowVisitor& visit) -> std::optional<std::string> {
+    std::vector<std::string_view> fields;
+    while (csv.Next(fields)) {
+      if (auto problem = visit(fields, csv.line())) return problem;
+    }
+    if (!csv.error().empty()) return csv.error();
+    return std::nullopt;
+  };
+}
+
+}  // namespace
+
+std::vector<std::string> DefaultSummaryStats() {
+  std::vector<std::string> names;
+  for (const study::Statistic& s : study::Statistics()) {
+    if (s.reduction == study::Reduction::Mean || s.reduction == study::Reduction::ShareAbove) {
+      names.push_back(s.info.name);
+    }
+  }
+  return names;
+}
+
+bool IsFirstReached(const std::string& name) {
+  const study::Statistic* s = study::FindStatistic(name);
+  return s != nullptr && s->reduction == study::Reduction::FirstAbove;
+}
+
+std::optional<std::string> SummarizeFile(const SummaryRequest& o, TextTable& table) {
+  CsvReader csv;
+  if (!csv.Open(o.input)) return csv.error();
+  const FileKind kind = KindOf(csv.header());
+  if (kind == FileKind::SweepSummary) {
+    if (o.burnIn != 0 || !o.window.empty()) {
+      return std::string(o.burnIn != 0 ? "--burn-in" : "--window") +
+             " applies to run files; a sweep's statistics take their window from `sweep --burn-in` or "
+             "`sweep --window`";
+    }
+    return Summarize(o, csv.header(), RowsOf(csv), table);
+  }
+  if (kind != FileKind::Population) {
+    return o.input +
+           ": expected a summary written by `vantorel-cli sweep` or population rows written by "
+           "`vantorel-cli run` (without --per-group)";
+  }
+  if (o.burnIn < 0) return "--burn-in " + std::to_string(o.burnIn) + ": must be 0 or more";
+  std::optional<int64_t> end;
+  int64_t from = o.burnIn;
+  if (!o.window.empty()) {
+    if (o.burnIn != 0) return "--window and --burn-in: give one (--window FROM:TO starts at FROM)";
+    study::Window window;
+    if (auto error = study::ParseWindow(o.window, window)) return error;
+    from = window.from;
+    end = window.to;
+  }
+  study::RunStatistics statistics(from, end);
+  const auto add = [&](const PopulationRow& row) { statistics.Add(row.run, row.generation, row.point, csv.line()); };
+  if (auto problem = ReadPopulationRows(csv, add)) return problem;
+  study::RunStatisticsTable runs;
+  if (auto problem = statistics.Table(csv.path(), runs)) return problem;
+  return Summarize(
+      o, runs.header,
+      [&](const RowVisitor& visit) -> std::optional<std::string> {
+        std::vector<std::string_view> fields;
+        for (size_t r = 0; r < runs.rows.size(); ++r) {
+          fields.assign(runs.rows[r].begin(), runs.rows[r].end());
+          if (auto problem = visit(fields, runs.lines[r])) return problem;
+        }
+        return std::nullopt;
+      },
+      table);
+}
+
+std::optional<std::string> VariedSettings(const std::string& path, std::vector<std::string>& columns) {
+  CsvReader csv;
+  if (!csv.Open(path)) return csv.error();
+  if (KindOf(csv.header()) != FileKind::SweepSummary) return path + ": not a summary written by `vantorel-cli sweep`";
+  RowGroups all;
+  if (auto error = RowGroups::Make(csv.header(), {}, all)) return error;
+  if (auto problem = RowsOf(csv)([&](const std::vector<std::string_view>& fields, int64_t line) {
+        all.Add(fields, line);
+        return std::optional<std::string>();
+      })) {
+    return problem;
+  }
+  columns = all.VariedColumns();
   return std::nullopt;
 }
 

@@ -1,0 +1,96 @@
+#pragma once
+// One run of an experiment, made as `vantorel-cli sweep --output FILE` makes it and with
+// the same study code: the checks, the output's lock, the rows already there when
+// resuming, the record written when the run starts and again when it ends, and the tasks
+// on the sweep's worker pool, each from its own stream. The pool runs on a thread of its
+// own so that the window stays live; the window asks how far it is and may cancel it, which
+// ends it as Ctrl-C ends the runner's: the tasks in progress are dropped, the complete rows
+// stay, and the record says how many, so that a resume (here or with `--resume`) runs the
+// rest.
+#include <atomic>
+#include <cstdint>
+#include <cstdio>
+#include <memory>
+#include <optional>
+#include <string>
+#include <thread>
+
+#include "SweepOptions.h"
+#include "SweepRecord.h"
+#include "SweepResume.h"
+#include "SweepSetup.h"
+#include "SweepWorkers.h"
+
+namespace vantorel::ui {
+
+// What an output file holds before a run, as far as the run is concerned.
+struct ExistingResult {
+  enum class Kind {
+    None,            // no file there
+    SameExperiment,  // a result of the same experiment (its record says so): it may be resumed
+    Other,           // anything else: it may only be replaced
+  };
+  Kind kind = Kind::None;
+  std::string status;  // the record's status, when it has one
+  int64_t tasksDone = 0;
+  int64_t tasksTotal = 0;
+};
+
+// What `options.output` holds, compared with the experiment of `options`.
+ExistingResult LookAtOutput(const study::SweepOptions& options, const study::SweepSetup& setup);
+
+// How a run ended.
+struct RunEnding {
+  bool complete = false;
+  bool failed = false;  // the output, a trajectory or the record could not be written
+  std::string message;  // what happened, in a sentence or two
+  std::string status;   // the record's status
+};
+
+class ExperimentRun {
+ public:
+  // Checks and claims the output as the runner does (`options.resume` and `options.force`
+  // as the user chose), reads the complete rows when resuming, opens the output, writes the
+  // record and starts the tasks. Nothing: the run has started. Otherwise the problem, in
+  // the runner's words, and nothing was written.
+  static std::optional<std::string> Start(study::SweepOptions options, std::unique_ptr<ExperimentRun>& run);
+
+  ExperimentRun(const ExperimentRun&) = delete;
+  ExperimentRun& operator=(const ExperimentRun&) = delete;
+  // Cancels a run still going and waits for it to end, recording it.
+  ~ExperimentRun();
+
+  // The tasks of the run (of its shard), those the output held already, and those done.
+  int64_t Tasks() const { return shardTasks_; }
+  int64_t AlreadyDone() const { return existing_.doneCount; }
+  int64_t Done() const { return existing_.doneCount + finished_.load(); }
+
+  // Asks the tasks to stop after their generation in progress.
+  void Cancel() { cancel_.store(true); }
+  bool Cancelled() const { return cancel_.load(); }
+  // True once the worker pool has returned; then Finish ends the run.
+  bool Ended() const { return ended_.load(); }
+  // Waits for the pool, writes the record with how the run ended and lets the output go.
+  RunEnding Finish();
+
+  const study::SweepOptions& Options() const { return options_; }
+
+ private:
+  ExperimentRun() = default;
+
+  study::SweepOptions options_;
+  study::SweepSetup setup_;
+  study::SweepLocks locks_;
+  study::ExistingRows existing_;
+  std::optional<study::SweepRecordKeeper> record_;
+  int64_t shardTasks_ = 0;
+  int64_t toRun_ = 0;
+  std::atomic<int64_t> finished_{0};
+  std::atomic<bool> cancel_{false};
+  std::atomic<bool> ended_{false};
+  study::WorkOutcome outcome_;
+  std::thread pool_;
+  std::optional<RunEnding> ending_;
+};
+
+}  // namespace vantorel::ui

@@ -1,0 +1,104 @@
+#include "ExperimentSummary.h"
+
+#include <QPainter>
+#include <algorithm>
+
+#include "ChartRender.h"
+#include "ColumnKinds.h"
+#include "CsvReader.h"
+#include "ModelOptions.h"
+#include "SummaryTable.h"
+#include "SweepPoints.h"
+
+namespace vantorel::ui {
+namespace {
+
+// The summary's column for a model option: "--initial-altruists" heads "initial_altruists".
+bool IsModelColumn(const std::string& column) {
+  for (const study::ModelOption& option : study::ModelOptions()) {
+    std::string name(option.flag + 2);
+    std::replace(name.begin(), name.end(), '-', '_');
+    if (name == column) return true;
+  }
+  return false;
+}
+
+// --by and --facet: the varied settings other than the x axis, in the file's order.
+std::vector<std::string> Others(const ExperimentSummary& summary, const std::string& x) {
+  std::vector<std::string> others;
+  for (const std::string& column : summary.varied) {
+    if (column != x) others.push_back(column);
+  }
+  return others;
+}
+
+}  // namespace
+
+std::optional<std::string> SummarizeExperiment(const std::string& path, ExperimentSummary& summary) {
+  summary = ExperimentSummary();
+  summary.path = path;
+  if (auto problem = cli::VariedSettings(path, summary.varied)) return problem;
+  cli::SummaryRequest request;
+  request.input = path;
+  request.by = summary.varied;
+  if (auto problem = cli::SummarizeFile(request, summary.table)) return problem;
+  request.format = "markdown";  // numbers as people read them
+  if (auto problem = cli::SummarizeFile(request, summary.shown)) return problem;
+  for (const std::string& column : summary.table.header) {
+    if (column.ends_with("_mean")) summary.stats.push_back(column.substr(0, column.size() - 5));
+  }
+  for (const std::string& column : summary.varied) {
+    if (IsModelColumn(column)) summary.xChoices.push_back(column);
+  }
+  return std::nullopt;
+}
+
+std::string SummaryCsv(const ExperimentSummary& summary) { return FormatTable(summary.table, cli::TableFormat::Csv); }
+
+std::vector<std::string> PlotArguments(const ExperimentSummary& summary, const std::string& stat,
+                                       const std::string& x) {
+  std::vector<std::string> args{"--stat", stat, "--param", x, "--interval", "ci"};
+  const std::vector<std::string> others = Others(summary, x);
+  if (!others.empty()) args.insert(args.end(), {"--by", others[0]});
+  if (others.size() > 1) args.insert(args.end(), {"--facet", others[1]});
+  return args;
+}
+
+std::optional<std::string> DrawExperiment(const ExperimentSummary& summary, const std::string& stat,
+                                          const std::string& x, const std::string& path, cli::PictureSize size,
+                                          std::string& problem) {
+  if (x.empty()) {
+    problem = "No setting that holds numbers varies, so there is no x axis to draw the experiment on.";
+    return std::nullopt;
+  }
+  const std::vector<std::string> others = Others(summary, x);
+  if (others.size() > 2) {
+    problem = "The picture shows three varied settings at most (the x axis, its lines and its panels); " +
+              std::to_string(summary.varied.size()) + " vary here. The table above sums them all up.";
+    return std::nullopt;
+  }
+  cli::SweepPicture picture;
+  picture.request = {stat, x, others.size() > 0 ? others[0] : std::string(), others.size() > 1 ? others[1] : "", {}};
+  picture.interval = cli::Interval::Confidence95;
+  cli::CsvReader csv;
+  if (!csv.Open(summary.path)) {
+    problem = csv.error();
+    return std::nullopt;
+  }
+  std::vector<cli::SweepFacet> facets;
+  if (auto error = cli::ReadSweepPoints(csv, picture.request, facets)) {
+    problem = *error;
+    return std::nullopt;
+  }
+  std::optional<std::string> refused;
+  auto bytes = cli::EncodePicture(
+      path, size, [&](QPainter& painter) { refused = cli::PaintSweep(painter, facets, picture, size); });
+  if (refused) {
+    problem = *refused;
+    return std::nullopt;
+  }
+  if (!bytes) problem = "the picture could not be drawn";
+  return bytes;
+}
+
+}  // namespace vantorel::ui
