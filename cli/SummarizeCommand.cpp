@@ -42,7 +42,8 @@ CLI::App* AddSummarizeCommand(CLI::App& app, SummarizeOptions& o) {
                   "statistic columns to summarize (default: " + CommaList(DefaultSummaryStats()) + ")")
       ->type_name("COLUMN")
       ->delimiter(',');
-  cmd->add_option("--where", o.where, "keep only the rows with this value (repeatable; one column's values are alternatives)")
+  cmd->add_option("--where", o.where,
+                  "keep only the rows with this value (repeatable; one column's values are alternatives)")
       ->type_name("COLUMN=VALUE")
       ->allow_extra_args(false);
   cmd->add_option("--contrast", o.contrast,

@@ -145,8 +145,9 @@ CLI::App* AddSweepCommand(CLI::App& app, study::SweepOptions& options) {
   sweep->add_option("--burn-in", options.burnIn, "statistics over generations G and later (counted from 0)")
       ->type_name("G")
       ->capture_default_str();
-  sweep->add_option("--window", options.window,
-                    "statistics over generations FROM to TO, both included (counted from 0); instead of --burn-in")
+  sweep
+      ->add_option("--window", options.window,
+                   "statistics over generations FROM to TO, both included (counted from 0); instead of --burn-in")
       ->type_name("FROM:TO");
   sweep->add_flag("--dry-run", options.dryRun, "check everything and print the number of tasks to run, then stop");
   return sweep;

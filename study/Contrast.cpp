@@ -20,8 +20,8 @@ WelchContrast Welch(std::span<const double> a, std::span<const double> b, double
   const double va = *sa.se * *sa.se, vb = *sb.se * *sb.se;  // the squared standard errors
   const double se = std::sqrt(va + vb);
   if (!(se > 0)) return c;
-  const double df = (va + vb) * (va + vb) /
-                    (va * va / static_cast<double>(sa.n - 1) + vb * vb / static_cast<double>(sb.n - 1));
+  const double df =
+      (va + vb) * (va + vb) / (va * va / static_cast<double>(sa.n - 1) + vb * vb / static_cast<double>(sb.n - 1));
   const double t = *c.difference / se;
   const double half = StudentTQuantile(0.5 + level / 2.0, df) * se;
   c.df = df;

@@ -11,9 +11,9 @@ namespace vantorel::study {
 
 struct WelchContrast {
   int64_t nA = 0, nB = 0;
-  std::optional<double> difference;       // mean(B) - mean(A); both samples non-empty
-  std::optional<double> ciLow, ciHigh;    // both samples of 2 or more, not both constant
-  std::optional<double> df, t, p;         // Welch-Satterthwaite degrees of freedom, t, two-sided p
+  std::optional<double> difference;     // mean(B) - mean(A); both samples non-empty
+  std::optional<double> ciLow, ciHigh;  // both samples of 2 or more, not both constant
+  std::optional<double> df, t, p;       // Welch-Satterthwaite degrees of freedom, t, two-sided p
 };
 
 // `level` is the interval's coverage, e.g. 0.95.

@@ -42,8 +42,8 @@ std::vector<SummaryColumn> MakeColumns() {
   for (size_t i = 0; i < kInstitutionCount; ++i) {
     const InstitutionInfo& info = kInstitutionInfo[i];
     add({info.name, Text, Setting, kSummary,
-         std::string("Set by --") + info.name + ": whether " + info.noun + " is on at the start, on or off.", "",
-         false, info.caption},
+         std::string("Set by --") + info.name + ": whether " + info.noun + " is on at the start, on or off.", "", false,
+         info.caption},
         SummarySource::StartsOn, i);
   }
   add({"switches", Text, Setting, kSummary,

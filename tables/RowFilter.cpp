@@ -27,8 +27,8 @@ std::optional<std::string> RowFilter::Make(const std::vector<std::string>& heade
     const auto at = std::find(header.begin(), header.end(), name);
     if (at == header.end()) return "--where " + condition + ": no column " + name + " in the file";
     const auto index = static_cast<size_t>(at - header.begin());
-    auto column = std::find_if(filter.columns_.begin(), filter.columns_.end(),
-                               [&](const Column& c) { return c.index == index; });
+    auto column =
+        std::find_if(filter.columns_.begin(), filter.columns_.end(), [&](const Column& c) { return c.index == index; });
     if (column == filter.columns_.end()) column = filter.columns_.insert(filter.columns_.end(), Column{index, {}});
     column->values.push_back(condition.substr(equals + 1));
     filter.text_ += (filter.text_.empty() ? "--where " : " --where ") + condition;

@@ -23,7 +23,6 @@ namespace {
 using RowVisitor = std::function<std::optional<std::string>(const std::vector<std::string_view>&, int64_t)>;
 using RowSource = std::function<std::optional<std::string>(const RowVisitor&)>;
 
-
 struct Column {
   std::string name;
   size_t index;
@@ -110,7 +109,10 @@ std::string Compact(std::optional<double> estimate, std::optional<double> low, s
 class Tables {
  public:
   Tables(const SummaryRequest& o, TableFormat format, const std::vector<Column>& stats)
-      : o_(o), format_(format), stats_(stats), digits_(o.digits ? o.digits : (o.compact ? std::optional<int>(4) : std::nullopt)) {}
+      : o_(o),
+        format_(format),
+        stats_(stats),
+        digits_(o.digits ? o.digits : (o.compact ? std::optional<int>(4) : std::nullopt)) {}
 
   std::string Number(std::optional<double> v) const { return TableNumber(v, format_, digits_); }
 

@@ -89,9 +89,9 @@ py::dict Sweep(const std::vector<std::string>& modelGrid, const std::vector<std:
 }  // namespace
 
 void BindSweep(py::module_& module) {
-  module.def("sweep", &Sweep, py::arg("model_grid"), py::arg("starting_switches"), py::arg("switch_changes"), py::arg("replicates"),
-             py::arg("seed"), py::arg("rng"), py::arg("spacing"), py::arg("jobs"), py::arg("shard"), py::arg("burn_in"),
-             py::arg("window"), py::arg("cases"), py::arg("progress"),
+  module.def("sweep", &Sweep, py::arg("model_grid"), py::arg("starting_switches"), py::arg("switch_changes"),
+             py::arg("replicates"), py::arg("seed"), py::arg("rng"), py::arg("spacing"), py::arg("jobs"),
+             py::arg("shard"), py::arg("burn_in"), py::arg("window"), py::arg("cases"), py::arg("progress"),
              "The tasks of `vantorel-cli sweep` from the texts of its options: the header and the rows in task "
              "order, with what the runner warns about.");
   module.def("cores", [] { return study::UsableCores(); });

@@ -188,8 +188,8 @@ TEST(SummarizeCommand, CompactTablesReadAlikeAndLevelsOfAnInstitutionOffThrougho
 TEST(SummarizeCommand, ContrastsMatchAnIndependentWelchTestWithHolmsAdjustment) {
   const std::string path = ScratchPath("contrast.csv");
   WriteText(path, kConditions);
-  const CliResult r =
-      RunCli({"summarize", path, "--by", "war", "--contrast", "tax=off:on", "--stat", "mean_altruist_share,mean_tax_rate"});
+  const CliResult r = RunCli(
+      {"summarize", path, "--by", "war", "--contrast", "tax=off:on", "--stat", "mean_altruist_share,mean_tax_rate"});
   ASSERT_EQ(r.exitCode, 0) << r.err;
   ASSERT_EQ(Lines(r.out).size(), 3u) << r.out;
   // Computed with mpmath (Welch-Satterthwaite degrees of freedom, the t distribution from

@@ -214,8 +214,9 @@ TEST(SweepCommand, BurnInWindowsTheStatisticsAndPerGroupTrajectoriesAreRunsRows)
 TEST(SweepCommand, AWindowEndsTheStatisticsWhereItSays) {
   const std::string dir = ScratchPath("window-end-trajectories");
   const std::string out = ScratchPath("window-end.csv");
-  const Args grid{"sweep", "--agents", "40", "--groups", "4", "--generations", "60", "--initial-altruists", "0.5",
-                  "--mutation", "0.05", "--replicates", "2", "--window", "20:44", "--jobs", "1"};
+  const Args grid{"sweep", "--agents",   "40",   "--groups",     "4", "--generations", "60",    "--initial-altruists",
+                  "0.5",   "--mutation", "0.05", "--replicates", "2", "--window",      "20:44", "--jobs",
+                  "1"};
   const CliResult sweep = RunCli(With(grid, {"--trajectories", dir, "--output", out}));
   ASSERT_EQ(sweep.exitCode, 0) << sweep.err;
   const auto lines = Lines(ReadFile(out));
@@ -326,8 +327,8 @@ TEST(SweepCommand, TheFinishedFileIsInTaskOrderWhateverJobsOrResumption) {
 
   // A rerun from the record, with another number of jobs: cmp-equal.
   const std::string again = ScratchPath("order-again.csv");
-  const CliResult rerun = RunCli({"sweep", "--config", ScratchPath("order-1.csv") + ".toml", "--output", again,
-                                  "--jobs", "2"});
+  const CliResult rerun =
+      RunCli({"sweep", "--config", ScratchPath("order-1.csv") + ".toml", "--output", again, "--jobs", "2"});
   ASSERT_EQ(rerun.exitCode, 0) << rerun.err;
   EXPECT_EQ(ReadFile(again), one);
 }
