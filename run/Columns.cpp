@@ -4,6 +4,7 @@
 #include <type_traits>
 #include <vector>
 
+#include "ModelConstants.h"
 #include "NumberFormat.h"
 #include "SeriesColours.h"
 
@@ -37,6 +38,18 @@ std::string Bounds(const InstitutionInfo& info) {
   return "between " + FormatDouble(info.drift.lowest) + " and " + FormatDouble(info.drift.highest);
 }
 
+// When an institution's level columns describe the institution.
+std::string LevelDefined(const InstitutionInfo& info) {
+  if (!info.drift.driftsWhileOff) {
+    return "every row; while " + std::string(info.noun) + " is off the level stays where it was";
+  }
+  return "every row, but meaningful only in generations in which " + std::string(info.noun) +
+         " is on: while it is off the level still drifts (chance " + FormatDouble(kDriftChance) + ", step " +
+         FormatDouble(kDriftStep) + ") and is handed over by wars: a blind walk " + Bounds(info) +
+         ", whose mean over the groups wanders about " + FormatDouble((info.drift.lowest + info.drift.highest) / 2) +
+         ", the middle of the range";
+}
+
 std::vector<TrajectoryColumn> MakeColumns() {
   using enum ValueKind;
   using enum ColumnRole;
@@ -44,26 +57,32 @@ std::vector<TrajectoryColumn> MakeColumns() {
       {.info = {"run", Count, Identifies, kPopulation | OutputFile::PerGroupRows | OutputFile::RunStatistics,
                 "The run's number; the runs of one command follow one another in one random stream.", ""},
        .population = FIELD(PopulationRow, row.run),
-       .perGroup = FIELD(GroupRow, row.run)},
+       .perGroup = FIELD(GroupRow, row.run),
+       .defined = "every row"},
       {.info = {"generation", Count, Identifies, kPopulation | kPerGroup,
                 "The generation, counted from 0, after whose step the row was taken.", "generations"},
        .population = FIELD(PopulationRow, row.generation),
-       .perGroup = FIELD(GroupRow, row.generation)},
+       .perGroup = FIELD(GroupRow, row.generation),
+       .defined = "every row; there is no row for the state before generation 0"},
       {.info = {"group", Count, Identifies, kPerGroup, "The group's place in the population, from 0.", ""},
-       .perGroup = FIELD(GroupRow, row.group)},
+       .perGroup = FIELD(GroupRow, row.group),
+       .defined = "every row; groups are written in index order"},
       {.info = {"size", Count, Measure, kPerGroup, "The number of the group's members after the generation.", "agents"},
        .perGroup = FIELD(GroupRow, row.size),
-       .title = "group size"},
+       .title = "group size",
+       .defined = "every row; after migration and war"},
       {.info = {"altruists", Count, Measure, kPerGroup,
                 "The number of altruists among the group's members after the generation.", "agents"},
        .perGroup = FIELD(GroupRow, row.altruists),
-       .title = "altruists"},
+       .title = "altruists",
+       .defined = "every row; after migration and war"},
       {.info = {"altruist_share", Share, Measure, kPopulation,
                 "The share of altruists among all agents of all groups after the generation.", "share of agents"},
        .population = FIELD(PopulationRow, row.point.altruistShare),
        .quantity = "the share of altruists among all agents",
        .title = "altruist share",
-       .colour = kAltruistColour},
+       .colour = kAltruistColour,
+       .defined = "every row"},
   };
   // Each institution's mean level in population rows, then its level in per-group rows.
   for (size_t i = 0; i < kInstitutionCount; ++i) {
@@ -77,7 +96,8 @@ std::vector<TrajectoryColumn> MakeColumns() {
          .population = FIELD(PopulationRow, row.point.meanLevel[institution]),
          .quantity = "the groups' mean " + level,
          .title = "mean " + level,
-         .colour = info.colour});
+         .colour = info.colour,
+         .defined = LevelDefined(info)});
   }
   for (size_t i = 0; i < kInstitutionCount; ++i) {
     const InstitutionInfo& info = kInstitutionInfo[i];
@@ -87,14 +107,23 @@ std::vector<TrajectoryColumn> MakeColumns() {
                        .institution = i,
                        .perGroup = FIELD(GroupRow, row.level[institution]),
                        .title = level,
-                       .colour = info.colour});
+                       .colour = info.colour,
+                       .defined = LevelDefined(info)});
   }
   columns.push_back({.info = {"avg_payoff", Real, Measure, kPerGroup,
                               "The mean payoff of the group's players in the generation, less the costs of its "
-                              "institutions.",
+                              "institutions that are on.",
                               "payoff"},
                      .perGroup = FIELD(GroupRow, row.averagePayoff),
-                     .title = "average payoff"});
+                     .title = "average payoff",
+                     .defined = "every row; from the generation's accounts, before reproduction, migration and war. "
+                                "Every game's payoff includes the constant " +
+                                std::to_string(kPayoffOffset) + ", so the column is " + std::to_string(kPayoffOffset) +
+                                " + (b − c) × (altruists among the players / players) − costs: " +
+                                std::to_string(kPayoffOffset) +
+                                " in a group without altruist players and without costs, as in every group at "
+                                "generation 0 when no agent starts as an altruist. The baseline B enters fitness "
+                                "only, never this column"});
   return columns;
 }
 

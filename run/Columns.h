@@ -116,6 +116,9 @@ struct TrajectoryColumn {
   std::string quantity{};
   std::string title{};
   Rgb colour{0, 0, 0};
+  // For the output dictionary of docs/model.md: in which rows the value is defined and
+  // how to read it ("every row; ...").
+  std::string defined{};
 };
 
 // Every trajectory column, in an order that is each file's order.

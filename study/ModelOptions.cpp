@@ -30,29 +30,39 @@ std::span<const ModelOption> ModelOptions() {
       texts.push_back(std::string("--") + Info(i).name + "-cost");
       texts.push_back(CostFieldName(i));
       texts.push_back(std::string("cost coefficient of ") + Info(i).noun);
+      texts.push_back(std::string("κ_") + Info(i).shortName);
+      texts.push_back(std::string("Cost Of ") + Info(i).caption);
     }
     return texts;
   }();
   static const std::vector<ModelOption> options = [] {
     std::vector<ModelOption> list{
-        {"--agents", "agentCount", "number of agents placed at the start", &P::agentCount, nullptr},
-        {"--groups", "groupCount", "number of groups", &P::groupCount, nullptr},
-        {"--generations", "generations", "number of generations of a run", &P::generations, nullptr},
-        {"--benefit", "benefit", "benefit b of an altruistic act", nullptr, &P::benefit},
-        {"--cost", "cost", "cost c of an altruistic act", nullptr, &P::cost},
-        {"--mutation", "mutationRate", "mutation rate of agent types", nullptr, &P::mutationRate},
-        {"--migration", "migrationRate", "probability per member and generation of a migration attempt", nullptr,
-         &P::migrationRate},
-        {"--war", "warProbability", "probability that a group is drawn for war in a generation", nullptr, &P::warProbability},
-        {"--initial-altruists", "initialAltruistShare", "probability that a placed agent starts as an altruist", nullptr,
-         &P::initialAltruistShare},
-        {"--baseline", "baseline", "baseline payoff added before reproduction", nullptr, &P::baseline},
-        {"--omega", "omega", "the w value (stored, used by no stage)", nullptr, &P::omega},
+        {"--agents", "agentCount", "number of agents placed at the start", "N", "1 to 32767, and at least 4 × G",
+         "The Number of Agents", &P::agentCount, nullptr},
+        {"--groups", "groupCount", "number of groups", "G", "1 to 32767", "The Number Of Groups", &P::groupCount,
+         nullptr},
+        {"--generations", "generations", "number of generations of a run", "R", "0 or more", "# Of Rounds",
+         &P::generations, nullptr},
+        {"--benefit", "benefit", "benefit b of an altruistic act", "b", "finite, 0 or more", "B", nullptr,
+         &P::benefit},
+        {"--cost", "cost", "cost c of an altruistic act", "c", "finite, 0 or more", "Cost", nullptr, &P::cost},
+        {"--mutation", "mutationRate", "chance per member and generation that its type is drawn afresh", "μ",
+         "0 to 1", "Mutation Error", nullptr, &P::mutationRate},
+        {"--migration", "migrationRate", "probability per member and generation of a migration attempt", "m",
+         "0 to 1; 0 when G = 1", "Migration Rate", nullptr, &P::migrationRate},
+        {"--war", "warProbability", "probability that a group is drawn for war in a generation", "k", "0 to 1", "k",
+         nullptr, &P::warProbability},
+        {"--initial-altruists", "initialAltruistShare", "probability that a placed agent starts as an altruist", "p0",
+         "0 to 1", "Initial Seed", nullptr, &P::initialAltruistShare},
+        {"--baseline", "baseline", "baseline payoff added before reproduction", "B", "finite, greater than c",
+         "Base Line", nullptr, &P::baseline},
+        {"--omega", "omega", "the w value (stored, used by no stage)", "w", "finite", "w", nullptr, &P::omega},
     };
     auto at = list.begin() + 9;  // after --initial-altruists
     for (size_t i = 0; i < kInstitutionCount; ++i) {
-      at = list.insert(at, ModelOption{costTexts[3 * i].c_str(), costTexts[3 * i + 1].c_str(),
-                                       costTexts[3 * i + 2].c_str(), nullptr, nullptr, &kInstitutions[i]}) +
+      const std::string* texts = &costTexts[5 * i];
+      at = list.insert(at, ModelOption{texts[0].c_str(), texts[1].c_str(), texts[2].c_str(), texts[3].c_str(),
+                                       "finite, 0 or more", texts[4].c_str(), nullptr, nullptr, &kInstitutions[i]}) +
            1;
     }
     return list;

@@ -16,6 +16,12 @@ struct ModelOption {
   const char* flag;   // e.g. "--agents"
   const char* field;  // the RunParameters field it sets, as validation names it
   const char* help;
+  // For the parameter table of docs/model.md: the symbol the model's description uses,
+  // the values validation accepts (ValidateRunParameters) and the label of the app's
+  // control panel. The experiment-file key and the Python keyword follow from the flag.
+  const char* symbol;
+  const char* allowed;
+  const char* panelLabel;
   int32_t RunParameters::*intField = nullptr;  // set for whole-number options
   double RunParameters::*realField = nullptr;  // set for real options other than costs
   const Institution* costOf = nullptr;         // set for an institution's cost option

@@ -18,11 +18,13 @@
 namespace vantorel::python {
 namespace {
 
-py::dict Sweep(const std::vector<std::string>& modelGrid, const std::vector<std::string>& startingSwitches,
+// The sweep's options from the texts of the runner's options, checked and planned as the
+// runner plans them; a refusal raises ValueError with the runner's message.
+void PlanSweep(const std::vector<std::string>& modelGrid, const std::vector<std::string>& startingSwitches,
                const std::vector<std::string>& switchChanges, int64_t replicates, const std::string& seed,
                const std::string& rng, const std::string& spacing, int32_t jobs, const std::string& shard,
                int64_t burnIn, const std::string& window, const std::vector<std::string>& cases,
-               const py::object& progress) {
+               study::SweepSetup& setup) {
   study::SweepOptions options;
   options.cases = cases;
   options.burnIn = burnIn;
@@ -38,9 +40,17 @@ py::dict Sweep(const std::vector<std::string>& modelGrid, const std::vector<std:
   options.jobs = jobs;
   options.shard = shard;
   if (auto error = CheckRngName(rng)) throw py::value_error(*error);
-  study::SweepSetup setup;
   if (auto error = study::PrepareSweep(options, setup)) throw py::value_error(*error);
+}
 
+py::dict Sweep(const std::vector<std::string>& modelGrid, const std::vector<std::string>& startingSwitches,
+               const std::vector<std::string>& switchChanges, int64_t replicates, const std::string& seed,
+               const std::string& rng, const std::string& spacing, int32_t jobs, const std::string& shard,
+               int64_t burnIn, const std::string& window, const std::vector<std::string>& cases,
+               const py::object& progress) {
+  study::SweepSetup setup;
+  PlanSweep(modelGrid, startingSwitches, switchChanges, replicates, seed, rng, spacing, jobs, shard, burnIn, window,
+            cases, setup);
   const int64_t tasks = setup.shard.Size(setup.grid.TaskCount());
   std::vector<std::string> rows(static_cast<size_t>(tasks));
   std::atomic<bool> stop{false};
@@ -94,6 +104,18 @@ void BindSweep(py::module_& module) {
              py::arg("shard"), py::arg("burn_in"), py::arg("window"), py::arg("cases"), py::arg("progress"),
              "The tasks of `vantorel-cli sweep` from the texts of its options: the header and the rows in task "
              "order, with what the runner warns about.");
+  module.def(
+      "sweep_task_count",
+      [](const std::vector<std::string>& modelGrid, const std::vector<std::string>& startingSwitches,
+         const std::vector<std::string>& switchChanges, int64_t replicates, const std::string& seed,
+         const std::string& rng, const std::string& spacing, int64_t burnIn, const std::string& window,
+         const std::vector<std::string>& cases) {
+        study::SweepSetup setup;
+        PlanSweep(modelGrid, startingSwitches, switchChanges, replicates, seed, rng, spacing, 1, "1/1", burnIn, window,
+                  cases, setup);
+        return setup.grid.TaskCount();
+      },
+      "The number of tasks of a sweep, planned and checked as `sweep` plans them.");
   module.def("cores", [] { return study::UsableCores(); });
 }
 

@@ -10,7 +10,7 @@ from . import _core, _options, _record
 _GRID_NAMES = [name for name, _flag, _default, _whole in _options.MODEL_OPTIONS] + _options.INSTITUTION_NAMES
 _SIGNATURE = _options.keyword_signature(
     [("replicates", 10), ("seed", 1), ("rng", "philox"), ("stream_spacing", None), ("jobs", None),
-     ("shard", "1/1"), ("switches", ()), ("burn_in", 0), ("window", None), ("cases", ()), ("progress", True)]
+     ("shard", "1/1"), ("switches", ()), ("burn_in", 0), ("window", None), ("cases", ()), ("progress", True), ("client", None)]
     + _options.MODEL_DEFAULTS + _options.BOX_DEFAULTS)
 
 # The summary's columns: (kind, may be empty) by name.
@@ -32,18 +32,26 @@ def sweep(grid=None, **options):
     switches = [_options.list_text(texts[name], _options.on_off_text) for name in _options.INSTITUTION_NAMES]
     jobs = _core.cores() if values["jobs"] is None else _options.whole_number(values["jobs"], "--jobs")
     spacing = values["stream_spacing"]
+    # Everything of the sweep but the jobs, the shard and the progress call, as _core.sweep takes it.
+    plan = (model, switches, _options.switch_texts(values["switches"]),
+            _options.whole_number(values["replicates"], "--replicates"),
+            _options.number_text(values["seed"]), str(values["rng"]),
+            "" if spacing is None else _options.number_text(spacing))
+    rest = (_options.whole_number(values["burn_in"], "--burn-in"),
+            "" if values["window"] is None else _window_text(values["window"]),
+            [_case_text(case) for case in values["cases"]])
+    client = values["client"]
     with _Progress(values["progress"]) as progress:
-        result = _core.sweep(model, switches, _options.switch_texts(values["switches"]),
-                             _options.whole_number(values["replicates"], "--replicates"),
-                             _options.number_text(values["seed"]), str(values["rng"]),
-                             "" if spacing is None else _options.number_text(spacing), jobs,
-                             str(values["shard"]),
-                             _options.whole_number(values["burn_in"], "--burn-in"),
-                             "" if values["window"] is None else _window_text(values["window"]),
-                             [_case_text(case) for case in values["cases"]], progress.callback)
+        if client is None:
+            result = _core.sweep(*plan, jobs, str(values["shard"]), *rest, progress.callback)
+        else:
+            if str(values["shard"]) != "1/1":
+                raise ValueError("sweep(): shard and client cannot be given together; the client spreads the tasks")
+            result = _on_executor(client, plan, rest, progress.callback)
     _warn(result)
     frame = _frame(result["header"], result["rows"])
-    settings = {name: value for name, value in values.items() if name not in grid and name != "progress"}
+    settings = {name: value for name, value in values.items()
+                if name not in grid and name not in ("progress", "client")}
     settings["jobs"] = jobs
     settings["grid"] = {name: texts[name] for name in grid}
     frame.attrs["record"] = _record.make("sweep", settings)
@@ -56,6 +64,56 @@ def _window_text(window):
         return window
     first, last = window
     return f"{_options.whole_number(first, '--window')}:{_options.whole_number(last, '--window')}"
+
+
+def _shard_rows(plan, rest, shard):
+    """The rows of one shard of a sweep, on one core: what a worker of a client runs."""
+    return _core.sweep(*plan, 1, shard, *rest, None)
+
+
+def _on_executor(client, plan, rest, progress):
+    """The sweep's tasks as one job each on `client` (a dask.distributed Client, or any
+    concurrent.futures.Executor): a sweep of T tasks cut into T shards of one task, each
+    the task the runner would run, gathered back in task order."""
+    # The plan is checked here, on the caller's side, before anything is sent.
+    tasks = _core.sweep_task_count(*plan, *rest)
+    futures = [client.submit(_shard_rows, plan, rest, f"{k}/{tasks}") for k in range(1, tasks + 1)]
+    results = []
+    try:
+        for done, result in enumerate(_as_completed(client, futures), start=1):
+            results.append(result)
+            if progress is not None:
+                progress(done, tasks)
+    except BaseException:
+        for future in futures:
+            future.cancel()
+        raise
+    rows = {}
+    header = results[0]["header"] if results else ""
+    task_at = header.rstrip("\n").split(",").index("task") if header else 0
+    for result in results:
+        for row in result["rows"]:
+            rows[int(row.split(",")[task_at])] = row
+    merged = dict(results[0]) if results else {}
+    merged["rows"] = [rows[number] for number in sorted(rows)]
+    merged["overruns"] = sum(result["overruns"] for result in results)
+    merged["most_draws"] = max((result["most_draws"] for result in results), default=0)
+    return merged
+
+
+def _as_completed(client, futures):
+    """The futures' results as they finish, for Dask's client or a concurrent.futures executor."""
+    try:
+        from distributed import Client, as_completed as dask_completed
+        if isinstance(client, Client):
+            for future in dask_completed(futures):
+                yield future.result()
+            return
+    except ImportError:
+        pass
+    import concurrent.futures
+    for future in concurrent.futures.as_completed(futures):
+        yield future.result()
 
 
 def _case_text(case):

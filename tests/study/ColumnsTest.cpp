@@ -10,6 +10,7 @@
 
 #include <gtest/gtest.h>
 
+#include "ReferenceTables.h"
 #include "SummaryColumns.h"
 #include "SummaryRow.h"
 #include "TrajectoryCsv.h"
@@ -35,13 +36,23 @@ bool Has(const std::vector<std::string>& names, const std::string& name) {
   return std::find(names.begin(), names.end(), name) != names.end();
 }
 
-TEST(Columns, TheDocumentationPageIsTheOneTheListsMake) {
-  std::ifstream file(VANTOREL_SOURCE_DIR "/docs/columns.md", std::ios::binary);
+std::string ReadDoc(const char* name) {
+  std::ifstream file(std::string(VANTOREL_SOURCE_DIR "/docs/") + name, std::ios::binary);
   std::stringstream page;
   page << file.rdbuf();
-  EXPECT_EQ(page.str(), ColumnsMarkdown())
-      << "docs/columns.md differs from the column lists; regenerate it with build/study/vantorel-columns > "
-         "docs/columns.md";
+  return page.str();
+}
+
+TEST(Columns, TheDocumentationPagesHoldWhatTheRegistriesMake) {
+  EXPECT_EQ(ReadDoc("columns.md"), ColumnsMarkdown())
+      << "docs/columns.md differs from the column lists; regenerate it with build/study/vantorel-columns --write docs";
+  // The model's parameter table and trajectory dictionary, between their markers.
+  const std::string model = ReadDoc("model.md");
+  std::string error;
+  const auto spliced = SpliceGeneratedParts(model, error);
+  ASSERT_TRUE(spliced.has_value()) << "docs/model.md: " << error;
+  EXPECT_EQ(model, *spliced) << "docs/model.md's generated parts differ from the option and column registries; "
+                                "regenerate them with build/study/vantorel-columns --write docs";
 }
 
 TEST(Columns, EachFileNamesItsColumnsOnceAndEveryColumnIsExplained) {
