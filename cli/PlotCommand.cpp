@@ -82,6 +82,7 @@ std::optional<std::string> OnlyFor(const PlotOptions& o, FileKind kind) {
       {"--param", !o.param.empty(), sweep},
       {"--by", !o.by.empty(), sweep},
       {"--facet", !o.facet.empty(), sweep},
+      {"--where", !o.where.empty(), sweep},
       {"--table", !o.table.empty(), sweep},
       {"--interval", o.interval != "se", sweep},
       {"--runs", !o.runs.empty(), !sweep},
@@ -94,7 +95,7 @@ std::optional<std::string> OnlyFor(const PlotOptions& o, FileKind kind) {
            (sweep                          ? "a sweep summary"
             : kind == FileKind::Population ? "population rows"
                                            : "per-group rows") +
-           " (--stat, --param, --by, --facet, --interval and --table are for sweep summaries, --runs for run "
+           " (--stat, --param, --by, --facet, --where, --interval and --table are for sweep summaries, --runs for run "
            "files, --layout for population rows, --column for per-group rows)";
   }
   return std::nullopt;
@@ -102,7 +103,7 @@ std::optional<std::string> OnlyFor(const PlotOptions& o, FileKind kind) {
 
 int PlotSweepSummary(const PlotOptions& o, CsvReader& csv, StagedFiles& files) {
   if (o.stat.empty() || o.param.empty()) return Refuse(o.input + ": a sweep summary needs --stat and --param");
-  SweepPicture picture{{o.stat, o.param, o.by, o.facet},
+  SweepPicture picture{{o.stat, o.param, o.by, o.facet, o.where},
                        o.interval == "ci" ? Interval::Confidence95 : Interval::StandardError};
   std::vector<SweepFacet> facets;
   if (auto error = ReadSweepPoints(csv, picture.request, facets)) return Refuse(*error);
@@ -142,6 +143,9 @@ CLI::App* AddPlotCommand(CLI::App& app, PlotOptions& o) {
   plot->add_option("--param", o.param, "sweep summary: the swept column on the x axis")->type_name("COLUMN");
   plot->add_option("--by", o.by, "sweep summary: one line per value of this column")->type_name("COLUMN");
   plot->add_option("--facet", o.facet, "sweep summary: one panel per value of this column")->type_name("COLUMN");
+  plot->add_option("--where", o.where, "sweep summary: keep only the rows with this value (repeatable)")
+      ->type_name("COLUMN=VALUE")
+      ->allow_extra_args(false);
   plot->add_option("--interval", o.interval,
                    "sweep summary: the band, ± 1 standard error or a 95 % confidence interval")
       ->check(CLI::IsMember({"se", "ci"}))

@@ -2,6 +2,7 @@
 // `vantorel-cli plot` (run by vantorel-plot): a picture of a run's trajectories, of a
 // sweep summary or of a per-group file.
 #include <string>
+#include <vector>
 
 namespace CLI {
 class App;
@@ -19,6 +20,7 @@ struct PlotOptions {
   std::string param;
   std::string by;
   std::string facet;
+  std::vector<std::string> where;
   std::string interval = "se";
   std::string table;
   std::string runs;

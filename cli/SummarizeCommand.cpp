@@ -42,10 +42,26 @@ CLI::App* AddSummarizeCommand(CLI::App& app, SummarizeOptions& o) {
                   "statistic columns to summarize (default: " + CommaList(DefaultSummaryStats()) + ")")
       ->type_name("COLUMN")
       ->delimiter(',');
+  cmd->add_option("--where", o.where,
+                  "keep only the rows with this value (repeatable; one column's values are alternatives)")
+      ->type_name("COLUMN=VALUE")
+      ->allow_extra_args(false);
+  cmd->add_option("--contrast", o.contrast,
+                  "the difference of means B - A per group of the other --by columns, with Welch's t interval and "
+                  "p-value, Holm-adjusted across the groups")
+      ->type_name("COLUMN=A:B");
+  cmd->add_flag("--compact", o.compact,
+                "markdown and latex: one \"mean [low, high]\" column per statistic under its human title");
+  cmd->add_option("--digits", o.digits,
+                  "markdown and latex: significant digits, trailing zeros kept (default with --compact: 4)")
+      ->type_name("N")
+      ->transform(WholeNumber("--digits", 1, 17));
   cmd->add_option("--burn-in", o.burnIn, "run files: the statistics cover generations G and later")
       ->type_name("G")
       ->transform(WholeNumber("--burn-in", 0, INT32_MAX))
       ->capture_default_str();
+  cmd->add_option("--window", o.window, "run files: the statistics cover generations FROM to TO, both included")
+      ->type_name("FROM:TO");
   cmd->add_option("--format", o.format, "csv, markdown or latex")->capture_default_str();
   cmd->add_option("--output", o.output, "file to write (default: standard output)")->type_name("FILE");
   cmd->add_flag("--force", o.force, "replace --output if it exists");
@@ -57,8 +73,19 @@ int ExecuteSummarize(const SummarizeOptions& o) {
   // has it. (An existing file is replaced only with --force: MayReplace, before writing.)
   StagedFiles files;
   if (!files.Claim({{"", o.input}}, {{"--output", o.output}}, o.force)) return Refuse(files.error());
+  SummaryRequest request;
+  request.input = o.input;
+  request.by = o.by;
+  request.stats = o.stats;
+  request.burnIn = o.burnIn;
+  request.format = o.format;
+  request.where = o.where;
+  request.contrast = o.contrast;
+  request.compact = o.compact;
+  if (o.digits != 0) request.digits = o.digits;
+  request.window = o.window;
   TextTable table;
-  if (auto problem = SummarizeFile({o.input, o.by, o.stats, o.burnIn, o.format}, table)) return Refuse(*problem);
+  if (auto problem = SummarizeFile(request, table)) return Refuse(*problem);
   if (!files.MayReplace()) return Refuse(files.error());
   const std::string text = FormatTable(table, *ParseTableFormat(o.format));
   if (o.output.empty() || o.output == "-") {

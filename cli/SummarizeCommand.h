@@ -1,7 +1,9 @@
 #pragma once
 // `vantorel-cli summarize`: the replicates of a sweep summary (or the runs of a file of
 // population rows) summed up per combination of chosen columns: n, mean, standard
-// deviation, standard error and a 95 % confidence interval of each statistic.
+// deviation, standard error and a 95 % confidence interval of each statistic, in full or
+// compact, or contrasts between two values of a column. The options are parsed here; the
+// tables are made by tables/SummaryTable.
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -16,7 +18,12 @@ struct SummarizeOptions {
   std::string input;
   std::vector<std::string> by;
   std::vector<std::string> stats;
+  std::vector<std::string> where;
+  std::string contrast;
+  bool compact = false;
+  int digits = 0;  // 0: not given
   int64_t burnIn = 0;
+  std::string window;  // FROM:TO, or empty
   std::string format = "csv";
   std::string output;
   bool force = false;  // replace an existing --output

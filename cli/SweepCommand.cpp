@@ -61,6 +61,10 @@ int Report(const SweepOptions& options, const study::SweepSetup& setup, const st
         OverlapAdvice(setup.settings.kind, "a larger --stream-spacing (or fewer tasks if they then no longer fit)")
             .c_str());
   }
+  if (!outcome.orderProblem.empty()) {
+    Tell(outcome.orderProblem);
+    return 1;
+  }
   if (outcome.outputFailed) {
     Tell("the output could not be written completely (" +
          (options.ToFile() || options.ToDevice() ? options.output : std::string("standard output")) + ")");
@@ -143,6 +147,10 @@ CLI::App* AddSweepCommand(CLI::App& app, study::SweepOptions& options) {
       ->type_name("G")
       ->transform(WholeNumber("--burn-in", 0, INT32_MAX))
       ->capture_default_str();
+  sweep
+      ->add_option("--window", options.window,
+                   "statistics over generations FROM to TO, both included (counted from 0); instead of --burn-in")
+      ->type_name("FROM:TO");
   sweep->add_flag("--dry-run", options.dryRun, "check everything and print the number of tasks to run, then stop");
   return sweep;
 }

@@ -5,6 +5,7 @@
 
 #include "ColumnKinds.h"
 #include "GroupOrder.h"
+#include "RowFilter.h"
 #include "RowGroups.h"
 #include "SummaryRows.h"
 
@@ -22,6 +23,8 @@ std::optional<std::string> ReadSweepPoints(CsvReader& csv, const SweepPlotReques
   for (const GroupingColumn& g : grouping) {
     if (StatisticKind(g.name)) return g.option + " " + g.name + ": a statistic, not a setting of the sweep";
   }
+  RowFilter filter;
+  if (auto error = RowFilter::Make(csv.header(), request.where, filter)) return error;
   RowGroups groups;
   if (auto error = RowGroups::Make(csv.header(), grouping, groups)) return error;
 
@@ -33,6 +36,7 @@ std::optional<std::string> ReadSweepPoints(CsvReader& csv, const SweepPlotReques
   if (auto problem = check.Bind(csv)) return problem;
   while (csv.Next(fields)) {
     if (auto problem = check.Check(csv, fields)) return problem;
+    if (!filter.Keeps(fields)) continue;
     const size_t group = groups.Add(fields, csv.line());
     if (group == values.size()) {
       double x = 0;
@@ -50,7 +54,10 @@ std::optional<std::string> ReadSweepPoints(CsvReader& csv, const SweepPlotReques
     values[group].push_back(v);
   }
   if (!csv.error().empty()) return csv.error();
-  if (groups.size() == 0) return csv.path() + ": the file holds no rows to plot";
+  if (groups.size() == 0) {
+    if (!filter.empty()) return csv.path() + ": no row is kept by " + filter.Text();
+    return csv.path() + ": the file holds no rows to plot";
+  }
   const auto suggest = [&](const std::vector<std::string>& varied) {
     if (request.by.empty()) return "--by " + varied.front() + (varied.size() > 1 ? " and --facet " + varied[1] : "");
     if (request.facet.empty()) return "--facet " + varied.front();

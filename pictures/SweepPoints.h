@@ -13,6 +13,7 @@ namespace vantorel::cli {
 
 struct SweepPlotRequest {
   std::string stat, param, by, facet;
+  std::vector<std::string> where;  // --where COLUMN=VALUE: the rows kept (RowFilter)
 };
 
 struct SweepPoint {

@@ -62,6 +62,7 @@ struct ColumnInfo {
   std::string meaning;      // one sentence a paper can quote
   std::string unit;         // empty for a number without one
   bool mayBeEmpty = false;  // a statistic left empty where it is undefined (see WindowStatistics.h)
+  std::string title{};      // its header in tables people read ("Altruist share"); empty: the name
 
   bool In(OutputFile file) const { return (files & static_cast<unsigned>(file)) != 0; }
   // Written as a whole number in decimal (the shortest form of a double would write

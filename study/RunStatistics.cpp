@@ -7,7 +7,7 @@ namespace vantorel::study {
 
 void RunStatistics::Add(int32_t run, int32_t generation, const PopulationPoint& point, int64_t line) {
   auto [at, added] = index_.try_emplace(run, runs_.size());
-  if (added) runs_.push_back({run, WindowStatistics(burnIn_), {}, 0});
+  if (added) runs_.push_back({run, WindowStatistics(burnIn_, end_), {}, 0});
   RunWindow& r = runs_[at->second];
   r.window.Add(generation, point);
   r.last = {run, generation, point};
@@ -20,6 +20,11 @@ std::optional<std::string> RunStatistics::Table(const std::string& path, RunStat
     if (burnIn_ > 0 && burnIn_ > r.last.generation) {
       return "--burn-in " + std::to_string(burnIn_) + ": beyond the last generation of run " + std::to_string(r.run) +
              " (" + std::to_string(r.last.generation) + ")";
+    }
+    if (end_ && *end_ > r.last.generation) {
+      return "--window " + std::to_string(burnIn_) + ":" + std::to_string(*end_) +
+             ": TO lies beyond the last generation of run " + std::to_string(r.run) + " (" +
+             std::to_string(r.last.generation) + ")";
     }
   }
   table.header.clear();

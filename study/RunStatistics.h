@@ -22,7 +22,7 @@ struct RunStatisticsTable {
 
 class RunStatistics {
  public:
-  explicit RunStatistics(int64_t burnIn) : burnIn_(burnIn) {}
+  explicit RunStatistics(int64_t burnIn, std::optional<int64_t> end = std::nullopt) : burnIn_(burnIn), end_(end) {}
 
   // One population row of run `run`, found on line `line` of the file.
   void Add(int32_t run, int32_t generation, const PopulationPoint& point, int64_t line);
@@ -40,6 +40,7 @@ class RunStatistics {
   };
 
   int64_t burnIn_;
+  std::optional<int64_t> end_;
   std::vector<RunWindow> runs_;
   std::map<int32_t, size_t> index_;
 };

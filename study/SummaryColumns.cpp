@@ -42,7 +42,8 @@ std::vector<SummaryColumn> MakeColumns() {
   for (size_t i = 0; i < kInstitutionCount; ++i) {
     const InstitutionInfo& info = kInstitutionInfo[i];
     add({info.name, Text, Setting, kSummary,
-         std::string("Set by --") + info.name + ": whether " + info.noun + " is on at the start, on or off.", ""},
+         std::string("Set by --") + info.name + ": whether " + info.noun + " is on at the start, on or off.", "", false,
+         info.caption},
         SummarySource::StartsOn, i);
   }
   add({"switches", Text, Setting, kSummary,
@@ -56,7 +57,8 @@ std::vector<SummaryColumn> MakeColumns() {
        "The generator's state when the task starts: a number, or KEY:STREAM:POSITION for philox.", ""},
       SummarySource::StartState);
   statistics(false);
-  add({"wars", Count, Statistic, kSummary, "The number of wars fought in the whole run, burn-in included.", "wars"},
+  add({"wars", Count, Statistic, kSummary, "The number of wars fought in the whole run, burn-in included.", "wars",
+       false, "Wars"},
       SummarySource::Wars);
   add({"final_state", State, Identifies, kSummary, "The generator's state after the run, as --stream-state takes it.",
        ""},
@@ -114,6 +116,11 @@ const ColumnInfo* FindStudyColumn(std::string_view name) {
     if (c->name == name) return c;
   }
   return nullptr;
+}
+
+std::string ColumnTitle(std::string_view name) {
+  const ColumnInfo* column = FindStudyColumn(name);
+  return column != nullptr && !column->title.empty() ? column->title : std::string(name);
 }
 
 std::string ColumnsMarkdown() {

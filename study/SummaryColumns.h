@@ -4,6 +4,7 @@
 // the task's settings from the model options and the institutions, the window statistics
 // from Statistics() (WindowStatistics.h), and the task's own figures.
 #include <span>
+#include <string>
 #include <string_view>
 #include <vector>
 
@@ -43,6 +44,9 @@ std::span<const ColumnInfo* const> AllColumns();
 
 // The column of that name in a sweep summary or in run statistics, or null.
 const ColumnInfo* FindStudyColumn(std::string_view name);
+
+// The column's header in tables people read: its title, or its name if it has none.
+std::string ColumnTitle(std::string_view name);
 
 // docs/columns.md: every column with its meaning, unit and files, as a Markdown table.
 std::string ColumnsMarkdown();

@@ -51,6 +51,8 @@ std::optional<std::string> SetSweepOption(const std::string& name, const std::st
       return flag + ": Value " + value + " could not be converted";
     }
     options.burnIn = burnIn;
+  } else if (name == "window") {
+    options.window = value;  // read by PrepareSweep, as for the runner
   } else if (name == "rng") {
     if (value != "minstd" && value != "splitmix64" && value != "philox") {
       return "--rng: " + value + " not in {minstd,splitmix64,philox}";
@@ -107,6 +109,7 @@ std::vector<ConfigKey> SweepFileKeys() {
   keys.push_back({"case", Kind::Repeatable});
   keys.push_back({"per-group", Kind::Flag});
   keys.push_back({"burn-in", Kind::List});
+  keys.push_back({"window", Kind::List});
   keys.push_back({"dry-run", Kind::Flag});
   return keys;
 }

@@ -31,6 +31,7 @@ struct SweepOptions {
   int32_t every = 1;
   bool perGroup = false;
   int64_t burnIn = 0;
+  std::string window;  // FROM:TO, or empty: from the burn-in to the last generation
   bool dryRun = false;
 
   // True when the rows go to a named file rather than standard output.

@@ -153,6 +153,8 @@ Experiment SweepExperiment(const SweepOptions& options, const SweepSetup& setup)
   e.Add("every", TomlInteger(options.every));
   e.Add("per-group", TomlBool(options.perGroup));
   e.Add("burn-in", TomlInteger(options.burnIn));
+  // Only when given, so that the experiments of sweeps without one keep their identity.
+  if (!options.window.empty()) e.Add("window", TomlText(options.window));
   return e;
 }
 

@@ -46,6 +46,14 @@ std::optional<std::string> PrepareSweep(const SweepOptions& options, SweepSetup&
   // Against every task's generations, cases included: a burn-in past a task's last
   // generation would leave its statistics without a generation.
   if (auto error = BurnInProblem(options.burnIn, setup.grid.FewestGenerations())) return error;
+  if (!options.window.empty()) {
+    if (options.burnIn != 0) return "--window and --burn-in: give one (--window FROM:TO starts at FROM)";
+    Window window;
+    if (auto error = ParseWindow(options.window, window)) return error;
+    if (auto error = WindowProblem(window, setup.grid.FewestGenerations())) return error;
+    settings.burnIn = window.from;
+    settings.windowEnd = window.to;
+  }
   if (options.perGroup && options.trajectories.empty()) return "--per-group needs --trajectories DIR";
   // In the words the runner's own reading of these options uses.
   for (const auto& [flag, value] : {std::pair{"--every", options.every}, std::pair{"--jobs", options.jobs}}) {

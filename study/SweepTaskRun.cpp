@@ -17,7 +17,10 @@ namespace {
 class SummaryHost : public RunHost {
  public:
   SummaryHost(const SweepTask& task, const TaskSettings& settings, TaskTrajectory* trajectory)
-      : settings_(settings), trajectory_(trajectory), switches_(task.params.startingSwitches), window_(settings.burnIn) {
+      : settings_(settings),
+        trajectory_(trajectory),
+        switches_(task.params.startingSwitches),
+        window_(settings.burnIn, settings.windowEnd) {
     if (settings.switchChanges != nullptr) schedule_ = SwitchSchedule(*settings.switchChanges);
   }
 

@@ -3,6 +3,7 @@
 // generations pass and its summary row (see SummaryRow.h), and on request its trajectory
 // file (see TaskTrajectory.h).
 #include <atomic>
+#include <optional>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -21,6 +22,7 @@ struct TaskSettings {
   uint64_t seed = 1;
   uint64_t spacing = 1;
   int64_t burnIn = 0;  // the statistics cover generations burnIn and later
+  std::optional<int64_t> windowEnd;  // ... up to this one, included (--window FROM:TO)
   // Checked after every generation: the sweep's own stop flag and a front end's request
   // (the runner's Ctrl-C), either of which abandons the task.
   const std::atomic<bool>* stop = nullptr;

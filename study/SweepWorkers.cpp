@@ -5,6 +5,7 @@
 
 #include "SummaryRow.h"
 #include "SweepPool.h"
+#include "TaskOrder.h"
 
 namespace vantorel::study {
 
@@ -58,6 +59,13 @@ WorkOutcome WriteSweepRows(const SweepOptions& options, const SweepSetup& setup,
   WorkOutcome outcome;
   if (headerWritten && toRun > 0) outcome = RunWorkers(setup, existing, out, options.jobs, toRun, watch);
   if (!out.Close() || !headerWritten) outcome.outputFailed = true;
+  const bool allIn = !outcome.outputFailed && outcome.failedTrajectory == 0 && outcome.written == toRun;
+  if (allIn && options.ToFile()) {
+    if (auto problem = PutRowsInTaskOrder(options.output)) {
+      outcome.outputFailed = true;
+      outcome.orderProblem = *problem;
+    }
+  }
   return outcome;
 }
 

@@ -17,6 +17,7 @@ namespace vantorel::study {
 struct WorkOutcome {
   int64_t written = 0;           // rows written
   bool outputFailed = false;     // some output could not be written: the sweep stopped
+  std::string orderProblem;      // why the finished output could not be put in task order
   int64_t failedTrajectory = 0;  // the task whose trajectory could not be written, or 0
   int64_t overruns = 0;          // tasks that took more draws than the spacing
   uint64_t mostDraws = 0;
@@ -36,7 +37,9 @@ WorkOutcome RunWorkers(const SweepSetup& setup, const ExistingRows& existing, Ro
                        int64_t toRun, const WorkWatch& watch);
 
 // Writes the header into `file` unless resuming, then the rows of the tasks still to run;
-// closes `file`.
+// closes `file`. Once every task is in, an --output file is rewritten in task order
+// (PutRowsInTaskOrder; the caller holds the output's lock), so that the finished file is
+// the same bytes whatever the jobs, interruptions and resumptions.
 WorkOutcome WriteSweepRows(const SweepOptions& options, const SweepSetup& setup, const ExistingRows& existing,
                            std::FILE* file, int64_t toRun, const WorkWatch& watch);
 

@@ -6,6 +6,7 @@
 #include <stdexcept>
 
 #include "NumberFormat.h"
+#include "WholeNumber.h"
 
 namespace vantorel::study {
 namespace {
@@ -25,6 +26,47 @@ size_t SeriesIndex(std::string_view name) {
 std::string Capitalized(std::string text) {
   if (!text.empty()) text[0] = static_cast<char>(std::toupper(static_cast<unsigned char>(text[0])));
   return text;
+}
+
+// The institution whose mean level a series is, or nothing.
+std::optional<size_t> SeriesInstitution(size_t series) {
+  for (size_t i = 0; i < kInstitutionCount; ++i) {
+    if (PopulationSeries()[series]->info.name == kInstitutionInfo[i].meanLevelName) return i;
+  }
+  return std::nullopt;
+}
+
+// A series as a table's header names it: "altruist share", "segmentation level".
+std::string SeriesNoun(size_t series) {
+  if (const auto institution = SeriesInstitution(series)) {
+    std::string noun = kInstitutionInfo[*institution].levelTitle;
+    for (char& c : noun) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    return noun;
+  }
+  return PopulationSeries()[series]->title;
+}
+
+// The statistic's header in tables people read.
+std::string Title(const Statistic& s) {
+  const std::string noun = SeriesNoun(s.series);
+  const std::string above = noun + " above " + FormatDouble(s.threshold);
+  switch (s.reduction) {
+    case Reduction::Mean:
+      return Capitalized(noun);
+    case Reduction::SampleSd:
+      return "SD of " + noun;
+    case Reduction::Final:
+      return "Final " + noun;
+    case Reduction::ShareAbove:
+      return "Share of generations with " + above;
+    case Reduction::FirstAbove:
+      return "First generation with " + above;
+    case Reduction::EpisodesAbove:
+      return "Episodes of " + above;
+    case Reduction::Correlation:
+      return "Correlation of " + noun + " and " + SeriesNoun(s.other);
+  }
+  return {};
 }
 
 // The statistic's column: its kind, meaning and unit from its reduction and series.
@@ -76,6 +118,7 @@ ColumnInfo Describe(std::string name, const Statistic& s) {
       info.unit = "";
       break;
   }
+  info.title = Title(s);
   return info;
 }
 
@@ -121,6 +164,12 @@ std::span<const Statistic> Statistics() {
   return statistics;
 }
 
+std::optional<size_t> LevelInstitution(const Statistic& statistic) {
+  if (auto institution = SeriesInstitution(statistic.series)) return institution;
+  if (statistic.reduction == Reduction::Correlation) return SeriesInstitution(statistic.other);
+  return std::nullopt;
+}
+
 const Statistic* FindStatistic(std::string_view name) {
   for (const Statistic& s : Statistics()) {
     if (s.info.name == name) return &s;
@@ -128,14 +177,14 @@ const Statistic* FindStatistic(std::string_view name) {
   return nullptr;
 }
 
-WindowStatistics::WindowStatistics(int64_t burnIn)
-    : burnIn_(burnIn), series_(PopulationSeries().size()), tallies_(Statistics().size()) {}
+WindowStatistics::WindowStatistics(int64_t burnIn, std::optional<int64_t> end)
+    : burnIn_(burnIn), end_(end), series_(PopulationSeries().size()), tallies_(Statistics().size()) {}
 
 void WindowStatistics::Add(int64_t generation, const PopulationPoint& point) {
   const PopulationRow row{0, static_cast<int32_t>(generation), point};
   const auto series = PopulationSeries();
   const auto statistics = Statistics();
-  const bool inWindow = generation >= burnIn_;
+  const bool inWindow = generation >= burnIn_ && (!end_ || generation <= *end_);
   for (size_t i = 0; i < statistics.size(); ++i) {
     const Statistic& s = statistics[i];
     Tally& tally = tallies_[i];
@@ -230,6 +279,28 @@ std::optional<std::string> BurnInProblem(int64_t burnIn, int64_t generations) {
   if (burnIn > 0 && burnIn >= generations) {
     return "--burn-in " + std::to_string(burnIn) + ": beyond the last generation of a run of " +
            std::to_string(generations) + " generations (generations are counted from 0, so at most " +
+           std::to_string(generations > 0 ? generations - 1 : 0) + ")";
+  }
+  return std::nullopt;
+}
+
+std::optional<std::string> ParseWindow(const std::string& text, Window& window) {
+  const size_t colon = text.find(':');
+  int64_t from = 0, to = 0;
+  if (colon == std::string::npos || !ParseWhole(std::string_view(text).substr(0, colon), from) ||
+      !ParseWhole(std::string_view(text).substr(colon + 1), to)) {
+    return "--window " + text + ": must be FROM:TO, two generations counted from 0, e.g. 2000:10000";
+  }
+  if (from >= to) return "--window " + text + ": FROM must come before TO";
+  window = {from, to};
+  return std::nullopt;
+}
+
+std::optional<std::string> WindowProblem(const Window& window, int64_t generations) {
+  if (window.to >= generations) {
+    return "--window " + std::to_string(window.from) + ":" + std::to_string(window.to) +
+           ": TO lies beyond the last generation of a run of " + std::to_string(generations) +
+           " generations (generations are counted from 0, so at most " +
            std::to_string(generations > 0 ? generations - 1 : 0) + ")";
   }
   return std::nullopt;

@@ -44,6 +44,11 @@ struct Statistic {
   ColumnInfo info;  // its column
 };
 
+// The institution whose level a statistic reduces (its series, or a correlation's second
+// series), or nothing: such a statistic means nothing for a run in which the institution
+// was off throughout.
+std::optional<size_t> LevelInstitution(const Statistic& statistic);
+
 // Every statistic, in the order of their columns.
 std::span<const Statistic> Statistics();
 // A statistic by its column's name, or null.
@@ -51,7 +56,8 @@ const Statistic* FindStatistic(std::string_view name);
 
 class WindowStatistics {
  public:
-  explicit WindowStatistics(int64_t burnIn = 0);
+  // The window: generations `burnIn` to `end` (both included; no end: to the run's last).
+  explicit WindowStatistics(int64_t burnIn = 0, std::optional<int64_t> end = std::nullopt);
 
   // The population as set up, before generation 0: its values are the final ones of a run
   // of no generations.
@@ -89,6 +95,7 @@ class WindowStatistics {
   std::optional<double> Mean(Real sum) const;
 
   int64_t burnIn_;
+  std::optional<int64_t> end_;
   int64_t n_ = 0;
   std::vector<Moments> series_;
   std::vector<Tally> tallies_;
@@ -99,5 +106,18 @@ class WindowStatistics {
 // Refuses a burn-in that is negative or leaves no generation of a run of `generations`
 // (a burn-in of 0 is always allowed, even for a run of no generations).
 std::optional<std::string> BurnInProblem(int64_t burnIn, int64_t generations);
+
+// A window with an end, --window FROM:TO: generations FROM to TO, both included, counted
+// from 0 as --burn-in counts them.
+struct Window {
+  int64_t from = 0;
+  int64_t to = 0;
+};
+
+// Reads "FROM:TO"; refuses another form and FROM >= TO.
+std::optional<std::string> ParseWindow(const std::string& text, Window& window);
+
+// Refuses a window whose end lies beyond the last generation of a run of `generations`.
+std::optional<std::string> WindowProblem(const Window& window, int64_t generations);
 
 }  // namespace vantorel::study

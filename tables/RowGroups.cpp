@@ -66,7 +66,8 @@ std::optional<std::string> RowGroups::PoolingProblem(
   if (count == 0) return std::nullopt;
   return std::string(count == 1 ? "column " : "columns ") + names + (count == 1 ? " varies" : " vary") +
          " within a group (first at line " + std::to_string(line) + ") and would be pooled: include " +
-         (count == 1 ? "it" : "them") + " with " + howToInclude(varied) + ", or keep the rows of one value only";
+         (count == 1 ? "it" : "them") + " with " + howToInclude(varied) +
+         ", or keep the rows of one value with --where " + varied.front() + "=VALUE";
 }
 
 std::vector<std::string> RowGroups::VariedColumns() const {

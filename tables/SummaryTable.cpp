@@ -4,12 +4,16 @@
 #include <functional>
 
 #include "ColumnKinds.h"
+#include "Contrast.h"
 #include "CsvReader.h"
 #include "GroupOrder.h"
+#include "Institution.h"
+#include "RowFilter.h"
 #include "RowGroups.h"
 #include "RunStatistics.h"
 #include "SummaryRows.h"
 #include "SampleSummary.h"
+#include "SummaryColumns.h"
 #include "TrajectoryRows.h"
 #include "WindowStatistics.h"
 
@@ -24,12 +28,18 @@ struct Column {
   std::string name;
   size_t index;
   ValueKind kind;
+  // For a level of an institution: the columns saying whether it was ever on (its
+  // starting switch, and the switch schedule), when the file has them.
+  std::optional<size_t> startsOn, switches;
+  std::string turnsOn;  // "seg=on": the schedule's item that switches it on
 };
 
-// Per group and statistic: the values present, and how many rows left it empty.
+// Per group and statistic: the values present, how many rows left it empty, and whether
+// it does not apply (an institution off throughout the run).
 struct Values {
   std::vector<double> present;
   int64_t empty = 0;
+  bool notApplicable = false;
 };
 
 std::optional<std::string> ChooseStats(const SummaryRequest& o, const std::vector<std::string>& header,
@@ -50,60 +60,189 @@ std::optional<std::string> ChooseStats(const SummaryRequest& o, const std::vecto
     for (const Column& c : stats) {
       if (c.name == name) return "--stat " + name + ": named twice";
     }
-    stats.push_back({name, static_cast<size_t>(at - header.begin()), *kind});
+    Column column{name, static_cast<size_t>(at - header.begin()), *kind, {}, {}, {}};
+    const study::Statistic* statistic = study::FindStatistic(name);
+    if (const auto institution = statistic ? study::LevelInstitution(*statistic) : std::nullopt) {
+      const InstitutionInfo& info = kInstitutionInfo[*institution];
+      const auto startsOn = find(info.name);
+      const auto switches = find("switches");
+      if (startsOn != header.end()) column.startsOn = static_cast<size_t>(startsOn - header.begin());
+      if (switches != header.end()) column.switches = static_cast<size_t>(switches - header.begin());
+      column.turnsOn = std::string(info.shortName) + "=on";
+    }
+    stats.push_back(std::move(column));
   }
   return std::nullopt;
 }
 
-void AddStatColumns(TextTable& table, const std::string& stat) {
-  for (const char* suffix : {"_n", "_mean", "_sd", "_se", "_ci_low", "_ci_high"}) table.header.push_back(stat + suffix);
-  if (IsFirstReached(stat)) {
-    table.header.push_back(stat + "_reached");
-    table.header.push_back(stat + "_median");
-  }
+// A level of an institution that started off and that no switch turned on.
+bool OffThroughout(const Column& c, const std::vector<std::string_view>& fields) {
+  if (!c.startsOn || fields[*c.startsOn] != "off") return false;
+  return !c.switches || fields[*c.switches].find(c.turnsOn) == std::string_view::npos;
 }
 
-void AddStatCells(std::vector<std::string>& row, const std::string& stat, const Values& values, TableFormat format) {
-  const study::SampleSummary s = study::Summarize(values.present);
-  row.push_back(std::to_string(s.n));
-  for (const std::optional<double>& v : {s.mean, s.sd, s.se, s.ciLow, s.ciHigh}) row.push_back(TableNumber(v, format));
-  if (IsFirstReached(stat)) {
-    // An empty first majority is a run that never reached one: the share of runs that did,
-    // and the median generation among them.
-    const double rows = static_cast<double>(s.n + values.empty);
-    row.push_back(
-        TableNumber(rows > 0 ? std::optional<double>(static_cast<double>(s.n) / rows) : std::nullopt, format));
-    row.push_back(TableNumber(s.median, format));
+// The contrast asked for: COLUMN=A:B.
+struct ContrastRequest {
+  std::string column, a, b;
+};
+
+std::optional<std::string> ParseContrast(const std::string& text, ContrastRequest& contrast) {
+  const size_t equals = text.find('=');
+  const size_t colon = text.find(':', equals == std::string::npos ? 0 : equals);
+  if (equals == std::string::npos || equals == 0 || colon == std::string::npos || colon == equals + 1 ||
+      colon + 1 == text.size()) {
+    return "--contrast " + text + ": must be COLUMN=A:B, e.g. tax=off:on (the difference B - A)";
   }
+  contrast = {text.substr(0, equals), text.substr(equals + 1, colon - equals - 1), text.substr(colon + 1)};
+  if (contrast.a == contrast.b) return "--contrast " + text + ": compares a value with itself";
+  return std::nullopt;
+}
+
+// "0.5100 [0.4800, 0.5400]", or the estimate alone without an interval.
+std::string Compact(std::optional<double> estimate, std::optional<double> low, std::optional<double> high,
+                    TableFormat format, std::optional<int> digits) {
+  if (!estimate) return {};
+  std::string text = TableNumber(estimate, format, digits);
+  if (low && high) text += " [" + TableNumber(low, format, digits) + ", " + TableNumber(high, format, digits) + "]";
+  return text;
+}
+
+class Tables {
+ public:
+  Tables(const SummaryRequest& o, TableFormat format, const std::vector<Column>& stats)
+      : o_(o),
+        format_(format),
+        stats_(stats),
+        digits_(o.digits ? o.digits : (o.compact ? std::optional<int>(4) : std::nullopt)) {}
+
+  std::string Number(std::optional<double> v) const { return TableNumber(v, format_, digits_); }
+
+  void SummaryHeader(TextTable& table) const {
+    for (const Column& c : stats_) {
+      if (o_.compact) {
+        table.header.push_back(study::ColumnTitle(c.name));
+        continue;
+      }
+      for (const char* suffix : {"_n", "_mean", "_sd", "_se", "_ci_low", "_ci_high"}) {
+        table.header.push_back(c.name + suffix);
+      }
+      if (IsFirstReached(c.name)) {
+        table.header.push_back(c.name + "_reached");
+        table.header.push_back(c.name + "_median");
+      }
+    }
+  }
+
+  void SummaryCells(std::vector<std::string>& row, const Column& c, const Values& values) const {
+    const size_t cells = o_.compact ? 1 : IsFirstReached(c.name) ? 8 : 6;
+    if (values.notApplicable) {
+      row.insert(row.end(), cells, NotApplicable(format_));
+      return;
+    }
+    const study::SampleSummary s = study::Summarize(values.present, o_.level);
+    if (o_.compact) {
+      row.push_back(Compact(s.mean, s.ciLow, s.ciHigh, format_, digits_));
+      return;
+    }
+    row.push_back(std::to_string(s.n));
+    for (const std::optional<double>& v : {s.mean, s.sd, s.se, s.ciLow, s.ciHigh}) row.push_back(Number(v));
+    if (IsFirstReached(c.name)) {
+      // An empty first majority is a run that never reached one: the share of runs that
+      // did, and the median generation among them.
+      const double rows = static_cast<double>(s.n + values.empty);
+      row.push_back(Number(rows > 0 ? std::optional<double>(static_cast<double>(s.n) / rows) : std::nullopt));
+      row.push_back(Number(s.median));
+    }
+  }
+
+  void ContrastHeader(TextTable& table, const ContrastRequest& contrast) const {
+    for (const Column& c : stats_) {
+      if (o_.compact) {
+        table.header.push_back(study::ColumnTitle(c.name) + ": " + contrast.b + " - " + contrast.a);
+        table.header.push_back("p (Holm)");
+        continue;
+      }
+      for (const char* suffix : {"_n_a", "_n_b", "_diff", "_ci_low", "_ci_high", "_df", "_p", "_p_holm"}) {
+        table.header.push_back(c.name + suffix);
+      }
+    }
+  }
+
+  void ContrastCells(std::vector<std::string>& row, const study::WelchContrast& w, std::optional<double> holm,
+                     bool notApplicable) const {
+    if (notApplicable) {
+      row.insert(row.end(), o_.compact ? 2 : 8, NotApplicable(format_));
+      return;
+    }
+    if (o_.compact) {
+      row.push_back(Compact(w.difference, w.ciLow, w.ciHigh, format_, digits_));
+      row.push_back(Number(holm));
+      return;
+    }
+    row.push_back(std::to_string(w.nA));
+    row.push_back(std::to_string(w.nB));
+    for (const std::optional<double>& v : {w.difference, w.ciLow, w.ciHigh, w.df, w.p, holm}) row.push_back(Number(v));
+  }
+
+ private:
+  const SummaryRequest& o_;
+  TableFormat format_;
+  const std::vector<Column>& stats_;
+  std::optional<int> digits_;
+};
+
+bool SameKey(const std::string& a, const std::string& b) {
+  if (a == b) return true;
+  double x = 0, y = 0;
+  return ParseNumber(a, x) && ParseNumber(b, y) && x == y;
 }
 
 std::optional<std::string> Summarize(const SummaryRequest& o, const std::vector<std::string>& header,
                                      const RowSource& rows, TextTable& table) {
   const std::optional<TableFormat> format = ParseTableFormat(o.format);
   if (!format) return "--format " + o.format + ": must be csv, markdown or latex";
+  if (o.compact && *format == TableFormat::Csv) {
+    return "--compact is for --format markdown or latex; CSV keeps every column in full, as data";
+  }
+  if (o.digits && (*o.digits < 1 || *o.digits > 17)) {
+    return "--digits " + std::to_string(*o.digits) + ": must be from 1 to 17";
+  }
   std::vector<Column> stats;
   if (auto error = ChooseStats(o, header, stats)) return error;
+  ContrastRequest contrast;
+  std::vector<std::string> keyNames = o.by;
+  if (!o.contrast.empty()) {
+    if (auto error = ParseContrast(o.contrast, contrast)) return error;
+    keyNames.erase(std::remove(keyNames.begin(), keyNames.end(), contrast.column), keyNames.end());
+  }
   std::vector<GroupingColumn> grouping;
-  for (const std::string& name : o.by) grouping.push_back({"--by", name});
+  for (const std::string& name : keyNames) grouping.push_back({"--by", name});
+  if (!o.contrast.empty()) grouping.push_back({"--contrast", contrast.column});
   RowGroups groups;
   if (auto error = RowGroups::Make(header, grouping, groups)) return error;
   for (const GroupingColumn& g : grouping) {
-    if (StatisticKind(g.name)) return "--by " + g.name + ": a statistic, not a setting to group by";
+    if (StatisticKind(g.name)) return g.option + " " + g.name + ": a statistic, not a setting to group by";
   }
+  RowFilter filter;
+  if (auto error = RowFilter::Make(header, o.where, filter)) return error;
 
   std::vector<std::vector<Values>> values;  // [group][stat]
   const auto problem =
       rows([&](const std::vector<std::string_view>& fields, int64_t line) -> std::optional<std::string> {
+        if (!filter.Keeps(fields)) return std::nullopt;
         const size_t group = groups.Add(fields, line);
-        if (group == values.size()) values.emplace_back(stats.size());
+        if (group == values.size()) {
+          values.emplace_back(stats.size());
+          for (size_t s = 0; s < stats.size(); ++s) values[group][s].notApplicable = OffThroughout(stats[s], fields);
+        }
         for (size_t s = 0; s < stats.size(); ++s) {
-          const std::string_view text = fields[stats[s].index];
-          if (text.empty()) {
+          const std::string_view cell = fields[stats[s].index];
+          if (cell.empty()) {
             ++values[group][s].empty;
             continue;
           }
           double v = 0;
-          if (auto bad = ReadValue(stats[s].name, text, stats[s].kind, v)) {
+          if (auto bad = ReadValue(stats[s].name, cell, stats[s].kind, v)) {
             return o.input + ": line " + std::to_string(line) + ": " + *bad;
           }
           values[group][s].present.push_back(v);
@@ -111,7 +250,10 @@ std::optional<std::string> Summarize(const SummaryRequest& o, const std::vector<
         return std::nullopt;
       });
   if (problem) return problem;
-  if (groups.size() == 0) return o.input + ": the file holds no rows";
+  if (groups.size() == 0) {
+    if (!filter.empty()) return o.input + ": no row is kept by " + filter.Text();
+    return o.input + ": the file holds no rows";
+  }
   const auto byMore = [&](const std::vector<std::string>& varied) {
     std::string list;
     for (const std::string& name : o.by) list += (list.empty() ? "" : ",") + name;
@@ -120,18 +262,72 @@ std::optional<std::string> Summarize(const SummaryRequest& o, const std::vector<
   };
   if (auto pooled = groups.PoolingProblem(byMore)) return pooled;
 
+  const Tables tables(o, *format, stats);
   table = TextTable();
-  table.header = o.by;
-  table.header.push_back("rows");
-  for (const Column& c : stats) AddStatColumns(table, c.name);
-  table.numeric.assign(o.by.size(), false);
-  table.numeric.resize(table.header.size(), true);
-  for (size_t group : GroupOrder(groups)) {
-    std::vector<std::string> row = groups.Key(group);
-    row.push_back(std::to_string(groups.Rows(group)));
-    for (size_t s = 0; s < stats.size(); ++s) AddStatCells(row, stats[s].name, values[group][s], *format);
-    table.rows.push_back(std::move(row));
+  table.header = keyNames;
+  if (o.compact) {
+    for (std::string& name : table.header) name = study::ColumnTitle(name);
   }
+  const std::vector<size_t> order = GroupOrder(groups);
+  if (o.contrast.empty()) {
+    table.header.push_back(o.compact ? "Runs" : "rows");
+    tables.SummaryHeader(table);
+    for (size_t group : order) {
+      std::vector<std::string> row = groups.Key(group);
+      row.push_back(std::to_string(groups.Rows(group)));
+      for (size_t s = 0; s < stats.size(); ++s) tables.SummaryCells(row, stats[s], values[group][s]);
+      table.rows.push_back(std::move(row));
+    }
+  } else {
+    // One row per combination of the other --by columns, in the groups' order: the
+    // groups holding A and B there.
+    struct Pair {
+      std::vector<std::string> key;
+      std::optional<size_t> a, b;
+    };
+    std::vector<Pair> pairs;
+    bool anyA = false, anyB = false;
+    for (size_t group : order) {
+      std::vector<std::string> key = groups.Key(group);
+      const std::string value = key.back();
+      key.pop_back();
+      const bool isA = SameKey(value, contrast.a), isB = SameKey(value, contrast.b);
+      if (!isA && !isB) continue;
+      auto at = std::find_if(pairs.begin(), pairs.end(), [&](const Pair& p) { return p.key == key; });
+      if (at == pairs.end()) at = pairs.insert(pairs.end(), Pair{key, {}, {}});
+      (isA ? at->a : at->b) = group;
+      anyA = anyA || isA;
+      anyB = anyB || isB;
+    }
+    if (!anyA || !anyB) {
+      return "--contrast " + o.contrast + ": no row has " + contrast.column + "=" + (anyA ? contrast.b : contrast.a);
+    }
+    tables.ContrastHeader(table, contrast);
+    // [pair][stat]; Holm's adjustment runs over the pairs, statistic by statistic.
+    std::vector<std::vector<study::WelchContrast>> welch(pairs.size(), std::vector<study::WelchContrast>(stats.size()));
+    std::vector<std::vector<bool>> notApplicable(pairs.size(), std::vector<bool>(stats.size()));
+    std::vector<std::vector<std::optional<double>>> holm(stats.size());
+    for (size_t s = 0; s < stats.size(); ++s) {
+      std::vector<std::optional<double>> p(pairs.size());
+      for (size_t i = 0; i < pairs.size(); ++i) {
+        const Values none;
+        const Values& a = pairs[i].a ? values[*pairs[i].a][s] : none;
+        const Values& b = pairs[i].b ? values[*pairs[i].b][s] : none;
+        notApplicable[i][s] = a.notApplicable || b.notApplicable;
+        if (notApplicable[i][s]) continue;
+        welch[i][s] = study::Welch(a.present, b.present, o.level);
+        p[i] = welch[i][s].p;
+      }
+      holm[s] = study::HolmAdjusted(p);
+    }
+    for (size_t i = 0; i < pairs.size(); ++i) {
+      std::vector<std::string> row = pairs[i].key;
+      for (size_t s = 0; s < stats.size(); ++s) tables.ContrastCells(row, welch[i][s], holm[s][i], notApplicable[i][s]);
+      table.rows.push_back(std::move(row));
+    }
+  }
+  table.numeric.assign(keyNames.size(), false);
+  table.numeric.resize(table.header.size(), true);
   return std::nullopt;
 }
 
@@ -169,8 +365,10 @@ std::optional<std::string> SummarizeFile(const SummaryRequest& o, TextTable& tab
   if (!csv.Open(o.input)) return csv.error();
   const FileKind kind = KindOf(csv.header());
   if (kind == FileKind::SweepSummary) {
-    if (o.burnIn != 0) {
-      return "--burn-in applies to run files; a sweep's statistics take theirs from `sweep --burn-in`";
+    if (o.burnIn != 0 || !o.window.empty()) {
+      return std::string(o.burnIn != 0 ? "--burn-in" : "--window") +
+             " applies to run files; a sweep's statistics take their window from `sweep --burn-in` or "
+             "`sweep --window`";
     }
     // Checked as a summary's rows: known columns, each task once, settings as numbers.
     SummaryRowCheck check;
@@ -192,7 +390,16 @@ std::optional<std::string> SummarizeFile(const SummaryRequest& o, TextTable& tab
            "`vantorel-cli run` (without --per-group)";
   }
   if (o.burnIn < 0) return "--burn-in " + std::to_string(o.burnIn) + ": must be 0 or more";
-  study::RunStatistics statistics(o.burnIn);
+  std::optional<int64_t> end;
+  int64_t from = o.burnIn;
+  if (!o.window.empty()) {
+    if (o.burnIn != 0) return "--window and --burn-in: give one (--window FROM:TO starts at FROM)";
+    study::Window window;
+    if (auto error = study::ParseWindow(o.window, window)) return error;
+    from = window.from;
+    end = window.to;
+  }
+  study::RunStatistics statistics(from, end);
   const auto add = [&](const PopulationRow& row) { statistics.Add(row.run, row.generation, row.point, csv.line()); };
   if (auto problem = ReadPopulationRows(csv, add)) return problem;
   study::RunStatisticsTable runs;

@@ -2,7 +2,8 @@
 // The summary that `vantorel-cli summarize` writes, for any front end: the replicates of a
 // sweep summary (or the runs of a file of population rows) per combination of chosen
 // columns, with n, mean, standard deviation, standard error and a 95 % confidence interval
-// from Student's t for each statistic.
+// from Student's t for each statistic; or compact, one "mean [low, high]" per statistic
+// under its title; or contrasts between two values of a column (Welch, Holm).
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -18,6 +19,12 @@ struct SummaryRequest {
   std::vector<std::string> stats;  // empty: those of the usual statistics the file has
   int64_t burnIn = 0;              // run files: statistics over generations G and later
   std::string format = "csv";      // csv, markdown or latex: how numbers are written
+  std::vector<std::string> where;  // COLUMN=VALUE: the rows kept (RowFilter)
+  std::string contrast;            // COLUMN=A:B: the difference of means B - A per group, or empty
+  bool compact = false;            // markdown, latex: one "mean [low, high]" per statistic, titled
+  std::optional<int> digits;       // markdown, latex: significant digits, trailing zeros kept
+  std::string window;              // run files: FROM:TO, both included (instead of burnIn)
+  double level = 0.95;             // the intervals' coverage
 };
 
 // Summed up unless a request names others: the window's means and shares.

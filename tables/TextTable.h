@@ -21,6 +21,21 @@ struct TextTable {
 // the formats people read; empty without a value.
 std::string TableNumber(std::optional<double> value, TableFormat format);
 
+// `value` to `digits` significant digits with trailing zeros kept, so that a column reads
+// alike ("0.5100" beside "0.5833"): fixed-point from 0.0001 up, in exponent form below
+// that and beyond 1e15.
+std::string SignificantNumber(double value, int digits);
+
+// As TableNumber, but with `digits` (when given) applied by SignificantNumber in the
+// formats people read; CSV keeps every number in full.
+std::string TableNumber(std::optional<double> value, TableFormat format, std::optional<int> digits);
+
+// A cell for a figure that does not apply (a level of an institution that was off
+// throughout): "n/a" where people read it, empty in CSV.
+std::string NotApplicable(TableFormat format);
+
+// LaTeX comes as a booktabs tabular (\toprule, \midrule, \bottomrule) ready to \input
+// into a table environment of a document that loads the booktabs package.
 std::string FormatTable(const TextTable& table, TableFormat format);
 
 }  // namespace vantorel::cli

@@ -23,10 +23,12 @@ namespace {
 void PlanSweep(const std::vector<std::string>& modelGrid, const std::vector<std::string>& startingSwitches,
                const std::vector<std::string>& switchChanges, int64_t replicates, const std::string& seed,
                const std::string& rng, const std::string& spacing, int32_t jobs, const std::string& shard,
-               int64_t burnIn, const std::vector<std::string>& cases, study::SweepSetup& setup) {
+               int64_t burnIn, const std::string& window, const std::vector<std::string>& cases,
+               study::SweepSetup& setup) {
   study::SweepOptions options;
   options.cases = cases;
   options.burnIn = burnIn;
+  options.window = window;
   options.modelValues = modelGrid;
   if (startingSwitches.size() != kInstitutionCount) throw py::value_error("one on/off list per institution expected");
   for (const Institution i : kInstitutions) options.startingSwitches[Index(i)] = startingSwitches[Index(i)];
@@ -44,10 +46,11 @@ void PlanSweep(const std::vector<std::string>& modelGrid, const std::vector<std:
 py::dict Sweep(const std::vector<std::string>& modelGrid, const std::vector<std::string>& startingSwitches,
                const std::vector<std::string>& switchChanges, int64_t replicates, const std::string& seed,
                const std::string& rng, const std::string& spacing, int32_t jobs, const std::string& shard,
-               int64_t burnIn, const std::vector<std::string>& cases, const py::object& progress) {
+               int64_t burnIn, const std::string& window, const std::vector<std::string>& cases,
+               const py::object& progress) {
   study::SweepSetup setup;
-  PlanSweep(modelGrid, startingSwitches, switchChanges, replicates, seed, rng, spacing, jobs, shard, burnIn, cases,
-            setup);
+  PlanSweep(modelGrid, startingSwitches, switchChanges, replicates, seed, rng, spacing, jobs, shard, burnIn, window,
+            cases, setup);
   const int64_t tasks = setup.shard.Size(setup.grid.TaskCount());
   std::vector<std::string> rows(static_cast<size_t>(tasks));
   std::atomic<bool> stop{false};
@@ -96,19 +99,20 @@ py::dict Sweep(const std::vector<std::string>& modelGrid, const std::vector<std:
 }  // namespace
 
 void BindSweep(py::module_& module) {
-  module.def("sweep", &Sweep, py::arg("model_grid"), py::arg("starting_switches"), py::arg("switch_changes"), py::arg("replicates"),
-             py::arg("seed"), py::arg("rng"), py::arg("spacing"), py::arg("jobs"), py::arg("shard"), py::arg("burn_in"),
-             py::arg("cases"), py::arg("progress"),
+  module.def("sweep", &Sweep, py::arg("model_grid"), py::arg("starting_switches"), py::arg("switch_changes"),
+             py::arg("replicates"), py::arg("seed"), py::arg("rng"), py::arg("spacing"), py::arg("jobs"),
+             py::arg("shard"), py::arg("burn_in"), py::arg("window"), py::arg("cases"), py::arg("progress"),
              "The tasks of `vantorel-cli sweep` from the texts of its options: the header and the rows in task "
              "order, with what the runner warns about.");
   module.def(
       "sweep_task_count",
       [](const std::vector<std::string>& modelGrid, const std::vector<std::string>& startingSwitches,
          const std::vector<std::string>& switchChanges, int64_t replicates, const std::string& seed,
-         const std::string& rng, const std::string& spacing, int64_t burnIn, const std::vector<std::string>& cases) {
+         const std::string& rng, const std::string& spacing, int64_t burnIn, const std::string& window,
+         const std::vector<std::string>& cases) {
         study::SweepSetup setup;
-        PlanSweep(modelGrid, startingSwitches, switchChanges, replicates, seed, rng, spacing, 1, "1/1", burnIn, cases,
-                  setup);
+        PlanSweep(modelGrid, startingSwitches, switchChanges, replicates, seed, rng, spacing, 1, "1/1", burnIn, window,
+                  cases, setup);
         return setup.grid.TaskCount();
       },
       "The number of tasks of a sweep, planned and checked as `sweep` plans them.");

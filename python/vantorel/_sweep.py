@@ -10,7 +10,7 @@ from . import _core, _options, _record
 _GRID_NAMES = [name for name, _flag, _default, _whole in _options.MODEL_OPTIONS] + _options.INSTITUTION_NAMES
 _SIGNATURE = _options.keyword_signature(
     [("replicates", 10), ("seed", 1), ("rng", "philox"), ("stream_spacing", None), ("jobs", None),
-     ("shard", "1/1"), ("switches", ()), ("burn_in", 0), ("cases", ()), ("progress", True), ("client", None)]
+     ("shard", "1/1"), ("switches", ()), ("burn_in", 0), ("window", None), ("cases", ()), ("progress", True), ("client", None)]
     + _options.MODEL_DEFAULTS + _options.BOX_DEFAULTS)
 
 # The summary's columns: (kind, may be empty) by name.
@@ -37,7 +37,9 @@ def sweep(grid=None, **options):
             _options.whole_number(values["replicates"], "--replicates", 1, _core.max_tasks()),
             _options.number_text(values["seed"]), str(values["rng"]),
             "" if spacing is None else _options.number_text(spacing))
-    rest = (_options.whole_number(values["burn_in"], "--burn-in", 0), [_case_text(case) for case in values["cases"]])
+    rest = (_options.whole_number(values["burn_in"], "--burn-in", 0),
+            "" if values["window"] is None else _window_text(values["window"]),
+            [_case_text(case) for case in values["cases"]])
     client = values["client"]
     with _Progress(values["progress"]) as progress:
         if client is None:
@@ -54,6 +56,14 @@ def sweep(grid=None, **options):
     settings["grid"] = {name: texts[name] for name in grid}
     frame.attrs["record"] = _record.make("sweep", settings)
     return frame
+
+
+def _window_text(window):
+    """--window FROM:TO from "FROM:TO" or a pair (FROM, TO)."""
+    if isinstance(window, str):
+        return window
+    first, last = window
+    return f"{_options.whole_number(first, '--window')}:{_options.whole_number(last, '--window')}"
 
 
 def _shard_rows(plan, rest, shard):

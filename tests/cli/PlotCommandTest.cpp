@@ -158,6 +158,16 @@ TEST(PlotSweep, TextColumnsSplitLinesAndPanels) {
   EXPECT_NEAR(std::stod(f[4]), 0.1, 1e-12);
   EXPECT_NEAR(std::stod(f[6]), 0.7 - 12.706204736 * 0.1, 1e-8);  // t(0.975, 1) for two replicates
   EXPECT_EQ(rows[8].substr(0, 12), "on,on,0.1,0.");
+
+  // --where keeps the rows of one panel: the same points, the other panel gone.
+  const CliResult kept =
+      RunCli({"plot", summary, "--output", picture, "--stat", "mean_altruist_share", "--param", "migration", "--by",
+              "tax", "--where", "segmentation=off", "--interval", "ci", "--table", table});
+  ASSERT_EQ(kept.exitCode, 0) << kept.err;
+  const auto keptRows = Lines(ReadFile(table));
+  ASSERT_EQ(keptRows.size(), 5u);
+  EXPECT_EQ(keptRows[0], "tax,migration,mean,std_error,rows,ci_low,ci_high");
+  for (size_t i = 1; i < keptRows.size(); ++i) EXPECT_EQ(keptRows[i], rows[i].substr(4)) << i;
 }
 
 TEST(PlotSweep, RefusesWhatWouldMislead) {
@@ -174,6 +184,9 @@ TEST(PlotSweep, RefusesWhatWouldMislead) {
   };
   const std::vector<Case> cases = {
       {{"--stat", "mean_altruist_share", "--param", "migration", "--by", "tax"}, "--facet segmentation"},
+      {{"--stat", "mean_altruist_share", "--param", "migration", "--by", "tax"}, "--where segmentation=VALUE"},
+      {{"--stat", "mean_altruist_share", "--param", "migration", "--by", "tax", "--where", "segmentation=maybe"},
+       "no row is kept by --where segmentation=maybe"},
       {{"--stat", "mean_altruist_share", "--param", "migration"}, "segmentation, tax"},
       {{"--stat", "mean_altruist_share", "--param", "tax", "--by", "segmentation", "--facet", "migration"},
        "not a number"},

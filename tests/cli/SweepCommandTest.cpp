@@ -210,6 +210,31 @@ TEST(SweepCommand, BurnInWindowsTheStatisticsAndPerGroupTrajectoriesAreRunsRows)
   EXPECT_NE(alone.err.find("--trajectories"), std::string::npos) << alone.err;
 }
 
+// A window with an end leaves the generations after it out; it is part of the experiment.
+TEST(SweepCommand, AWindowEndsTheStatisticsWhereItSays) {
+  const std::string dir = ScratchPath("window-end-trajectories");
+  const std::string out = ScratchPath("window-end.csv");
+  const Args grid{"sweep", "--agents",   "40",   "--groups",     "4", "--generations", "60",    "--initial-altruists",
+                  "0.5",   "--mutation", "0.05", "--replicates", "2", "--window",      "20:44", "--jobs",
+                  "1"};
+  const CliResult sweep = RunCli(With(grid, {"--trajectories", dir, "--output", out}));
+  ASSERT_EQ(sweep.exitCode, 0) << sweep.err;
+  const auto lines = Lines(ReadFile(out));
+  ASSERT_EQ(lines.size(), 3u);
+  for (size_t i = 1; i < lines.size(); ++i) {
+    auto task = Named(lines[0], lines[i]);
+    std::vector<std::string> rows;  // the header and generations up to 44
+    for (const std::string& row : Lines(ReadFile(dir + "/task-" + task["task"] + ".csv"))) {
+      if (rows.empty() || std::stoi(Fields(row)[1]) <= 44) rows.push_back(row);
+    }
+    const Window w = FromRows(rows, 20);
+    ASSERT_EQ(w.n, 25);
+    EXPECT_EQ(task["mean_altruist_share"], FormatDouble(static_cast<double>(w.sum / 25))) << i;
+    EXPECT_EQ(task["altruist_episodes"], std::to_string(w.episodes));
+  }
+  EXPECT_NE(ReadFile(out + ".toml").find("window = \"20:44\""), std::string::npos) << ReadFile(out + ".toml");
+}
+
 TEST(SweepCommand, NoGenerationsLeaveTheMeansEmpty) {
   const CliResult r = RunCli(Sweep({"--generations", "0", "--replicates", "1"}));
   ASSERT_EQ(r.exitCode, 0) << r.err;
@@ -276,6 +301,36 @@ TEST(SweepCommand, ResumeCompletesACutOutputToTheUninterruptedResult) {
   const CliResult again = RunCli(args);
   EXPECT_EQ(again.exitCode, 0);
   EXPECT_NE(again.err.find("8 of 8 tasks"), std::string::npos) << again.err;
+}
+
+// Rows are appended as tasks finish; the finished file is in task order, so that reruns
+// with other --jobs, or resumed after an interruption, are the same bytes.
+TEST(SweepCommand, TheFinishedFileIsInTaskOrderWhateverJobsOrResumption) {
+  const Args grid{"--war", "0.1,0.5", "--migration", "0,0.3", "--replicates", "3"};
+  const auto sweep = [&](const std::string& path, const std::string& jobs, const Args& more = {}) {
+    Args args = With(Sweep(grid), {"--jobs", jobs, "--output", path});
+    args.insert(args.end(), more.begin(), more.end());
+    const CliResult r = RunCli(args);
+    EXPECT_EQ(r.exitCode, 0) << r.err;
+    return ReadFile(path);
+  };
+  const std::string one = sweep(ScratchPath("order-1.csv"), "1");
+  EXPECT_EQ(Lines(one).size(), 1u + 12);
+  EXPECT_EQ(sweep(ScratchPath("order-2.csv"), "2"), one);
+
+  // Interrupted after some tasks that finished out of order: the resumed file is sorted.
+  const std::string resumed = ScratchPath("order-resumed.csv");
+  const auto lines = Lines(one);
+  WriteFile(resumed, lines[0] + "\n" + lines[7] + "\n" + lines[2] + "\n" + lines[5] + "\n");
+  WriteFile(resumed + ".toml", ReadFile(ScratchPath("order-1.csv") + ".toml"));
+  EXPECT_EQ(sweep(resumed, "2", {"--resume"}), one);
+
+  // A rerun from the record, with another number of jobs: cmp-equal.
+  const std::string again = ScratchPath("order-again.csv");
+  const CliResult rerun =
+      RunCli({"sweep", "--config", ScratchPath("order-1.csv") + ".toml", "--output", again, "--jobs", "2"});
+  ASSERT_EQ(rerun.exitCode, 0) << rerun.err;
+  EXPECT_EQ(ReadFile(again), one);
 }
 
 TEST(SweepCommand, ResumeRefusesAFileOfAnotherSweep) {
@@ -360,6 +415,11 @@ TEST(SweepCommand, BadGridsAreRefusedBeforeAnythingRuns) {
       {{"--every", "0"}, "--every"},
       {{"--burn-in", "30"}, "--burn-in 30"},  // generations 0 to 29
       {{"--generations", "100,20", "--burn-in", "25"}, "--burn-in 25"},
+      {{"--window", "10:30"}, "--window 10:30: TO lies beyond"},  // generations 0 to 29
+      {{"--generations", "100,20", "--window", "5:20"}, "--window 5:20"},
+      {{"--window", "20:10"}, "FROM must come before TO"},
+      {{"--window", "10"}, "FROM:TO"},
+      {{"--window", "5:20", "--burn-in", "5"}, "give one"},
       {{"--burn-in", "-1"}, "--burn-in"},
       // A case's generations count, not the --generations that it overrides.
       {{"--case", "generations=100", "--burn-in", "200"}, "--burn-in 200"},

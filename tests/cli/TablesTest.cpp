@@ -1,5 +1,6 @@
 // The pieces under summarize and plot that need no Qt: the CSV reader, the trajectory
-// rows read by column name, the per-pixel reduction of long series and the heat map's grid.
+// rows read by column name, the per-pixel reduction of long series and the heat map's grid,
+// numbers to a chosen number of digits and Holm's adjustment.
 #include <algorithm>
 #include <cmath>
 #include <fstream>
@@ -13,7 +14,9 @@
 #include "GroupHeatMap.h"
 #include "SeriesReducer.h"
 #include "CsvReader.h"
+#include "TextTable.h"
 #include "TrajectoryRows.h"
+#include "Contrast.h"
 
 namespace vantorel::cli {
 namespace {
@@ -199,6 +202,34 @@ TEST(GroupGrid, CellsAreMeansOverTheirSlice) {
   EXPECT_EQ(grid.Cell(2, 0), 8.5);
   EXPECT_EQ(grid.Cell(1, 2), 1.0);
   EXPECT_FALSE(grid.Cell(1, 1)) << "group 1 had no rows";
+}
+
+TEST(SignificantNumber, KeepsTrailingZerosSoThatAColumnReadsAlike) {
+  struct Case {
+    double value;
+    int digits;
+    const char* text;
+  };
+  const Case cases[] = {
+      {0.51, 4, "0.5100"},      {0.58333333, 4, "0.5833"}, {0.029550479, 4, "0.02955"},
+      {-0.10519, 4, "-0.1052"}, {2750.5, 4, "2750"},       {123456.7, 3, "123457"},
+      {0, 3, "0.00"},           {0.99996, 4, "1.000"},     {-0.00001, 2, "-1.0e-05"},
+      {-0.0004, 1, "-0.0004"},  {-0.00004, 1, "-4e-05"},   {1e16, 3, "1.00e+16"},
+      {0.5, 1, "0.5"},          {-0.04, 1, "-0.04"},
+  };
+  for (const Case& c : cases) EXPECT_EQ(SignificantNumber(c.value, c.digits), c.text) << c.value;
+}
+
+TEST(HolmAdjusted, StepsDownOverThePValuesPresent) {
+  // Sorted 0.01, 0.02, 0.04 against 3, 2, 1 tests: 0.03, 0.04, 0.04 (kept monotone).
+  const std::vector<std::optional<double>> p{0.04, std::nullopt, 0.01, 0.02};
+  const auto holm = study::HolmAdjusted(p);
+  ASSERT_EQ(holm.size(), 4u);
+  EXPECT_DOUBLE_EQ(*holm[0], 0.04);
+  EXPECT_FALSE(holm[1]);
+  EXPECT_DOUBLE_EQ(*holm[2], 0.03);
+  EXPECT_DOUBLE_EQ(*holm[3], 0.04);
+  EXPECT_DOUBLE_EQ(*study::HolmAdjusted({0.6, 0.7})[0], 1.0);  // capped at 1
 }
 
 }  // namespace

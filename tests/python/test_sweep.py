@@ -22,6 +22,7 @@ CASES = [
                  id="shard-and-spacing"),
     pytest.param("--generations 0 --replicates 2", id="no-generations"),
     pytest.param("--generations 120 --burn-in 60 --replicates 2 --initial-altruists 0.5", id="burn-in"),
+    pytest.param("--generations 120 --window 30:90 --replicates 2 --initial-altruists 0.5", id="window"),
 ]
 
 
@@ -36,7 +37,7 @@ def as_python_grid(kwargs):
             grid[name] = [item if item in ("on", "off") else (int(item) if item.isdigit() else float(item))
                           for item in items]
             del kwargs[name]
-        elif isinstance(text, str) and ":" in text and name not in ("switches", "shard"):
+        elif isinstance(text, str) and ":" in text and name not in ("switches", "shard", "window"):
             grid[name] = text
             del kwargs[name]
     return grid, kwargs
