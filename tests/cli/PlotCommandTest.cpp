@@ -162,7 +162,7 @@ TEST(PlotSweep, TextColumnsSplitLinesAndPanels) {
   // --where keeps the rows of one panel: the same points, the other panel gone.
   const CliResult kept =
       RunCli({"plot", summary, "--output", picture, "--stat", "mean_altruist_share", "--param", "migration", "--by",
-              "tax", "--where", "segmentation=off", "--interval", "ci", "--table", table});
+              "tax", "--where", "segmentation=off", "--interval", "ci", "--table", table, "--force"});
   ASSERT_EQ(kept.exitCode, 0) << kept.err;
   const auto keptRows = Lines(ReadFile(table));
   ASSERT_EQ(keptRows.size(), 5u);
