@@ -60,12 +60,13 @@ CLI::App* AddRunCommand(CLI::App& app, study::RunOptions& options) {
 int ExecuteRun(const study::RunOptions& options) {
   study::RunSetup setup;
   if (auto error = study::PrepareRun(Request(options), setup)) return Refuse(*error);
+  // Before the staged output exists, so that a signal never leaves it behind.
+  InstallInterruptHandler();
   study::RunOutput output;
   std::FILE* stream = nullptr;
   if (auto error = study::OpenRunOutput(options, output, stream)) return Refuse(*error);
   study::Provenance provenance = study::StartProvenance(options.runs);
 
-  InstallInterruptHandler();
   study::RowWriter out(stream);
   out.buffer() += options.perGroup ? kPerGroupHeader : kPopulationHeader;
   Progress progress(static_cast<int64_t>(options.runs) * setup.params.generations, "generations");

@@ -182,6 +182,9 @@ int ExecuteSweep(const SweepOptions& options) {
     return 1;
   }
 
+  // From the record's first writing on, a signal ends the sweep through its record, never
+  // by the default action that would leave it "running".
+  InstallInterruptHandler();
   // The record first: a sweep whose record cannot be written has not touched its output.
   study::SweepRecordKeeper record(options, std::move(experiment), shardTasks, setup.grid.TaskCount());
   if (!Record(record, existing.doneCount, "running", false)) return 1;
@@ -194,7 +197,6 @@ int ExecuteSweep(const SweepOptions& options) {
     Tell("resuming: " + std::to_string(existing.doneCount) + " of " + std::to_string(shardTasks) +
          " tasks are already in " + options.output);
   }
-  InstallInterruptHandler();
   Progress progress(toRun, "tasks");
   study::WorkWatch watch;
   watch.interrupted = InterruptRequested;
