@@ -1,33 +1,38 @@
 #include "PlotCommand.h"
 
 #include <QPainter>
+#include <cmath>
 
 #include <CLI/CLI.hpp>
 
 #include "Arguments.h"
+#include "ChartRender.h"
+#include "ColumnKinds.h"
+#include "GroupHeatMap.h"
+#include "GroupLines.h"
+#include "HeatMapRender.h"
 #include "Messages.h"
 #include "NumberFormat.h"
-#include "ChartRender.h"
-#include "GroupHeatMap.h"
-#include "HeatMapRender.h"
 #include "PictureFile.h"
+#include "PictureText.h"
 #include "RunPictures.h"
-#include "SweepPoints.h"
 #include "StagedFiles.h"
+#include "SweepPoints.h"
 #include "TextTable.h"
 #include "TrajectoryRows.h"
 
 namespace vantorel::cli {
 namespace {
 
-// The plotted points as CSV: [facet,][by,]param,mean,std_error,rows, and the interval's
+// The plotted points as CSV: [facet,][by...,]param,mean,std_error,rows, and the interval's
 // ends when the band is the confidence interval.
-std::string SweepTable(const std::vector<SweepFacet>& facets, const PlotOptions& o, Interval interval) {
+std::string SweepTable(const std::vector<SweepFacet>& facets, const SweepPlotRequest& request, Interval interval) {
+  const std::vector<std::string> by = LineColumns(request);
   TextTable table;
-  if (!o.facet.empty()) table.header.push_back(o.facet);
-  if (!o.by.empty()) table.header.push_back(o.by);
+  if (!request.facet.empty()) table.header.push_back(request.facet);
+  table.header.insert(table.header.end(), by.begin(), by.end());
+  table.header.push_back(request.param);
   for (const char* name : {"mean", "std_error", "rows"}) table.header.push_back(name);
-  table.header.insert(table.header.end() - 3, o.param);
   if (interval == Interval::Confidence95) {
     table.header.push_back("ci_low");
     table.header.push_back("ci_high");
@@ -36,8 +41,8 @@ std::string SweepTable(const std::vector<SweepFacet>& facets, const PlotOptions&
     for (const SweepLine& l : f.lines) {
       for (const SweepPoint& p : l.points) {
         std::vector<std::string> row;
-        if (!o.facet.empty()) row.push_back(f.facet);
-        if (!o.by.empty()) row.push_back(l.by);
+        if (!request.facet.empty()) row.push_back(f.facet);
+        row.insert(row.end(), l.by.begin(), l.by.end());
         row.push_back(FormatDouble(p.x));
         row.push_back(TableNumber(p.summary.mean, TableFormat::Csv));
         row.push_back(TableNumber(p.summary.se, TableFormat::Csv));
@@ -55,11 +60,11 @@ std::string SweepTable(const std::vector<SweepFacet>& facets, const PlotOptions&
 
 // Paints with `paint` (which may refuse), then writes the picture and the table
 // together: neither replaces an existing file unless both are complete.
-int Write(const PlotOptions& o, StagedFiles& files,
+int Write(const PlotOptions& o, PictureSize size, StagedFiles& files,
           const std::function<std::optional<std::string>(QPainter&)>& paint, const std::string& table) {
   std::optional<std::string> refused;
   const std::optional<std::string> picture =
-      EncodePicture(o.output, {o.width, o.height}, [&](QPainter& painter) { refused = paint(painter); });
+      EncodePicture(o.output, size, [&](QPainter& painter) { refused = paint(painter); });
   if (refused) return Refuse(*refused);
   if (!files.MayReplace()) return Refuse(files.error());
   if (!picture) return Refuse("--output " + o.output + ": the picture could not be drawn");
@@ -77,17 +82,22 @@ std::optional<std::string> OnlyFor(const PlotOptions& o, FileKind kind) {
     bool allowed;
   };
   const bool sweep = kind == FileKind::SweepSummary;
+  const bool perGroup = kind == FileKind::PerGroup;
   const Option options[] = {
       {"--stat", !o.stat.empty(), sweep},
       {"--param", !o.param.empty(), sweep},
       {"--by", !o.by.empty(), sweep},
       {"--facet", !o.facet.empty(), sweep},
       {"--where", !o.where.empty(), sweep},
+      {"--case", !o.cases.empty(), sweep},
       {"--table", !o.table.empty(), sweep},
       {"--interval", o.interval != "se", sweep},
       {"--runs", !o.runs.empty(), !sweep},
-      {"--layout", o.layout != "panels", kind == FileKind::Population},
-      {"--column", o.column != "altruist_share", kind == FileKind::PerGroup},
+      {"--layout", !o.layout.empty(), !sweep},
+      {"--column", o.column != "altruist_share", perGroup},
+      {"--from", o.from.has_value(), perGroup},
+      {"--to", o.to.has_value(), perGroup},
+      {"--range", !o.range.empty(), perGroup},
   };
   for (const Option& option : options) {
     if (!option.given || option.allowed) continue;
@@ -95,24 +105,69 @@ std::optional<std::string> OnlyFor(const PlotOptions& o, FileKind kind) {
            (sweep                          ? "a sweep summary"
             : kind == FileKind::Population ? "population rows"
                                            : "per-group rows") +
-           " (--stat, --param, --by, --facet, --where, --interval and --table are for sweep summaries, --runs for run "
-           "files, --layout for population rows, --column for per-group rows)";
+           " (--stat, --param, --by, --facet, --where, --case, --interval and --table are for sweep summaries, "
+           "--runs and --layout for run files, --column, --from, --to and --range for per-group rows)";
   }
   return std::nullopt;
 }
 
-int PlotSweepSummary(const PlotOptions& o, CsvReader& csv, StagedFiles& files) {
+// The picture's size: --size on paper at --dpi, or --width and --height in pixels.
+std::optional<std::string> ReadSize(const PlotOptions& o, PictureSize& size) {
+  size.fontPoints = o.fontSize;
+  if (!(o.fontSize >= 4 && o.fontSize <= 72)) return "--font-size " + FormatDouble(o.fontSize) + ": must be from 4 to 72";
+  size.dpi = o.dpi.value_or(o.size.empty() ? 96 : 300);
+  if (!(size.dpi >= 50 && size.dpi <= 2400)) return "--dpi " + FormatDouble(size.dpi) + ": must be from 50 to 2400";
+  if (o.size.empty()) {
+    size.width = o.width.value_or(1200);
+    size.height = o.height.value_or(700);
+    if (size.width < 100 || size.width > 20000) {
+      return "--width " + std::to_string(size.width) + ": must be from 100 to 20000";
+    }
+    if (size.height < 100 || size.height > 20000) {
+      return "--height " + std::to_string(size.height) + ": must be from 100 to 20000";
+    }
+    return std::nullopt;
+  }
+  if (o.width || o.height) return "--size and --width/--height: give one (--size WxH with mm, cm or in)";
+  const std::string& text = o.size;
+  const std::string bad = "--size " + text + ": must be WIDTHxHEIGHT with a unit, e.g. 85x60mm, 17x10cm or 3.5x2.5in";
+  double perInch = 0;
+  size_t unit = text.size();
+  for (const auto& [suffix, inch] : {std::pair<const char*, double>{"mm", 25.4}, {"cm", 2.54}, {"in", 1.0}}) {
+    const std::string s(suffix);
+    if (text.size() > s.size() && text.compare(text.size() - s.size(), s.size(), s) == 0) {
+      perInch = inch;
+      unit = text.size() - s.size();
+    }
+  }
+  const size_t x = text.find('x');
+  double w = 0, h = 0;
+  if (perInch == 0 || x == std::string::npos || !ParseNumber(text.substr(0, x), w) ||
+      !ParseNumber(text.substr(x + 1, unit - x - 1), h) || !(w > 0) || !(h > 0)) {
+    return bad;
+  }
+  const double width = std::round(w / perInch * size.dpi), height = std::round(h / perInch * size.dpi);
+  if (width < 100 || width > 20000 || height < 100 || height > 20000) {
+    return "--size " + text + " at --dpi " + FormatDouble(size.dpi) + " is " + FormatDouble(width) + " x " +
+           FormatDouble(height) + " pixels: each side must be from 100 to 20000";
+  }
+  size.width = static_cast<int>(width);
+  size.height = static_cast<int>(height);
+  size.onPaper = true;
+  return std::nullopt;
+}
+
+int PlotSweepSummary(const PlotOptions& o, PictureSize size, PictureText text, CsvReader& csv, StagedFiles& files) {
   if (o.stat.empty() || o.param.empty()) return Refuse(o.input + ": a sweep summary needs --stat and --param");
-  SweepPicture picture{{o.stat, o.param, o.by, o.facet, o.where},
-                       o.interval == "ci" ? Interval::Confidence95 : Interval::StandardError};
+  SweepPicture picture{{o.stat, o.param, o.by, o.facet, o.where, o.cases},
+                       o.interval == "ci" ? Interval::Confidence95 : Interval::StandardError,
+                       std::move(text)};
+  picture.text.window = RecordedWindow(o.input);
   std::vector<SweepFacet> facets;
   if (auto error = ReadSweepPoints(csv, picture.request, facets)) return Refuse(*error);
   return Write(
-      o, files,
-      [&](QPainter& painter) {
-        return PaintSweep(painter, facets, picture, {o.width, o.height});
-      },
-      SweepTable(facets, o, picture.interval));
+      o, size, files, [&](QPainter& painter) { return PaintSweep(painter, facets, picture, size); },
+      SweepTable(facets, picture.request, picture.interval));
 }
 
 }  // namespace
@@ -121,30 +176,60 @@ CLI::App* AddPlotCommand(CLI::App& app, PlotOptions& o) {
   CLI::App* plot = app.add_subcommand("plot", "Draw a run's trajectories, a sweep summary or a per-group file");
   plot->footer(
       "Population rows (`run`): the three series against the generation. A sweep summary: the mean of\n"
-      "--stat at each value of --param, with a band, one line per value of --by and one panel per value of\n"
-      "--facet (text columns such as tax included); columns that vary otherwise are refused, not pooled.\n"
-      "Per-group rows (`run --per-group`): a heat map of groups by generations. PNG or SVG by --output's\n"
-      "extension; long runs are reduced to what each pixel column shows.");
+      "--stat at each value of --param, with a band, one line per combination of the --by columns' values\n"
+      "(or per --case) and one panel per value of --facet; columns that vary otherwise are refused, not\n"
+      "pooled. Per-group rows (`run --per-group`): a heat map of groups by generations, or a small panel\n"
+      "per group (--layout lines). Axes and legends are titled from the columns' descriptions; PNG, SVG or\n"
+      "PDF by --output's extension; long runs are reduced to what each pixel column shows.");
   plot->add_option("input", o.input, "CSV written by `run` (with or without --per-group) or by `sweep`")->required();
-  plot->add_option("--output", o.output, "picture to write; .png or .svg")->required()->type_name("FILE");
-  plot->add_option("--width", o.width, "width in pixels")
-      ->transform(WholeNumber("--width", 100, 20000))
-      ->capture_default_str();
-  plot->add_option("--height", o.height, "height in pixels")
-      ->transform(WholeNumber("--height", 100, 20000))
-      ->capture_default_str();
+  plot->add_option("--output", o.output, "picture to write; .png, .svg or .pdf")->required()->type_name("FILE");
+  plot->add_option("--width", o.width, "width in pixels (default 1200)")->transform(WholeNumber("--width", 100, 20000));
+  plot->add_option("--height", o.height, "height in pixels (default 700)")
+      ->transform(WholeNumber("--height", 100, 20000));
+  plot->add_option("--size", o.size, "size on paper instead of --width and --height, e.g. 85x60mm, 17x10cm, 3.5x2.5in")
+      ->type_name("WxH");
+  plot->add_option("--dpi", o.dpi, "pixels per inch (default: 300 with --size, else 96)")->type_name("N");
+  plot->add_option("--font-size", o.fontSize, "size of the text in points")->type_name("PT")->capture_default_str();
+  plot->add_option("--title", o.title, "a title over the picture (default: none)")->type_name("TEXT");
+  plot->add_option("--xlabel", o.xLabel, "the x axis's title (default: from the column's description)")
+      ->type_name("TEXT");
+  plot->add_option("--ylabel", o.yLabel, "the y axis's title (default: from the column's description)")
+      ->type_name("TEXT");
+  plot->add_option("--legend-title", o.legendTitle, "a title leading the legend")->type_name("TEXT");
+  plot->add_option("--label", o.labels,
+                   "how a value is named in legends and panel titles, e.g. tax=on:\"with tax\" or run=1:\"seed 1\" "
+                   "(repeatable)")
+      ->type_name("COLUMN=VALUE:TEXT")
+      ->allow_extra_args(false);
   plot->add_option("--layout", o.layout,
-                   "population rows: a panel per run, runs overlaid (a colour per run), or a panel per series")
-      ->check(CLI::IsMember({"panels", "overlay", "series"}))
-      ->capture_default_str();
+                   "population rows: a panel per run (panels), runs overlaid (overlay) or a panel per series "
+                   "(series); per-group rows: a heat map (heatmap) or a small panel per group (lines)")
+      ->check(CLI::IsMember({"panels", "overlay", "series", "heatmap", "lines"}));
   plot->add_option("--runs", o.runs, "run files: the runs to draw, e.g. 1,3-5 (default: all)")->type_name("LIST");
   plot->add_option("--column", o.column, "per-group rows: " + GroupColumnNames())->capture_default_str();
+  plot->add_option("--from", o.from, "per-group rows: the first generation to draw")
+      ->type_name("G")
+      ->transform(WholeNumber("--from", 0, INT32_MAX));
+  plot->add_option("--to", o.to, "per-group rows: the last generation to draw")
+      ->type_name("G")
+      ->transform(WholeNumber("--to", 0, INT32_MAX));
+  plot->add_option("--range", o.range,
+                   "per-group heat maps: the colour scale's values, auto (the data's) or LOW:HIGH (default: 0:1 "
+                   "for shares and levels, the data's for others)")
+      ->type_name("auto|LOW:HIGH");
   plot->add_option("--stat", o.stat, "sweep summary: the statistic column to plot")->type_name("COLUMN");
   plot->add_option("--param", o.param, "sweep summary: the swept column on the x axis")->type_name("COLUMN");
-  plot->add_option("--by", o.by, "sweep summary: one line per value of this column")->type_name("COLUMN");
+  plot->add_option("--by", o.by, "sweep summary: one line per combination of these columns' values (comma list)")
+      ->type_name("COLUMN")
+      ->delimiter(',');
   plot->add_option("--facet", o.facet, "sweep summary: one panel per value of this column")->type_name("COLUMN");
   plot->add_option("--where", o.where, "sweep summary: keep only the rows with this value (repeatable)")
       ->type_name("COLUMN=VALUE")
+      ->allow_extra_args(false);
+  plot->add_option("--case", o.cases,
+                   "sweep summary: a named set of rows, e.g. both:segmentation=on,tax=on (repeatable): one line "
+                   "per case, named in the legend; rows in no case are left out")
+      ->type_name("NAME:COLUMN=VALUE,...")
       ->allow_extra_args(false);
   plot->add_option("--interval", o.interval,
                    "sweep summary: the band, ± 1 standard error or a 95 % confidence interval")
@@ -156,11 +241,12 @@ CLI::App* AddPlotCommand(CLI::App& app, PlotOptions& o) {
 }
 
 int ExecutePlot(const PlotOptions& o) {
-  if (!HasPictureExtension(o.output)) return Refuse("--output " + o.output + ": must end in .png or .svg");
-  if (o.width < 100 || o.width > 20000)
-    return Refuse("--width " + std::to_string(o.width) + ": must be from 100 to 20000");
-  if (o.height < 100 || o.height > 20000) {
-    return Refuse("--height " + std::to_string(o.height) + ": must be from 100 to 20000");
+  if (!HasPictureExtension(o.output)) return Refuse("--output " + o.output + ": must end in .png, .svg or .pdf");
+  PictureSize size;
+  if (auto error = ReadSize(o, size)) return Refuse(*error);
+  PictureText text{o.title, o.xLabel, o.yLabel, o.legendTitle, {}, {}};
+  for (const std::string& label : o.labels) {
+    if (auto error = text.AddLabel(label)) return Refuse(*error);
   }
   // Before anything is read: the picture and the table are neither the input, nor each
   // other, nor a folder, and no other writer has them. (An existing one is replaced only
@@ -178,24 +264,48 @@ int ExecutePlot(const PlotOptions& o) {
                   "or a summary written by `vantorel-cli sweep`");
   }
   if (auto error = OnlyFor(o, kind)) return Refuse(*error);
-  if (kind == FileKind::SweepSummary) return PlotSweepSummary(o, csv, files);
+  if (kind == FileKind::SweepSummary) return PlotSweepSummary(o, size, std::move(text), csv, files);
+  const bool groupLayout = o.layout == "heatmap" || o.layout == "lines";
+  if (!o.layout.empty() && groupLayout != (kind == FileKind::PerGroup)) {
+    return Refuse("--layout " + o.layout + " does not apply to " +
+                  (kind == FileKind::PerGroup ? "per-group rows (heatmap or lines)"
+                                              : "population rows (panels, overlay or series)"));
+  }
   RunSelection selection;
   if (auto error = RunSelection::Parse(o.runs, selection)) return Refuse(*error);
   // Twice the picture's width in slices: every pixel column gets at least one.
-  const int slices = 2 * o.width;
+  const int slices = 2 * size.width;
   if (kind == FileKind::PerGroup) {
     const std::optional<GroupColumn> column = ParseGroupColumn(o.column);
     if (!column) return Refuse("--column " + o.column + ": must be " + GroupColumnNames());
+    GenerationWindow window;
+    if (auto error = MakeGenerationWindow(o.from, o.to, window)) return Refuse(*error);
+    if (o.layout == "lines") {
+      if (!o.range.empty()) return Refuse("--range is for heat maps; --layout lines draws the values on an axis");
+      std::vector<GroupSeries> groups;
+      if (auto error = ReadGroupSeries(csv, selection, *column, slices, window, groups)) return Refuse(*error);
+      return Write(
+          o, size, files,
+          [&](QPainter& painter) {
+            return PaintGroupLines(painter, groups, column->barTitle, column->share, size, text);
+          },
+          {});
+    }
+    ColourRange range;
+    if (auto error = ParseColourRange(o.range, range)) return Refuse(*error);
     std::vector<GroupGrid> grids;
-    if (auto error = ReadGroupGrids(csv, selection, *column, slices, grids)) return Refuse(*error);
-    return Write(o, files, [&](QPainter& painter) { return PaintHeatMaps(painter, grids, *column, {o.width, o.height}); }, {});
+    if (auto error = ReadGroupGrids(csv, selection, *column, slices, window, grids)) return Refuse(*error);
+    return Write(
+        o, size, files,
+        [&](QPainter& painter) { return PaintHeatMaps(painter, grids, *column, size, range, o.title); }, {});
   }
   std::vector<ReducedRun> runs;
   if (auto error = ReadRuns(csv, selection, slices, runs)) return Refuse(*error);
   const RunLayout layout = o.layout == "overlay"  ? RunLayout::Overlay
                            : o.layout == "series" ? RunLayout::Series
                                                   : RunLayout::Panels;
-  return Write(o, files, [&](QPainter& painter) { return PaintRuns(painter, runs, layout, {o.width, o.height}); }, {});
+  return Write(
+      o, size, files, [&](QPainter& painter) { return PaintRuns(painter, runs, layout, size, text); }, {});
 }
 
 }  // namespace vantorel::cli

@@ -46,9 +46,14 @@ CLI::App* AddSummarizeCommand(CLI::App& app, SummarizeOptions& o) {
                   "keep only the rows with this value (repeatable; one column's values are alternatives)")
       ->type_name("COLUMN=VALUE")
       ->allow_extra_args(false);
+  cmd->add_option("--case", o.cases,
+                  "a named set of rows, e.g. both:segmentation=on,tax=on (repeatable): one output row per case, "
+                  "in the order given; rows in no case are left out")
+      ->type_name("NAME:COLUMN=VALUE,...")
+      ->allow_extra_args(false);
   cmd->add_option("--contrast", o.contrast,
                   "the difference of means B - A per group of the other --by columns, with Welch's t interval and "
-                  "p-value, Holm-adjusted across the groups")
+                  "p-value, Holm-adjusted across the groups; case=A:B compares two named cases")
       ->type_name("COLUMN=A:B");
   cmd->add_flag("--compact", o.compact,
                 "markdown and latex: one \"mean [low, high]\" column per statistic under its human title");
@@ -80,6 +85,7 @@ int ExecuteSummarize(const SummarizeOptions& o) {
   request.burnIn = o.burnIn;
   request.format = o.format;
   request.where = o.where;
+  request.cases = o.cases;
   request.contrast = o.contrast;
   request.compact = o.compact;
   if (o.digits != 0) request.digits = o.digits;

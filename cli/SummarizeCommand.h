@@ -19,6 +19,7 @@ struct SummarizeOptions {
   std::vector<std::string> by;
   std::vector<std::string> stats;
   std::vector<std::string> where;
+  std::vector<std::string> cases;
   std::string contrast;
   bool compact = false;
   int digits = 0;  // 0: not given

@@ -60,7 +60,20 @@ void GroupGrid::Widen() {
   width_ *= 2;
 }
 
-void GroupGrid::Add(int64_t generation, int32_t group, double value) {
+std::optional<std::string> MakeGenerationWindow(std::optional<int64_t> from, std::optional<int64_t> to,
+                                                GenerationWindow& window) {
+  if (from && *from < 0) return "--from " + std::to_string(*from) + ": must be 0 or more";
+  if (to && *to < 0) return "--to " + std::to_string(*to) + ": must be 0 or more";
+  if (from && to && *to < *from) {
+    return "--from " + std::to_string(*from) + " --to " + std::to_string(*to) + ": the window ends before it starts";
+  }
+  window = {from, to};
+  return std::nullopt;
+}
+
+void GroupGrid::Add(int64_t absolute, int32_t group, double value) {
+  if (origin_ < 0) origin_ = absolute;
+  const int64_t generation = absolute - origin_;
   while (generation / width_ >= static_cast<int64_t>(slices_.size())) Widen();
   std::vector<Sum>& slice = slices_[static_cast<size_t>(generation / width_)];
   const auto g = static_cast<size_t>(group);
@@ -81,19 +94,19 @@ std::optional<double> GroupGrid::Cell(size_t slice, size_t group) const {
 }
 
 std::optional<std::string> ReadGroupGrids(CsvReader& csv, const RunSelection& selection, const GroupColumn& column,
-                                          int slices, std::vector<GroupGrid>& grids) {
+                                          int slices, const GenerationWindow& window, std::vector<GroupGrid>& grids) {
   std::map<int32_t, size_t> index;
   std::set<int32_t> seen;
   int64_t tooMany = 0;
   const auto problem = ReadGroupRows(csv, [&](const GroupRow& row) {
     seen.insert(row.run);
-    if (!selection.Holds(row.run)) return;
+    if (!selection.Holds(row.run) || !window.Holds(row.generation)) return;
     if (row.group >= kMostGroups) {
       if (tooMany == 0) tooMany = csv.line();
       return;
     }
     auto [at, added] = index.try_emplace(row.run, grids.size());
-    if (added) grids.emplace_back(row.run, slices);
+    if (added) grids.emplace_back(row.run, slices, window.from);
     const std::optional<double> value = column.Value(row);
     if (!value) return;
     grids[at->second].Add(row.generation, row.group, *value);
@@ -108,8 +121,12 @@ std::optional<std::string> ReadGroupGrids(CsvReader& csv, const RunSelection& se
     if (seen.count(run) == 0) return "--runs: " + csv.path() + " has no run " + std::to_string(run);
   }
   for (const GroupGrid& grid : grids) {
-    if (grid.Groups() == 0) return csv.path() + ": run " + std::to_string(grid.run()) + " has no group to draw";
+    if (grid.Groups() == 0) {
+      return csv.path() + ": run " + std::to_string(grid.run()) + " has no group to draw" +
+             (window.from || window.to ? " in the generations of --from and --to" : "");
+    }
   }
+  if (grids.empty()) return csv.path() + ": no row lies in the generations of --from and --to";
   return std::nullopt;
 }
 

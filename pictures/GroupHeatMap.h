@@ -34,14 +34,28 @@ std::optional<GroupColumn> ParseGroupColumn(const std::string& name);
 // "altruist_share, size, ... or avg_payoff"
 std::string GroupColumnNames();
 
+// The generations a picture draws: --from and --to (both included), or all of them.
+struct GenerationWindow {
+  std::optional<int64_t> from, to;
+  bool Holds(int64_t generation) const { return (!from || generation >= *from) && (!to || generation <= *to); }
+};
+
+// Reads --from and --to; refuses a negative one or an empty window.
+std::optional<std::string> MakeGenerationWindow(std::optional<int64_t> from, std::optional<int64_t> to,
+                                                GenerationWindow& window);
+
 class GroupGrid {
  public:
-  GroupGrid(int32_t run, int slices) : run_(run), slices_(static_cast<size_t>(slices)) {}
+  // The grid starts at generation `origin`, or at the first generation added.
+  GroupGrid(int32_t run, int slices, std::optional<int64_t> origin = std::nullopt)
+      : run_(run), slices_(static_cast<size_t>(slices)), origin_(origin.value_or(-1)) {}
 
-  // A group's value after a generation (generations from 0, not decreasing).
+  // A group's value after a generation (from the origin on, not decreasing).
   void Add(int64_t generation, int32_t group, double value);
 
   int32_t run() const { return run_; }
+  // The generation at which the first slice starts.
+  int64_t origin() const { return origin_ < 0 ? 0 : origin_; }
   int64_t sliceWidth() const { return width_; }
   // Slices up to the last one used, and groups up to the highest seen.
   size_t Slices() const;
@@ -61,10 +75,13 @@ class GroupGrid {
   size_t groups_ = 0;
   int64_t width_ = 1;
   int64_t last_ = -1;
+  int64_t origin_ = -1;
 };
 
-// Reads the rest of `csv` for the chosen runs. Empty groups (size 0) have no share.
+// Reads the rest of `csv` for the chosen runs and the generations of `window`. Empty
+// groups (size 0) have no share. Each run's grid starts at --from, or at the run's first
+// generation in the file (a file cut to its last generations is drawn from there).
 std::optional<std::string> ReadGroupGrids(CsvReader& csv, const RunSelection& selection, const GroupColumn& column,
-                                          int slices, std::vector<GroupGrid>& grids);
+                                          int slices, const GenerationWindow& window, std::vector<GroupGrid>& grids);
 
 }  // namespace vantorel::cli

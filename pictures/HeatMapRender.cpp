@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "ColumnKinds.h"
 #include "HeatColours.h"
 #include "PanelGrid.h"
 
@@ -34,16 +35,17 @@ double NiceStep(double range, int count) {
 
 QString Number(double v) { return QString::number(v, 'g', 6); }
 
-QFont LabelFont() {
+QFont LabelFont(double u, bool bold = false) {
   QFont font("DejaVu Sans");
-  font.setPixelSize(12);
+  font.setPixelSize(std::max(1, static_cast<int>(std::lround(12 * u))));
+  font.setBold(bold);
   return font;
 }
 
 void PaintPanel(QPainter& painter, const GroupGrid& grid, const QRectF& area, double low, double high,
-                const GroupColumn& column) {
-  const QRectF plot(area.left() + kLeft, area.top() + kTop, area.width() - kLeft - kRight,
-                    area.height() - kTop - kBottom);
+                const GroupColumn& column, double u) {
+  const QRectF plot(area.left() + kLeft * u, area.top() + kTop * u, area.width() - (kLeft + kRight) * u,
+                    area.height() - (kTop + kBottom) * u);
   const size_t slices = grid.Slices(), groups = grid.Groups();
   QImage cells(static_cast<int>(slices), static_cast<int>(groups), QImage::Format_RGB32);
   for (size_t s = 0; s < slices; ++s) {
@@ -58,64 +60,92 @@ void PaintPanel(QPainter& painter, const GroupGrid& grid, const QRectF& area, do
   painter.save();
   painter.setRenderHint(QPainter::SmoothPixmapTransform, false);
   painter.drawImage(plot, cells);
-  painter.setFont(LabelFont());
-  painter.setPen(Qt::black);
+  painter.setFont(LabelFont(u));
+  painter.setPen(QPen(Qt::black, u));
   painter.drawRect(plot);
-  painter.drawText(QRectF(area.left(), area.top(), area.width(), kTop), Qt::AlignCenter,
-                   QString("run %1: %2 of each group").arg(grid.run()).arg(QString::fromStdString(column.title)));
-  // Generations along the bottom: the cells span generations 0 to slices × width.
+  painter.drawText(QRectF(area.left(), area.top(), area.width(), kTop * u), Qt::AlignCenter,
+                   QString("Run %1: %2 of each group").arg(grid.run()).arg(QString::fromStdString(column.title)));
+  // Generations along the bottom: the cells span the origin to origin + slices × width.
+  const double origin = static_cast<double>(grid.origin());
   const double span = static_cast<double>(slices) * static_cast<double>(grid.sliceWidth());
   const double step = NiceStep(span, 6);
-  for (double g = 0; g <= span + 1e-9; g += step) {
-    const double x = plot.left() + plot.width() * g / span;
-    painter.drawLine(QPointF(x, plot.bottom()), QPointF(x, plot.bottom() + 4));
-    painter.drawText(QRectF(x - 40, plot.bottom() + 4, 80, 16), Qt::AlignHCenter | Qt::AlignTop, Number(g));
+  for (double g = std::ceil(origin / step) * step; g <= origin + span + 1e-9; g += step) {
+    const double x = plot.left() + plot.width() * (g - origin) / span;
+    painter.drawLine(QPointF(x, plot.bottom()), QPointF(x, plot.bottom() + 4 * u));
+    painter.drawText(QRectF(x - 40 * u, plot.bottom() + 4 * u, 80 * u, 16 * u), Qt::AlignHCenter | Qt::AlignTop,
+                     Number(g));
   }
-  painter.drawText(QRectF(plot.left(), plot.bottom() + 22, plot.width(), 18), Qt::AlignCenter, "generation");
+  painter.drawText(QRectF(plot.left(), plot.bottom() + 22 * u, plot.width(), 18 * u), Qt::AlignCenter, "Generation");
   // Groups up the side, a label at the middle of a group's row.
   const double rowHeight = plot.height() / static_cast<double>(groups);
   const double groupStep = std::max(1.0, NiceStep(static_cast<double>(groups), 5));
   for (double g = 0; g < static_cast<double>(groups); g += groupStep) {
     const double y = plot.bottom() - rowHeight * (g + 0.5);
-    painter.drawText(QRectF(plot.left() - 34, y - 8, 30, 16), Qt::AlignRight | Qt::AlignVCenter, Number(g));
+    painter.drawText(QRectF(plot.left() - 34 * u, y - 8 * u, 30 * u, 16 * u), Qt::AlignRight | Qt::AlignVCenter,
+                     Number(g));
   }
   painter.save();
-  painter.translate(area.left() + 12, plot.center().y());
+  painter.translate(area.left() + 12 * u, plot.center().y());
   painter.rotate(-90);
-  painter.drawText(QRectF(-plot.height() / 2, -8, plot.height(), 16), Qt::AlignCenter, "group");
+  painter.drawText(QRectF(-plot.height() / 2, -8 * u, plot.height(), 16 * u), Qt::AlignCenter, "Group");
   painter.restore();
   painter.restore();
 }
 
-void PaintColourBar(QPainter& painter, const QRectF& area, double low, double high, const GroupColumn& column) {
-  const QRectF bar(area.left() + 16, area.top() + kTop + 20, 22, area.height() - kTop - kBottom - 20);
+void PaintColourBar(QPainter& painter, const QRectF& area, double low, double high, const GroupColumn& column,
+                    double u) {
+  const QRectF bar(area.left() + 16 * u, area.top() + (kTop + 20) * u, 22 * u, area.height() - (kTop + kBottom + 20) * u);
   QLinearGradient gradient(bar.bottomLeft(), bar.topLeft());
   for (int i = 0; i <= 16; ++i) gradient.setColorAt(i / 16.0, ColourAt(i / 16.0));
   painter.save();
   painter.fillRect(bar, gradient);
-  painter.setPen(Qt::black);
+  painter.setPen(QPen(Qt::black, u));
   painter.drawRect(bar);
-  painter.setFont(LabelFont());
+  painter.setFont(LabelFont(u));
   const double step = NiceStep(high - low, 5);
   for (double v = std::ceil(low / step) * step; v <= high + step * 1e-9; v += step) {
     const double y = bar.bottom() - bar.height() * (v - low) / (high - low);
-    painter.drawLine(QPointF(bar.right(), y), QPointF(bar.right() + 4, y));
-    painter.drawText(QRectF(bar.right() + 6, y - 8, area.right() - bar.right() - 6, 16),
+    painter.drawLine(QPointF(bar.right(), y), QPointF(bar.right() + 4 * u, y));
+    painter.drawText(QRectF(bar.right() + 6 * u, y - 8 * u, area.right() - bar.right() - 6 * u, 16 * u),
                      Qt::AlignLeft | Qt::AlignVCenter, Number(std::fabs(v) < step * 1e-9 ? 0 : v));
   }
-  painter.drawText(QRectF(area.left(), area.top() + kTop - 6, area.width(), 22), Qt::AlignCenter | Qt::TextWordWrap,
-                   QString::fromStdString(column.barTitle));
+  painter.drawText(QRectF(area.left(), area.top() + (kTop - 6) * u, area.width(), 22 * u),
+                   Qt::AlignCenter | Qt::TextWordWrap, QString::fromStdString(column.barTitle));
   painter.restore();
 }
 
 }  // namespace
 
-double HeatMapPanelWidth(PictureSize size) { return size.width - kBarArea; }
+double HeatMapPanelWidth(PictureSize size) { return size.width - kBarArea * size.Unit(); }
+
+std::optional<std::string> ParseColourRange(const std::string& text, ColourRange& range) {
+  range = ColourRange();
+  if (text.empty()) return std::nullopt;
+  if (text == "auto") {
+    range.automatic = true;
+    return std::nullopt;
+  }
+  const size_t colon = text.find(':');
+  double low = 0, high = 0;
+  if (colon == std::string::npos || !ParseNumber(text.substr(0, colon), low) ||
+      !ParseNumber(text.substr(colon + 1), high)) {
+    return "--range " + text + ": must be auto or LOW:HIGH, e.g. 0:0.3";
+  }
+  if (!(high > low)) return "--range " + text + ": HIGH must be greater than LOW";
+  range.low = low;
+  range.high = high;
+  return std::nullopt;
+}
 
 std::optional<std::string> PaintHeatMaps(QPainter& painter, const std::vector<GroupGrid>& grids,
-                                         const GroupColumn& column, PictureSize size) {
+                                         const GroupColumn& column, PictureSize size, const ColourRange& range,
+                                         const std::string& title) {
+  const double u = size.Unit();
   double low = 0, high = 1;
-  if (!column.share) {
+  if (range.low) {
+    low = *range.low;
+    high = *range.high;
+  } else if (!column.share || range.automatic) {
     low = INFINITY;
     high = -INFINITY;
     for (const GroupGrid& grid : grids) {
@@ -130,12 +160,23 @@ std::optional<std::string> PaintHeatMaps(QPainter& painter, const std::vector<Gr
     }
     if (!(high > low)) high = low + 1;
   }
-  const QRectF area(0, 0, HeatMapPanelWidth(size), size.height);
-  const auto panels = grids.size() <= kMostPanels ? PanelGrid(area, grids.size(), false) : std::nullopt;
-  if (!panels)
-    return PanelProblem(grids.size(), area.width(), area.height(), "pick runs with --runs (e.g. --runs 1-4)");
-  for (size_t i = 0; i < grids.size(); ++i) PaintPanel(painter, grids[i], (*panels)[i], low, high, column);
-  PaintColourBar(painter, QRectF(area.right(), 0, kBarArea, (*panels)[0].height()), low, high, column);
+  QFont titleFont = LabelFont(u * 1.25, true);
+  const double top = title.empty() ? 0 : QFontMetricsF(titleFont).height() * 1.6;
+  const QRectF area(0, top, HeatMapPanelWidth(size), size.height - top);
+  const QSizeF least = LeastPanel(u, size.onPaper);
+  const auto panels = grids.size() <= kMostPanels ? PanelGrid(area, grids.size(), false, least) : std::nullopt;
+  if (!panels) {
+    return PanelProblem(grids.size(), area.width(), area.height(), "pick runs with --runs (e.g. --runs 1-4)", least);
+  }
+  if (!title.empty()) {
+    painter.save();
+    painter.setFont(titleFont);
+    painter.setPen(Qt::black);
+    painter.drawText(QRectF(0, 0, size.width, top), Qt::AlignCenter, QString::fromStdString(title));
+    painter.restore();
+  }
+  for (size_t i = 0; i < grids.size(); ++i) PaintPanel(painter, grids[i], (*panels)[i], low, high, column, u);
+  PaintColourBar(painter, QRectF(area.right(), top, kBarArea * u, (*panels)[0].height()), low, high, column, u);
   return std::nullopt;
 }
 

@@ -1,15 +1,26 @@
 #include "SweepPoints.h"
 
 #include <algorithm>
+#include <cstddef>
 #include <set>
 
 #include "ColumnKinds.h"
 #include "GroupOrder.h"
+#include "RowCases.h"
 #include "RowFilter.h"
 #include "RowGroups.h"
 #include "SummaryRows.h"
 
 namespace vantorel::cli {
+
+std::vector<std::string> LineColumns(const SweepPlotRequest& request) {
+  std::vector<std::string> by = request.by;
+  if (!request.cases.empty() && request.facet != kCaseColumn &&
+      std::find(by.begin(), by.end(), kCaseColumn) == by.end()) {
+    by.insert(by.begin(), kCaseColumn);
+  }
+  return by;
+}
 
 std::optional<std::string> ReadSweepPoints(CsvReader& csv, const SweepPlotRequest& request,
                                            std::vector<SweepFacet>& facets) {
@@ -17,25 +28,37 @@ std::optional<std::string> ReadSweepPoints(CsvReader& csv, const SweepPlotReques
   if (statColumn < 0) return "--stat " + request.stat + ": no such column in the summary";
   const std::optional<ValueKind> kind = StatisticKind(request.stat);
   if (!kind) return "--stat " + request.stat + ": not a statistic column (e.g. final_altruist_share, mean_tax_rate)";
+  RowCases cases;
+  if (auto error = RowCases::Make(csv.header(), request.cases, cases)) return error;
+  const std::vector<std::string>& header = cases.Header();
+  const std::vector<std::string> by = LineColumns(request);
   std::vector<GroupingColumn> grouping{{"--param", request.param}};
-  if (!request.by.empty()) grouping.push_back({"--by", request.by});
+  for (const std::string& name : by) grouping.push_back({name == kCaseColumn ? "--case" : "--by", name});
   if (!request.facet.empty()) grouping.push_back({"--facet", request.facet});
   for (const GroupingColumn& g : grouping) {
     if (StatisticKind(g.name)) return g.option + " " + g.name + ": a statistic, not a setting of the sweep";
   }
   RowFilter filter;
-  if (auto error = RowFilter::Make(csv.header(), request.where, filter)) return error;
+  if (auto error = RowFilter::Make(header, request.where, filter)) return error;
   RowGroups groups;
-  if (auto error = RowGroups::Make(csv.header(), grouping, groups)) return error;
+  if (auto error = RowGroups::Make(header, grouping, groups)) return error;
 
   std::vector<std::vector<double>> values;
   std::vector<double> xs;
-  std::vector<std::string_view> fields;
+  std::vector<std::string_view> row, fields;
   const size_t paramColumn = static_cast<size_t>(csv.Column(request.param));
   SummaryRowCheck check;
   if (auto problem = check.Bind(csv)) return problem;
-  while (csv.Next(fields)) {
-    if (auto problem = check.Check(csv, fields)) return problem;
+  while (csv.Next(row)) {
+    if (auto problem = check.Check(csv, row)) return problem;
+    if (cases.empty()) {
+      fields.swap(row);
+    } else {
+      std::optional<size_t> found;
+      if (auto overlap = cases.Find(row, csv.line(), found)) return csv.path() + ": " + *overlap;
+      if (!found) continue;
+      cases.Extend(row, *found, fields);
+    }
     if (!filter.Keeps(fields)) continue;
     const size_t group = groups.Add(fields, csv.line());
     if (group == values.size()) {
@@ -56,12 +79,19 @@ std::optional<std::string> ReadSweepPoints(CsvReader& csv, const SweepPlotReques
   if (!csv.error().empty()) return csv.error();
   if (groups.size() == 0) {
     if (!filter.empty()) return csv.path() + ": no row is kept by " + filter.Text();
+    if (!cases.empty()) return csv.path() + ": no row is in any --case";
     return csv.path() + ": the file holds no rows to plot";
   }
   const auto suggest = [&](const std::vector<std::string>& varied) {
-    if (request.by.empty()) return "--by " + varied.front() + (varied.size() > 1 ? " and --facet " + varied[1] : "");
-    if (request.facet.empty()) return "--facet " + varied.front();
-    return std::string("--by or --facet");
+    std::string list;
+    for (const std::string& name : request.by) list += name + ",";
+    for (const std::string& name : varied) list += name + ",";
+    list.pop_back();
+    if (request.by.empty() && varied.size() > 1 && request.facet.empty()) {
+      return "--by " + varied.front() + " and --facet " + varied[1] + " (or --by " + list + ")";
+    }
+    if (request.facet.empty()) return "--facet " + varied.front() + " or --by " + list;
+    return "--by " + list;
   };
   if (auto pooled = groups.PoolingProblem(suggest)) return pooled;
   if (std::set<double>(xs.begin(), xs.end()).size() < 2) {
@@ -72,10 +102,18 @@ std::optional<std::string> ReadSweepPoints(CsvReader& csv, const SweepPlotReques
   std::vector<size_t> order(groups.size());
   for (size_t i = 0; i < order.size(); ++i) order[i] = i;
   const auto facetOf = [&](size_t g) { return request.facet.empty() ? std::string() : groups.Key(g).back(); };
-  const auto byOf = [&](size_t g) { return request.by.empty() ? std::string() : groups.Key(g)[1]; };
+  const auto byOf = [&](size_t g) {
+    const auto& key = groups.Key(g);
+    return std::vector<std::string>(key.begin() + 1, key.begin() + 1 + static_cast<std::ptrdiff_t>(by.size()));
+  };
+  const auto orderOf = [&](const std::string& column) { return column == kCaseColumn ? &cases.Names() : nullptr; };
   std::stable_sort(order.begin(), order.end(), [&](size_t a, size_t b) {
-    if (facetOf(a) != facetOf(b)) return KeyValueBefore(facetOf(a), facetOf(b));
-    if (byOf(a) != byOf(b)) return KeyValueBefore(byOf(a), byOf(b));
+    const std::vector<std::string>* facetOrder = orderOf(request.facet);
+    if (facetOf(a) != facetOf(b)) return ValueBefore(facetOf(a), facetOf(b), facetOrder);
+    const auto x = byOf(a), y = byOf(b);
+    for (size_t i = 0; i < by.size(); ++i) {
+      if (x[i] != y[i]) return ValueBefore(x[i], y[i], orderOf(by[i]));
+    }
     return xs[a] < xs[b];
   });
   for (size_t g : order) {

@@ -1,7 +1,8 @@
 #pragma once
 // A statistic of a sweep summary at each value of a swept parameter: the replicates'
-// mean and spread per point, one line per value of `--by` and one panel per value of
-// `--facet`. Rows are grouped by RowGroups, so no column is pooled unnoticed.
+// mean and spread per point, one line per combination of the `--by` columns' values and
+// one panel per value of `--facet`. Named cases (RowCases) are the values of one more
+// column, `case`. Rows are grouped by RowGroups, so no column is pooled unnoticed.
 #include <optional>
 #include <string>
 #include <vector>
@@ -12,8 +13,11 @@
 namespace vantorel::cli {
 
 struct SweepPlotRequest {
-  std::string stat, param, by, facet;
+  std::string stat, param;
+  std::vector<std::string> by;  // a line per combination of their values; with cases, `case` first
+  std::string facet;
   std::vector<std::string> where;  // --where COLUMN=VALUE: the rows kept (RowFilter)
+  std::vector<std::string> cases;  // --case NAME:COLUMN=VALUE,...: named sets of rows (RowCases)
 };
 
 struct SweepPoint {
@@ -22,7 +26,7 @@ struct SweepPoint {
 };
 
 struct SweepLine {
-  std::string by;                  // the --by value (empty without --by)
+  std::vector<std::string> by;     // the --by columns' values (none without --by)
   std::vector<SweepPoint> points;  // by increasing x
 };
 
@@ -30,6 +34,10 @@ struct SweepFacet {
   std::string facet;  // the --facet value (empty without --facet)
   std::vector<SweepLine> lines;
 };
+
+// The --by columns of a request: its own, with `case` first where cases are named and it is
+// not already --by or --facet.
+std::vector<std::string> LineColumns(const SweepPlotRequest& request);
 
 // Reads the rest of `csv` (a sweep summary). Refuses a --stat that is no statistic, a
 // --param that holds text or takes one value, a column named twice, a bad value (with

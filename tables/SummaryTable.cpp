@@ -8,6 +8,7 @@
 #include "CsvReader.h"
 #include "GroupOrder.h"
 #include "Institution.h"
+#include "RowCases.h"
 #include "RowFilter.h"
 #include "RowGroups.h"
 #include "RunStatistics.h"
@@ -197,8 +198,12 @@ bool SameKey(const std::string& a, const std::string& b) {
   return ParseNumber(a, x) && ParseNumber(b, y) && x == y;
 }
 
-std::optional<std::string> Summarize(const SummaryRequest& o, const std::vector<std::string>& header,
+std::optional<std::string> Summarize(const SummaryRequest& o, const std::vector<std::string>& fileHeader,
                                      const RowSource& rows, TextTable& table) {
+  // Named cases are one more column, `case`, grouped by first unless named elsewhere.
+  RowCases cases;
+  if (auto error = RowCases::Make(fileHeader, o.cases, cases)) return error;
+  const std::vector<std::string>& header = cases.Header();
   const std::optional<TableFormat> format = ParseTableFormat(o.format);
   if (!format) return "--format " + o.format + ": must be csv, markdown or latex";
   if (o.compact && *format == TableFormat::Csv) {
@@ -211,6 +216,10 @@ std::optional<std::string> Summarize(const SummaryRequest& o, const std::vector<
   if (auto error = ChooseStats(o, header, stats)) return error;
   ContrastRequest contrast;
   std::vector<std::string> keyNames = o.by;
+  if (!cases.empty() && std::find(keyNames.begin(), keyNames.end(), kCaseColumn) == keyNames.end() &&
+      o.contrast.rfind(std::string(kCaseColumn) + "=", 0) != 0) {
+    keyNames.insert(keyNames.begin(), kCaseColumn);
+  }
   if (!o.contrast.empty()) {
     if (auto error = ParseContrast(o.contrast, contrast)) return error;
     keyNames.erase(std::remove(keyNames.begin(), keyNames.end(), contrast.column), keyNames.end());
@@ -227,8 +236,18 @@ std::optional<std::string> Summarize(const SummaryRequest& o, const std::vector<
   if (auto error = RowFilter::Make(header, o.where, filter)) return error;
 
   std::vector<std::vector<Values>> values;  // [group][stat]
+  std::vector<std::string_view> extended;
   const auto problem =
-      rows([&](const std::vector<std::string_view>& fields, int64_t line) -> std::optional<std::string> {
+      rows([&](const std::vector<std::string_view>& row, int64_t line) -> std::optional<std::string> {
+        const std::vector<std::string_view>* kept = &row;
+        if (!cases.empty()) {
+          std::optional<size_t> found;
+          if (auto overlap = cases.Find(row, line, found)) return o.input + ": " + *overlap;
+          if (!found) return std::nullopt;
+          cases.Extend(row, *found, extended);
+          kept = &extended;
+        }
+        const std::vector<std::string_view>& fields = *kept;
         if (!filter.Keeps(fields)) return std::nullopt;
         const size_t group = groups.Add(fields, line);
         if (group == values.size()) {
@@ -252,6 +271,7 @@ std::optional<std::string> Summarize(const SummaryRequest& o, const std::vector<
   if (problem) return problem;
   if (groups.size() == 0) {
     if (!filter.empty()) return o.input + ": no row is kept by " + filter.Text();
+    if (!cases.empty()) return o.input + ": no row is in any --case";
     return o.input + ": the file holds no rows";
   }
   const auto byMore = [&](const std::vector<std::string>& varied) {
@@ -266,9 +286,11 @@ std::optional<std::string> Summarize(const SummaryRequest& o, const std::vector<
   table = TextTable();
   table.header = keyNames;
   if (o.compact) {
-    for (std::string& name : table.header) name = study::ColumnTitle(name);
+    for (std::string& name : table.header) name = name == kCaseColumn ? "Case" : study::ColumnTitle(name);
   }
-  const std::vector<size_t> order = GroupOrder(groups);
+  ListedOrder listed;
+  for (const GroupingColumn& g : grouping) listed.push_back(g.name == kCaseColumn ? &cases.Names() : nullptr);
+  const std::vector<size_t> order = GroupOrder(groups, listed);
   if (o.contrast.empty()) {
     table.header.push_back(o.compact ? "Runs" : "rows");
     tables.SummaryHeader(table);

@@ -20,6 +20,7 @@ struct SummaryRequest {
   int64_t burnIn = 0;              // run files: statistics over generations G and later
   std::string format = "csv";      // csv, markdown or latex: how numbers are written
   std::vector<std::string> where;  // COLUMN=VALUE: the rows kept (RowFilter)
+  std::vector<std::string> cases;  // NAME:COLUMN=VALUE,...: named sets of rows (RowCases)
   std::string contrast;            // COLUMN=A:B: the difference of means B - A per group, or empty
   bool compact = false;            // markdown, latex: one "mean [low, high]" per statistic, titled
   std::optional<int> digits;       // markdown, latex: significant digits, trailing zeros kept

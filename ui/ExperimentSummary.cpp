@@ -78,7 +78,10 @@ std::optional<std::string> DrawExperiment(const ExperimentSummary& summary, cons
     return std::nullopt;
   }
   cli::SweepPicture picture;
-  picture.request = {stat, x, others.size() > 0 ? others[0] : std::string(), others.size() > 1 ? others[1] : "", {}};
+  picture.request.stat = stat;
+  picture.request.param = x;
+  if (!others.empty()) picture.request.by = {others[0]};
+  if (others.size() > 1) picture.request.facet = others[1];
   picture.interval = cli::Interval::Confidence95;
   cli::CsvReader csv;
   if (!csv.Open(summary.path)) {
