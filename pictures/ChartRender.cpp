@@ -5,6 +5,7 @@
 #include <QChart>
 #include <QFont>
 #include <QFontMetricsF>
+#include <QGraphicsLayout>
 #include <QGraphicsScene>
 #include <QLineSeries>
 #include <QPainter>
@@ -144,6 +145,43 @@ void Attach(QChart* chart, QValueAxis* x, QValueAxis* y) {
   }
 }
 
+// `text` in lines of at most `width` pixels, broken between words, as the rich text an
+// axis title takes (so that a long title wraps rather than being cut short).
+QString Wrapped(const QString& text, const QFont& font, double width) {
+  const QFontMetricsF metrics(font);
+  QStringList lines;
+  QString line;
+  for (const QString& word : text.split(' ', Qt::SkipEmptyParts)) {
+    const QString longer = line.isEmpty() ? word : line + ' ' + word;
+    if (!line.isEmpty() && metrics.horizontalAdvance(longer) > width) {
+      lines.append(line.toHtmlEscaped());
+      line = word;
+    } else {
+      line = longer;
+    }
+  }
+  if (!line.isEmpty()) lines.append(line.toHtmlEscaped());
+  return lines.size() < 2 ? lines.join(QString()) : "<center>" + lines.join("<br>") + "</center>";
+}
+
+// Wraps the titles of a laid-out panel's axes to the length of their side of the plot
+// area, where Qt would cut them short, and lays the panel out again.
+void FitAxisTitles(QChart* chart) {
+  for (int pass = 0; pass < 2; ++pass) {
+    chart->layout()->activate();
+    const QRectF plot = chart->plotArea();
+    for (QAbstractAxis* axis : chart->axes()) {
+      if (!axis->property("plainTitle").isValid()) axis->setProperty("plainTitle", axis->titleText());
+      const QString title = axis->property("plainTitle").toString();
+      if (title.isEmpty()) continue;
+      const double room = 0.92 * (axis->orientation() == Qt::Vertical ? plot.height() : plot.width());
+      axis->setTitleText(Wrapped(title, axis->titleFont(), room));
+    }
+    chart->layout()->invalidate();
+  }
+  chart->layout()->activate();
+}
+
 // A title across the top of the picture, or nothing: the height it takes.
 double TitleHeight(const std::string& title, const Style& style) {
   return title.empty() ? 0 : QFontMetricsF(style.Font(1.25, true)).height() * 1.6;
@@ -184,6 +222,7 @@ std::optional<std::string> PaintPanels(QPainter& painter, PictureSize size, size
     QChart* chart = fill(i);
     scene.addItem(chart);
     chart->setGeometry((*panels)[i]);
+    FitAxisTitles(chart);
   }
   const QRectF whole(0, 0, size.width, size.height);
   scene.render(&painter, whole, whole);
@@ -343,8 +382,8 @@ std::optional<std::string> PaintSweep(QPainter& painter, const std::vector<Sweep
   Pad(xMin, xMax, 0.05);
 
   const QString bandName = picture.interval == Interval::StandardError
-                               ? "Band: mean \u00b1 1 standard error"
-                               : "Band: 95 % confidence interval of the mean (Student's t)";
+                               ? "Mean \u00b1 1 standard error"
+                               : "95 % confidence interval of the mean";
   std::vector<LegendEntry> entries;
   for (const std::vector<std::string>& by : byValues) {
     entries.push_back({colourOf(by), Qt::SolidLine, false,

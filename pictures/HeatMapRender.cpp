@@ -35,6 +35,12 @@ double NiceStep(double range, int count) {
 
 QString Number(double v) { return QString::number(v, 'g', 6); }
 
+QString Capitalized(const std::string& text) {
+  QString s = QString::fromStdString(text);
+  if (!s.isEmpty()) s[0] = s[0].toUpper();
+  return s;
+}
+
 QFont LabelFont(double u, bool bold = false) {
   QFont font("DejaVu Sans");
   font.setPixelSize(std::max(1, static_cast<int>(std::lround(12 * u))));
@@ -110,7 +116,7 @@ void PaintColourBar(QPainter& painter, const QRectF& area, double low, double hi
                      Qt::AlignLeft | Qt::AlignVCenter, Number(std::fabs(v) < step * 1e-9 ? 0 : v));
   }
   painter.drawText(QRectF(area.left(), area.top() + (kTop - 6) * u, area.width(), 22 * u),
-                   Qt::AlignCenter | Qt::TextWordWrap, QString::fromStdString(column.barTitle));
+                   Qt::AlignCenter | Qt::TextWordWrap, Capitalized(column.barTitle));
   painter.restore();
 }
 

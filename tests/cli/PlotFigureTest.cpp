@@ -170,6 +170,7 @@ TEST(PlotSize, OnPaperAtADpiInPngSvgAndPdf) {
   EXPECT_EQ(bytes.substr(0, 5), "%PDF-");
   // A page of 17 x 10 cm: 481.9 x 283.5 points, to the whole point.
   EXPECT_TRUE(Has(bytes, "/MediaBox [0 0 482.")) << "the page's size";
+  EXPECT_FALSE(Has(bytes, "/Subtype /Image")) << "drawn as vectors, no picture inside";
 
   const std::string svg = ScratchPath("paper.svg");
   r = at(svg, {"--size", "3.5x2.5in", "--font-size", "6"});
