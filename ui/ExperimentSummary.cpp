@@ -83,6 +83,7 @@ std::optional<std::string> DrawExperiment(const ExperimentSummary& summary, cons
   if (!others.empty()) picture.request.by = {others[0]};
   if (others.size() > 1) picture.request.facet = others[1];
   picture.interval = cli::Interval::Confidence95;
+  picture.text.window = cli::RecordedWindow(summary.path);  // as vantorel-plot titles the y axis
   cli::CsvReader csv;
   if (!csv.Open(summary.path)) {
     problem = csv.error();
