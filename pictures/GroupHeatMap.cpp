@@ -106,7 +106,7 @@ std::optional<std::string> ReadGroupGrids(CsvReader& csv, const RunSelection& se
       return;
     }
     auto [at, added] = index.try_emplace(row.run, grids.size());
-    if (added) grids.emplace_back(row.run, slices, window.from);
+    if (added) grids.emplace_back(row.run, slices);
     const std::optional<double> value = column.Value(row);
     if (!value) return;
     grids[at->second].Add(row.generation, row.group, *value);

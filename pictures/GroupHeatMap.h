@@ -46,9 +46,8 @@ std::optional<std::string> MakeGenerationWindow(std::optional<int64_t> from, std
 
 class GroupGrid {
  public:
-  // The grid starts at generation `origin`, or at the first generation added.
-  GroupGrid(int32_t run, int slices, std::optional<int64_t> origin = std::nullopt)
-      : run_(run), slices_(static_cast<size_t>(slices)), origin_(origin.value_or(-1)) {}
+  // The grid starts at the first generation added.
+  GroupGrid(int32_t run, int slices) : run_(run), slices_(static_cast<size_t>(slices)) {}
 
   // A group's value after a generation (from the origin on, not decreasing).
   void Add(int64_t generation, int32_t group, double value);
@@ -79,8 +78,8 @@ class GroupGrid {
 };
 
 // Reads the rest of `csv` for the chosen runs and the generations of `window`. Empty
-// groups (size 0) have no share. Each run's grid starts at --from, or at the run's first
-// generation in the file (a file cut to its last generations is drawn from there).
+// groups (size 0) have no share. Each run's grid starts at the run's first generation
+// drawn (a file cut to its last generations is drawn from there, not from 0).
 std::optional<std::string> ReadGroupGrids(CsvReader& csv, const RunSelection& selection, const GroupColumn& column,
                                           int slices, const GenerationWindow& window, std::vector<GroupGrid>& grids);
 

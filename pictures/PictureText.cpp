@@ -54,7 +54,9 @@ std::string PictureText::ValuesText(const std::vector<std::string>& columns,
 }
 
 std::string WithThousands(long long value) {
-  std::string digits = std::to_string(value < 0 ? -value : value);
+  const unsigned long long magnitude =
+      value < 0 ? 0ULL - static_cast<unsigned long long>(value) : static_cast<unsigned long long>(value);
+  std::string digits = std::to_string(magnitude);
   for (int at = static_cast<int>(digits.size()) - 3; at > 0; at -= 3) digits.insert(static_cast<size_t>(at), ",");
   return (value < 0 ? "-" : "") + digits;
 }
