@@ -139,6 +139,23 @@ def switch_texts(switches):
     return [switch_text(change) for change in switches]
 
 
+def statistic_texts(statistics):
+    """Own statistics as the runner's --statistic texts: a list of expressions, or one alone."""
+    if statistics is None:
+        return []
+    if isinstance(statistics, str):
+        statistics = [statistics]
+    try:
+        texts = list(statistics)
+    except TypeError:
+        raise TypeError(f"statistics={statistics!r}: must be a list of expressions such as "
+                        "'max(altruist_share)'") from None
+    for text in texts:
+        if not isinstance(text, str):
+            raise TypeError(f"statistics: {text!r} is not an expression (a text such as 'max(altruist_share)')")
+    return texts
+
+
 # The options shared by vantorel.run and vantorel.World, with the runner's defaults.
 MODEL_DEFAULTS = [(name, default) for name, _flag, default, _whole in MODEL_OPTIONS]
 STREAM_DEFAULTS = [("switches", ()), ("stream_state", 1), ("rng", "minstd")]
