@@ -29,6 +29,12 @@ INSTITUTIONS = list(_core.institutions())
 INSTITUTION_NAMES = [name for name, _short, _level in INSTITUTIONS]
 # (name, kind, role, files, may be empty) of every column of every file the runner writes.
 COLUMNS = list(_core.columns())
+def own_statistic_kind(name):
+    """(kind, may be empty) of the column an own statistic heads (statistics=...), or None."""
+    column = _core.own_statistic_column(name)
+    return None if column is None else (column[1], column[3])
+
+
 # The columns that hold words (on/off, a generator's name, a switch schedule).
 TEXT_COLUMNS = {name for name, kind, _role, _files, _empty in COLUMNS if kind == "text"}
 

@@ -134,8 +134,7 @@ def _frame(header, rows):
     columns = {}
     for i, name in enumerate(names):
         texts = [row[i] for row in fields]
-        # Own statistics (statistics=...) are reals, NaN where they are undefined.
-        kind, may_be_empty = _SUMMARY.get(name, ("real", True))
+        kind, may_be_empty = _SUMMARY.get(name) or _options.own_statistic_kind(name)
         # philox states are KEY:STREAM:POSITION texts; the other generators' are numbers.
         if kind == "text" or (kind == "state" and any(":" in text for text in texts)):
             columns[name] = np.array(texts, dtype=object)

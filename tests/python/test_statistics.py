@@ -23,7 +23,7 @@ def runner_rows(*args):
 
 
 @pytest.mark.parametrize("window", [None, "20:60"])
-def test_sweep_keyword_gives_the_runners_columns(window):
+def test_sweep_keyword_gives_the_runners_columns(window, tmp_path):
     flags = [f"--{name.replace('_', '-')}={value}" for name, value in OPTIONS.items()]
     flags += ["--replicates=3", "--jobs=1"] + [f"--statistic={text}" for text in EXPRESSIONS]
     if window:
@@ -31,10 +31,14 @@ def test_sweep_keyword_gives_the_runners_columns(window):
     expected = runner_rows(*flags)
     rows = vantorel.sweep(replicates=3, statistics=EXPRESSIONS, window=window, progress=False, **OPTIONS)
     assert list(rows.columns[-len(COLUMNS):]) == COLUMNS
+    # read() takes the runner's file with its own columns, as the same numbers.
+    run_cli("sweep", *flags, "--output", str(tmp_path / "s.csv"))
+    read = vantorel.read(tmp_path / "s.csv")
     for column in COLUMNS:
         assert rows[column].dtype == np.float64
         np.testing.assert_array_equal(rows[column].to_numpy(), expected[column].to_numpy(np.float64),
                                       err_msg=column)
+        np.testing.assert_array_equal(read[column].to_numpy(np.float64), rows[column].to_numpy(), err_msg=column)
 
 
 def test_run_and_world_give_a_tasks_statistics_over_the_whole_run():
