@@ -286,11 +286,13 @@ std::vector<GroupSeries> MakeGroupSeries() {
     if (c->info.role != ColumnRole::Measure) continue;
     std::string quantity = c->title.empty() ? c->info.name : c->title;
     if (quantity.starts_with("group ")) quantity = quantity.substr(6);
-    list.push_back({c->info.name, "the group's " + quantity, c->info.kind, c->info.unit, c->perGroup.get,
-                    c->institution});
+    list.push_back({c->info.name, "the group's " + quantity, c->info.meaning, c->info.kind, c->info.unit,
+                    c->perGroup.get, c->institution});
   }
-  list.push_back({"altruist_share", "the share of altruists among the group's members", ValueKind::Share,
-                  "share of agents", &GroupShare, 0});
+  list.push_back({"altruist_share", "the share of altruists among the group's members",
+                  "The group's altruists / its size after the generation; a group without members is left out of "
+                  "every reduction across groups.",
+                  ValueKind::Share, "share of agents", &GroupShare, 0});
   return list;
 }
 
@@ -390,10 +392,10 @@ std::string OwnStatisticsMarkdown() {
       "| series | of | what it is |\n"
       "|---|---|---|\n";
   for (const TrajectoryColumn* c : PopulationSeries()) {
-    text += "| `" + c->info.name + "` | the population | " + c->quantity + " |\n";
+    text += "| `" + c->info.name + "` | the population | " + c->info.meaning + " |\n";
   }
   for (const GroupSeries& s : GroupSeriesList()) {
-    text += "| `" + s.name + "` | each group (`groups.`) | " + s.quantity + " |\n";
+    text += "| `" + s.name + "` | each group (`groups.`) | " + s.meaning + " |\n";
   }
   return text;
 }

@@ -48,6 +48,7 @@ std::span<const OwnReductionInfo> OwnReductions();
 struct GroupSeries {
   std::string name;
   std::string quantity;  // the object of a sentence: "the group's tax rate"
+  std::string meaning;   // as its column declares it
   ValueKind kind;
   std::string unit;
   double (*get)(const GroupRow& row, size_t institution);
