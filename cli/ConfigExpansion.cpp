@@ -10,7 +10,7 @@ namespace vantorel::cli {
 namespace {
 
 // The options that may be given more than once, each time adding an item.
-bool Repeatable(const std::string& name) { return name == "switch" || name == "case"; }
+bool Repeatable(const std::string& name) { return name == "switch" || name == "case" || name == "statistic"; }
 
 bool IsModelOption(const std::string& name) {
   for (const study::ModelOption& model : study::ModelOptions()) {

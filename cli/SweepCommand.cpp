@@ -151,6 +151,12 @@ CLI::App* AddSweepCommand(CLI::App& app, study::SweepOptions& options) {
       ->add_option("--window", options.window,
                    "statistics over generations FROM to TO, both included (counted from 0); instead of --burn-in")
       ->type_name("FROM:TO");
+  sweep
+      ->add_option("--statistic", options.statistics,
+                   "a statistic of one's own, a column of the summary (repeatable), e.g. max(altruist_share), "
+                   "first_reach(altruist_share, 0.9), groups.corr(altruist_share, tax_rate); see docs/columns.md")
+      ->type_name("EXPRESSION")
+      ->allow_extra_args(false);
   sweep->add_flag("--dry-run", options.dryRun, "check everything and print the number of tasks to run, then stop");
   return sweep;
 }

@@ -3,6 +3,7 @@
 #include <string>
 
 #include "ModelOptions.h"
+#include "OwnStatistics.h"
 #include "StreamChoice.h"
 #include "WindowStatistics.h"
 
@@ -115,7 +116,8 @@ const ColumnInfo* FindStudyColumn(std::string_view name) {
   for (const ColumnInfo* c : RunStatisticsColumns()) {
     if (c->name == name) return c;
   }
-  return nullptr;
+  // A statistic of a sweep's own, after the built-in columns.
+  return FindOwnStatisticColumn(name);
 }
 
 std::string ColumnTitle(std::string_view name) {
@@ -144,7 +146,7 @@ std::string ColumnsMarkdown() {
     text += "| `" + c->name + "` | " + c->meaning + " | " + (c->unit.empty() ? "" : c->unit) + " | " + FilesText(*c) +
             " |\n";
   }
-  return text;
+  return text + OwnStatisticsMarkdown();
 }
 
 }  // namespace vantorel::study

@@ -42,7 +42,8 @@ std::span<const ColumnInfo* const> RunStatisticsColumns();
 // Every column of every file, each once: the trajectory files', then the summary's.
 std::span<const ColumnInfo* const> AllColumns();
 
-// The column of that name in a sweep summary or in run statistics, or null.
+// The column of that name in a sweep summary or in run statistics, or null. A sweep's own
+// statistics (OwnStatistics.h) are found by the names they head.
 const ColumnInfo* FindStudyColumn(std::string_view name);
 
 // The column's header in tables people read: its title, or its name if it has none.

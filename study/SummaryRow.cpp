@@ -13,10 +13,25 @@ bool Identifying(const SummaryColumn& column) { return column.source != SummaryS
 
 }  // namespace
 
-std::string SummaryHeader() {
+std::string SummaryHeader(std::span<const OwnStatistic> own) {
   std::string header;
   for (const SummaryColumn& c : SummaryColumns()) header += (header.empty() ? "" : ",") + c.info.name;
+  for (const OwnStatistic& s : own) header += "," + s.info.name;
   return header + "\n";
+}
+
+bool IsSummaryHeader(std::string_view line) {
+  static const std::string builtIn = SummaryHeader().substr(0, SummaryHeader().size() - 1);
+  if (!line.starts_with(builtIn)) return false;
+  line.remove_prefix(builtIn.size());
+  while (!line.empty()) {
+    if (line.front() != ',') return false;
+    line.remove_prefix(1);
+    const std::string_view name = line.substr(0, line.find(','));
+    if (FindOwnStatisticColumn(name) == nullptr) return false;
+    line.remove_prefix(name.size());
+  }
+  return true;
 }
 
 std::string SwitchesColumn(const std::vector<study::SwitchChange>& changes) {
@@ -96,6 +111,12 @@ std::string TaskRowRest(const TaskFigures& figures) {
         break;
       default:
         break;  // identifying columns come before the first statistic
+    }
+  }
+  if (figures.own != nullptr) {
+    for (size_t i = 0; i < figures.own->size(); ++i) {
+      row += ',';
+      AppendStatistic(row, figures.own->statistics()[i].info, figures.own->Value(i));
     }
   }
   return row + "\n";

@@ -2,18 +2,26 @@
 // The summary CSV of a sweep: its header and its rows, with the columns of
 // SummaryColumns() in their order.
 #include <cstdint>
+#include <span>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "RandomStream.h"
 #include "SweepGrid.h"
 #include "SwitchSchedule.h"
+#include "OwnStatistics.h"
 #include "WindowStatistics.h"
 
 namespace vantorel::study {
 
-// The header of the summary CSV, with its newline.
-std::string SummaryHeader();
+// The header of the summary CSV, with its newline: the built-in columns, then the sweep's
+// own statistics.
+std::string SummaryHeader(std::span<const OwnStatistic> own = {});
+
+// True when `line` (without its newline) is a summary's header: the built-in columns, then
+// any own statistics (found by name, as FindOwnStatisticColumn finds them).
+bool IsSummaryHeader(std::string_view line);
 
 // The schedule of --switch changes as the summary rows record it, e.g.
 // "10:seg=on;tax=on 50:seg=off" (empty without changes).
@@ -31,6 +39,7 @@ struct TaskFigures {
   int64_t wars = 0;
   std::string finalState;
   uint64_t draws = 0;
+  const OwnStatisticsTally* own = nullptr;  // the sweep's own statistics, if it has any
 };
 
 // The rest of the task's row after TaskRowPrefix, with its newline.

@@ -62,6 +62,8 @@ std::optional<std::string> SetSweepOption(const std::string& name, const std::st
     options.switchChanges.push_back(value);
   } else if (name == "case") {
     options.cases.push_back(value);
+  } else if (name == "statistic") {
+    options.statistics.push_back(value);  // read by PrepareSweep, as for the runner
   } else if (name == "seed") {
     options.seed = value;
   } else if (name == "stream-spacing") {
@@ -110,6 +112,7 @@ std::vector<ConfigKey> SweepFileKeys() {
   keys.push_back({"per-group", Kind::Flag});
   keys.push_back({"burn-in", Kind::List});
   keys.push_back({"window", Kind::List});
+  keys.push_back({"statistic", Kind::Repeatable});
   keys.push_back({"dry-run", Kind::Flag});
   return keys;
 }
@@ -120,10 +123,12 @@ std::optional<std::string> ReadSweepFile(const std::string& path, SweepOptions& 
   if (!arguments) return error;
   bool switches = false;
   bool cases = false;
+  bool statistics = false;
   for (const std::string& argument : *arguments) {
     // The file's lists replace the ones held, as a command line's would replace none.
     if (argument.starts_with("--switch=") && !std::exchange(switches, true)) options.switchChanges.clear();
     if (argument.starts_with("--case=") && !std::exchange(cases, true)) options.cases.clear();
+    if (argument.starts_with("--statistic=") && !std::exchange(statistics, true)) options.statistics.clear();
     const size_t equals = argument.find('=');
     const std::string name = argument.substr(2, equals == std::string::npos ? std::string::npos : equals - 2);
     const std::string value = equals == std::string::npos ? std::string() : argument.substr(equals + 1);

@@ -133,7 +133,7 @@ std::optional<std::string> MergeSweep(const MergeRequest& request, MergeOutcome&
   if (auto problem = ReadPiece(first, texts[0])) return problem;
   const std::string_view header = FirstLine(texts[0]);
   if (texts[0].empty()) return first + ": empty; its shard wrote nothing, so run it again";
-  if (std::string(header) + "\n" != SummaryHeader()) {
+  if (!IsSummaryHeader(header)) {
     return first + ": not the output of a sweep (line 1 is not a sweep's header: " + Cut(header) + ")";
   }
   RecordSummary firstRecord;

@@ -32,6 +32,7 @@ struct SweepOptions {
   bool perGroup = false;
   int64_t burnIn = 0;
   std::string window;  // FROM:TO, or empty: from the burn-in to the last generation
+  std::vector<std::string> statistics;  // the --statistic expressions: own statistics (OwnStatistics.h)
   bool dryRun = false;
 
   // True when the rows go to a named file rather than standard output.

@@ -155,6 +155,10 @@ Experiment SweepExperiment(const SweepOptions& options, const SweepSetup& setup)
   e.Add("burn-in", TomlInteger(options.burnIn));
   // Only when given, so that the experiments of sweeps without one keep their identity.
   if (!options.window.empty()) e.Add("window", TomlText(options.window));
+  // Own statistics as their canonical expressions, only when there are any (as the window).
+  std::vector<std::string> own;
+  for (const OwnStatistic& s : setup.settings.own) own.push_back(TomlText(s.expression));
+  if (!own.empty()) e.Add("statistic", TomlArray(own));
   return e;
 }
 

@@ -47,7 +47,8 @@ std::optional<std::string> CheckTaskRow(std::string_view line, const SweepSetup&
   }
   const TaskSettings& settings = setup.settings;
   const std::string start = StateText(TaskStream(settings.kind, settings.seed, settings.spacing, number));
-  static const auto columns = std::ranges::count(SummaryHeader(), ',');
+  static const auto builtIn = std::ranges::count(SummaryHeader(), ',');
+  const auto columns = builtIn + static_cast<std::ptrdiff_t>(settings.own.size());
   if (!line.starts_with(TaskRowPrefix(setup.grid.Task(number), settings.switchChangesColumn, settings.kind, start)) ||
       std::ranges::count(line, ',') != columns) {
     return "task " + std::to_string(number) +
@@ -58,7 +59,7 @@ std::optional<std::string> CheckTaskRow(std::string_view line, const SweepSetup&
 }
 
 std::optional<std::string> ReadExistingRows(const std::string& path, const SweepSetup& setup, ExistingRows& existing) {
-  const std::string header = SummaryHeader();
+  const std::string header = SummaryHeader(setup.settings.own);
   existing.done.assign(static_cast<size_t>(setup.shard.Size(setup.grid.TaskCount())), false);
   std::error_code error;
   if (!std::filesystem::exists(path, error)) return std::nullopt;

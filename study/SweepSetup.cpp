@@ -1,5 +1,6 @@
 #include "SweepSetup.h"
 
+#include "OwnStatistics.h"
 #include "StreamChoice.h"
 #include "SummaryRow.h"
 #include "TaskStreams.h"
@@ -54,6 +55,7 @@ std::optional<std::string> PrepareSweep(const SweepOptions& options, SweepSetup&
     settings.burnIn = window.from;
     settings.windowEnd = window.to;
   }
+  if (auto error = ParseOwnStatistics(options.statistics, settings.own)) return error;
   if (options.perGroup && options.trajectories.empty()) return "--per-group needs --trajectories DIR";
   // In the words the runner's own reading of these options uses.
   for (const auto& [flag, value] : {std::pair{"--every", options.every}, std::pair{"--jobs", options.jobs}}) {

@@ -20,7 +20,8 @@ class SummaryHost : public RunHost {
       : settings_(settings),
         trajectory_(trajectory),
         switches_(task.params.startingSwitches),
-        window_(settings.burnIn, settings.windowEnd) {
+        window_(settings.burnIn, settings.windowEnd),
+        own_(settings.own, settings.burnIn, settings.windowEnd) {
     if (settings.switchChanges != nullptr) schedule_ = SwitchSchedule(*settings.switchChanges);
   }
 
@@ -36,6 +37,7 @@ class SummaryHost : public RunHost {
   void GenerationDone(const World& world, int32_t generation) override {
     const PopulationPoint point = MeasurePopulation(world);
     window_.Add(generation, point);
+    own_.Add(generation, point, world);
     for (const Group& group : world) wars_ += group.won == 1 ? 1 : 0;
     if (trajectory_ != nullptr) trajectory_->Add(generation, world, point);
   }
@@ -45,6 +47,7 @@ class SummaryHost : public RunHost {
 
   bool stopped() const { return stopped_; }
   const WindowStatistics& window() const { return window_; }
+  const OwnStatisticsTally& own() const { return own_; }
   int64_t wars() const { return wars_; }
 
  private:
@@ -53,6 +56,7 @@ class SummaryHost : public RunHost {
   SwitchSchedule schedule_;
   Switches switches_;
   WindowStatistics window_;
+  OwnStatisticsTally own_;
   int64_t wars_ = 0;
   bool stopped_ = false;
 };
@@ -83,7 +87,7 @@ TaskOutcome RunTask(const SweepTask& task, const TaskSettings& settings) {
   }
   outcome.draws = DrawsBetween(settings.kind, start, rng.State());
   outcome.row = TaskRowPrefix(task, settings.switchChangesColumn, settings.kind, startText) +
-                TaskRowRest({host.window(), host.wars(), StateText(rng), outcome.draws});
+                TaskRowRest({host.window(), host.wars(), StateText(rng), outcome.draws, &host.own()});
   if (trajectory && !trajectory->Complete()) {
     outcome.writeFailed = true;
     outcome.row.clear();

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "OwnStatistics.h"
 #include "RandomStream.h"
 #include "SweepGrid.h"
 #include "SwitchSchedule.h"
@@ -23,6 +24,7 @@ struct TaskSettings {
   uint64_t spacing = 1;
   int64_t burnIn = 0;  // the statistics cover generations burnIn and later
   std::optional<int64_t> windowEnd;  // ... up to this one, included (--window FROM:TO)
+  std::vector<OwnStatistic> own;     // the sweep's own statistics (--statistic), in their order
   // Checked after every generation: the sweep's own stop flag and a front end's request
   // (the runner's Ctrl-C), either of which abandons the task.
   const std::atomic<bool>* stop = nullptr;

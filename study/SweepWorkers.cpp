@@ -54,7 +54,7 @@ WorkOutcome RunWorkers(const SweepSetup& setup, const ExistingRows& existing, Ro
 WorkOutcome WriteSweepRows(const SweepOptions& options, const SweepSetup& setup, const ExistingRows& existing,
                            std::FILE* file, int64_t toRun, const WorkWatch& watch) {
   RowWriter out(file);
-  if (!existing.hasHeader) out.buffer() += SummaryHeader();
+  if (!existing.hasHeader) out.buffer() += SummaryHeader(setup.settings.own);
   const bool headerWritten = out.Flush();
   WorkOutcome outcome;
   if (headerWritten && toRun > 0) outcome = RunWorkers(setup, existing, out, options.jobs, toRun, watch);

@@ -4,6 +4,7 @@
 #include "Bindings.h"
 #include "Institution.h"
 #include "ModelOptions.h"
+#include "OwnStatistics.h"
 #include "SummaryColumns.h"
 #include "SweepGrid.h"
 #include "TrajectoryCsv.h"
@@ -34,6 +35,15 @@ void BindOptions(py::module_& module) {
         return institutions;
       },
       "The institutions: (name, name in switch schedules, level column).");
+  module.def(
+      "own_statistic_column",
+      [](const std::string& name) -> py::object {
+        const ColumnInfo* c = study::FindOwnStatisticColumn(name);
+        if (c == nullptr) return py::none();
+        return py::make_tuple(c->name, KindName(c->kind), RoleName(c->role), c->mayBeEmpty);
+      },
+      "The column an own statistic heads (max_altruist_share, groups_sd_altruist_share): (name, kind, role,\n"
+      "may be empty), or None for a name that heads none.");
   module.def(
       "columns",
       [] {

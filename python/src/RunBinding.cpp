@@ -7,6 +7,7 @@
 #include "Bindings.h"
 #include "ExperimentRecord.h"
 #include "NumberFormat.h"
+#include "OwnStatisticsOfRuns.h"
 #include "Provenance.h"
 #include "RunRecord.h"
 #include "RowColumns.h"
@@ -58,7 +59,7 @@ class TextOutput {
 class ColumnsHost : public study::RunsHost {
  public:
   ColumnsHost(const study::RunRequest& request, bool perGroup, study::RunSetup& setup, Switches& switches,
-              RowColumns& columns, TextOutput* text, SignalCheck& signals)
+              RowColumns& columns, TextOutput* text, SignalCheck& signals, OwnStatisticsOfRuns& own)
       : rounds_(setup.params.generations),
         every_(request.every),
         perGroup_(perGroup),
@@ -66,9 +67,13 @@ class ColumnsHost : public study::RunsHost {
         switches_(switches),
         columns_(columns),
         text_(text),
-        signals_(signals) {}
+        signals_(signals),
+        own_(own) {}
 
-  void StartRun(int32_t run) override { run_ = run; }
+  void StartRun(int32_t run) override {
+    run_ = run;
+    own_.StartRun(run);
+  }
   bool Stopped() const override { return stopping_; }
   bool StopRequested() override {
     // About every 25 ms at the default size: a Ctrl-C is taken well within a second.
@@ -80,6 +85,7 @@ class ColumnsHost : public study::RunsHost {
     return switches_;
   }
   void GenerationDone(const World& world, int32_t generation) override {
+    own_.Add(generation, world);  // every generation, whichever rows are kept
     if (generation % every_ != 0 && generation != rounds_ - 1) return;
     columns_.Add(run_, generation, world);
     if (text_ == nullptr) return;
@@ -100,6 +106,7 @@ class ColumnsHost : public study::RunsHost {
   RowColumns& columns_;
   TextOutput* text_;
   SignalCheck& signals_;
+  OwnStatisticsOfRuns& own_;
   int32_t run_ = 1;
   int64_t generations_ = 0;
   bool stopping_ = false;
@@ -107,11 +114,13 @@ class ColumnsHost : public study::RunsHost {
 
 py::tuple Run(const std::vector<std::string>& modelValues, const std::vector<std::string>& startingSwitchTexts,
               const std::vector<std::string>& switchChanges, const std::string& streamState, const std::string& rng,
-              int32_t runs, int32_t every, bool perGroup, const std::string& output, bool force) {
+              int32_t runs, int32_t every, bool perGroup, const std::string& output, bool force,
+              const std::vector<std::string>& statistics) {
   const study::RunRequest request{modelValues, switchChanges, streamState, rng, runs, every};
   study::RunSetup setup;
   Switches switches;
   PrepareRunOrRaise(request, startingSwitchTexts, setup, switches);
+  OwnStatisticsOfRuns own(statistics);
   // output= is written as the runner's --output: locked, staged under a temporary name and
   // put in place with its record only when every row is written; an existing result is
   // replaced only with force=True.
@@ -150,11 +159,12 @@ py::tuple Run(const std::vector<std::string>& modelValues, const std::vector<std
   }
   columns.Reserve(static_cast<size_t>(std::min(rows, kReservedRows)));
   SignalCheck signals;
-  ColumnsHost host(request, perGroup, setup, switches, columns, text ? &*text : nullptr, signals);
+  ColumnsHost host(request, perGroup, setup, switches, columns, text ? &*text : nullptr, signals, own);
   bool written = true;
   {
     py::gil_scoped_release release;
     study::RunConsecutively(setup, runs, switches, host);
+    own.Finish();
     if (text) written = text->Close();
   }
   // Interrupted or not written whole: the staged file is dropped and the old one stays.
@@ -168,7 +178,7 @@ py::tuple Run(const std::vector<std::string>& modelValues, const std::vector<std
     const std::string record = study::RecordText(study::RunExperiment(options, setup), provenance);
     if (auto error = study::CommitRunOutput(options, staged, record)) throw py::value_error(*error);
   }
-  return py::make_tuple(columns.Columns(true), StreamStateObject(setup.rng));
+  return py::make_tuple(columns.Columns(true), StreamStateObject(setup.rng), own.Columns());
 }
 
 }  // namespace
@@ -176,7 +186,9 @@ py::tuple Run(const std::vector<std::string>& modelValues, const std::vector<std
 void BindRun(py::module_& module) {
   module.def("run", &Run, py::arg("model_values"), py::arg("starting_switches"), py::arg("switch_changes"), py::arg("stream_state"),
              py::arg("rng"), py::arg("runs"), py::arg("every"), py::arg("per_group"), py::arg("output"), py::arg("force"),
-             "The runs of `vantorel-cli run` from the texts of its options: (columns, final stream state).");
+             py::arg("statistics"),
+             "The runs of `vantorel-cli run` from the texts of its options: (columns, final stream state, own "
+             "statistics per run).");
 }
 
 }  // namespace vantorel::python

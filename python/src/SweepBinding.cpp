@@ -24,9 +24,10 @@ void PlanSweep(const std::vector<std::string>& modelGrid, const std::vector<std:
                const std::vector<std::string>& switchChanges, int64_t replicates, const std::string& seed,
                const std::string& rng, const std::string& spacing, int32_t jobs, const std::string& shard,
                int64_t burnIn, const std::string& window, const std::vector<std::string>& cases,
-               study::SweepSetup& setup) {
+               const std::vector<std::string>& statistics, study::SweepSetup& setup) {
   study::SweepOptions options;
   options.cases = cases;
+  options.statistics = statistics;
   options.burnIn = burnIn;
   options.window = window;
   options.modelValues = modelGrid;
@@ -47,10 +48,10 @@ py::dict Sweep(const std::vector<std::string>& modelGrid, const std::vector<std:
                const std::vector<std::string>& switchChanges, int64_t replicates, const std::string& seed,
                const std::string& rng, const std::string& spacing, int32_t jobs, const std::string& shard,
                int64_t burnIn, const std::string& window, const std::vector<std::string>& cases,
-               const py::object& progress) {
+               const std::vector<std::string>& statistics, const py::object& progress) {
   study::SweepSetup setup;
   PlanSweep(modelGrid, startingSwitches, switchChanges, replicates, seed, rng, spacing, jobs, shard, burnIn, window,
-            cases, setup);
+            cases, statistics, setup);
   const int64_t tasks = setup.shard.Size(setup.grid.TaskCount());
   std::vector<std::string> rows(static_cast<size_t>(tasks));
   std::atomic<bool> stop{false};
@@ -85,7 +86,7 @@ py::dict Sweep(const std::vector<std::string>& modelGrid, const std::vector<std:
   signals.Rethrow();
 
   py::dict result;
-  result["header"] = study::SummaryHeader();
+  result["header"] = study::SummaryHeader(setup.settings.own);
   result["rows"] = rows;
   result["tasks"] = setup.grid.TaskCount();
   result["spacing"] = settings.spacing;
@@ -101,7 +102,8 @@ py::dict Sweep(const std::vector<std::string>& modelGrid, const std::vector<std:
 void BindSweep(py::module_& module) {
   module.def("sweep", &Sweep, py::arg("model_grid"), py::arg("starting_switches"), py::arg("switch_changes"),
              py::arg("replicates"), py::arg("seed"), py::arg("rng"), py::arg("spacing"), py::arg("jobs"),
-             py::arg("shard"), py::arg("burn_in"), py::arg("window"), py::arg("cases"), py::arg("progress"),
+             py::arg("shard"), py::arg("burn_in"), py::arg("window"), py::arg("cases"), py::arg("statistics"),
+             py::arg("progress"),
              "The tasks of `vantorel-cli sweep` from the texts of its options: the header and the rows in task "
              "order, with what the runner warns about.");
   module.def(
@@ -109,10 +111,10 @@ void BindSweep(py::module_& module) {
       [](const std::vector<std::string>& modelGrid, const std::vector<std::string>& startingSwitches,
          const std::vector<std::string>& switchChanges, int64_t replicates, const std::string& seed,
          const std::string& rng, const std::string& spacing, int64_t burnIn, const std::string& window,
-         const std::vector<std::string>& cases) {
+         const std::vector<std::string>& cases, const std::vector<std::string>& statistics) {
         study::SweepSetup setup;
         PlanSweep(modelGrid, startingSwitches, switchChanges, replicates, seed, rng, spacing, 1, "1/1", burnIn, window,
-                  cases, setup);
+                  cases, statistics, setup);
         return setup.grid.TaskCount();
       },
       "The number of tasks of a sweep, planned and checked as `sweep` plans them.");

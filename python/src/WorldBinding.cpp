@@ -4,6 +4,7 @@
 
 #include "Bindings.h"
 #include "StreamChoice.h"
+#include "OwnStatisticsOfRuns.h"
 #include "PopulationSetup.h"
 #include "RowColumns.h"
 #include "RunArguments.h"
@@ -16,8 +17,9 @@ namespace {
 class SteppedWorld : public RunHost {
  public:
   SteppedWorld(const std::vector<std::string>& modelValues, const std::vector<std::string>& startingSwitchTexts,
-               const std::vector<std::string>& switchChanges, const std::string& streamState, const std::string& rng)
-      : series_(false) {
+               const std::vector<std::string>& switchChanges, const std::string& streamState, const std::string& rng,
+               const std::vector<std::string>& statistics)
+      : series_(false), own_(statistics) {
     PrepareRunOrRaise({modelValues, switchChanges, streamState, rng, 1, 1}, startingSwitchTexts, setup_, switches_);
     RunParameters params = setup_.params;
     for (const Institution i : kInstitutions) StartsOn(params, i) = switches_[i];
@@ -66,6 +68,11 @@ class SteppedWorld : public RunHost {
     for (const Institution i : kInstitutions) result[Info(i).name] = switches_[i];
     return result;
   }
+  // The own statistics over the generations run so far.
+  py::dict statistics() const {
+    CheckIdle();
+    return own_.Current();
+  }
   py::dict population() {
     CheckIdle();
     return series_.Columns(false);
@@ -108,6 +115,7 @@ class SteppedWorld : public RunHost {
   }
   void GenerationDone(const World& world, int32_t generation) override {
     series_.Add(1, generation, world);
+    own_.Add(generation, world);
     // Kept here: the loop clears the war's fields once this returns.
     for (size_t g = 0; g < world.size(); ++g) {
       won_[g] = world[g].won == 1;
@@ -123,6 +131,7 @@ class SteppedWorld : public RunHost {
   int32_t generation_ = 0;
   bool busy_ = false;  // read and written with the GIL held
   RowColumns series_;
+  OwnStatisticsOfRuns own_;
   std::vector<bool_> won_;
   std::vector<bool_> survived_;
 };
@@ -132,14 +141,16 @@ class SteppedWorld : public RunHost {
 void BindWorld(py::module_& module) {
   py::class_<SteppedWorld>(module, "World")
       .def(py::init<const std::vector<std::string>&, const std::vector<std::string>&, const std::vector<std::string>&,
-                    const std::string&, const std::string&>(),
-           py::arg("model_values"), py::arg("starting_switches"), py::arg("switch_changes"), py::arg("stream_state"), py::arg("rng"))
+                    const std::string&, const std::string&, const std::vector<std::string>&>(),
+           py::arg("model_values"), py::arg("starting_switches"), py::arg("switch_changes"), py::arg("stream_state"), py::arg("rng"),
+           py::arg("statistics"))
       .def("run", &SteppedWorld::Run, py::arg("count"))
       .def_property_readonly("generation", &SteppedWorld::generation)
       .def_property_readonly("generations", &SteppedWorld::generations)
       .def_property_readonly("stream_state", &SteppedWorld::streamState)
       .def_property_readonly("switches", &SteppedWorld::switches)
       .def_property_readonly("population", &SteppedWorld::population)
+      .def_property_readonly("statistics", &SteppedWorld::statistics)
       .def_property_readonly("groups", &SteppedWorld::groups);
 }
 

@@ -29,6 +29,12 @@ INSTITUTIONS = list(_core.institutions())
 INSTITUTION_NAMES = [name for name, _short, _level in INSTITUTIONS]
 # (name, kind, role, files, may be empty) of every column of every file the runner writes.
 COLUMNS = list(_core.columns())
+def own_statistic_kind(name):
+    """(kind, may be empty) of the column an own statistic heads (statistics=...), or None."""
+    column = _core.own_statistic_column(name)
+    return None if column is None else (column[1], column[3])
+
+
 # The columns that hold words (on/off, a generator's name, a switch schedule).
 TEXT_COLUMNS = {name for name, kind, _role, _files, _empty in COLUMNS if kind == "text"}
 
@@ -137,6 +143,23 @@ def switch_texts(switches):
                                      and isinstance(switches[1], dict)):
         switches = [switches]
     return [switch_text(change) for change in switches]
+
+
+def statistic_texts(statistics):
+    """Own statistics as the runner's --statistic texts: a list of expressions, or one alone."""
+    if statistics is None:
+        return []
+    if isinstance(statistics, str):
+        statistics = [statistics]
+    try:
+        texts = list(statistics)
+    except TypeError:
+        raise TypeError(f"statistics={statistics!r}: must be a list of expressions such as "
+                        "'max(altruist_share)'") from None
+    for text in texts:
+        if not isinstance(text, str):
+            raise TypeError(f"statistics: {text!r} is not an expression (a text such as 'max(altruist_share)')")
+    return texts
 
 
 # The options shared by vantorel.run and vantorel.World, with the runner's defaults.

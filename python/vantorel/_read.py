@@ -50,6 +50,8 @@ def _check_text(path):
     header = first.decode("utf-8", errors="replace").rstrip("\r\n").split(",")
     seen = set()
     for name in header:
+        if name not in _KINDS and _options.own_statistic_kind(name) is not None:
+            _KINDS[name] = _options.own_statistic_kind(name)  # a sweep's own statistic
         if name not in _KINDS:
             raise ValueError(f"{path}: line 1: {_shown(name)!r} is no column the runner writes")
         if name in seen:

@@ -7,7 +7,7 @@ from . import _core, _options, _record
 
 _SIGNATURE = _options.keyword_signature(
     _options.MODEL_DEFAULTS + _options.BOX_DEFAULTS + _options.STREAM_DEFAULTS
-    + [("runs", 1), ("per_group", False), ("every", 1), ("output", None), ("force", False)])
+    + [("runs", 1), ("per_group", False), ("every", 1), ("output", None), ("force", False), ("statistics", ())])
 
 
 def _force(value):
@@ -19,15 +19,18 @@ def _force(value):
 def run(**options):
     values = _options.bind(_SIGNATURE, "run", options)
     output = values["output"]
-    columns, final_state = _core.run(
+    columns, final_state, statistics = _core.run(
         _options.model_texts(values), _options.switch_state_texts(values), _options.switch_texts(values["switches"]),
         _options.number_text(values["stream_state"]), str(values["rng"]),
         _options.whole_number(values["runs"], "--runs"), _options.whole_number(values["every"], "--every"),
         _options.switch_value(values["per_group"], "--per-group"),
-        "" if output is None else os.fspath(output), _force(values["force"]))
+        "" if output is None else os.fspath(output), _force(values["force"]),
+        _options.statistic_texts(values["statistics"]))
     frame = pd.DataFrame(columns, copy=False)
     frame.attrs["stream_state"] = final_state
     frame.attrs["record"] = _record.make("run", values)
+    if values["statistics"]:
+        frame.attrs["statistics"] = {name: column.tolist() for name, column in statistics.items()}
     return frame
 
 
@@ -48,6 +51,11 @@ stream_state, rng: the stream's state when the first run starts and its generato
 output: also write the runner's CSV to this file, with its record beside it (FILE.toml),
 as `vantorel-cli run --output` does: written whole or not at all, and refused while another
 process writes it. force: replace an existing output (default False: refused).
+
+statistics: statistics of one's own, as the runner's `sweep --statistic` takes them (e.g.
+["max(altruist_share)", "groups.corr(altruist_share, tax_rate)"]; see docs/columns.md),
+each over every generation of each run: attrs["statistics"] holds them as {"run": [...],
+column name: [...]}, one value per run (NaN where undefined), for pd.DataFrame.
 
 attrs["stream_state"] is the stream's state after the last run (continue the stream
 with stream_state=...), attrs["record"] what made the rows. A bad value raises

@@ -10,7 +10,7 @@ from . import _core, _options, _record
 _GRID_NAMES = [name for name, _flag, _default, _whole in _options.MODEL_OPTIONS] + _options.INSTITUTION_NAMES
 _SIGNATURE = _options.keyword_signature(
     [("replicates", 10), ("seed", 1), ("rng", "philox"), ("stream_spacing", None), ("jobs", None),
-     ("shard", "1/1"), ("switches", ()), ("burn_in", 0), ("window", None), ("cases", ()), ("progress", True), ("client", None)]
+     ("shard", "1/1"), ("switches", ()), ("burn_in", 0), ("window", None), ("cases", ()), ("statistics", ()), ("progress", True), ("client", None)]
     + _options.MODEL_DEFAULTS + _options.BOX_DEFAULTS)
 
 # The summary's columns: (kind, may be empty) by name.
@@ -39,7 +39,8 @@ def sweep(grid=None, **options):
             "" if spacing is None else _options.number_text(spacing))
     rest = (_options.whole_number(values["burn_in"], "--burn-in", 0),
             "" if values["window"] is None else _window_text(values["window"]),
-            [_case_text(case) for case in values["cases"]])
+            [_case_text(case) for case in values["cases"]],
+            _options.statistic_texts(values["statistics"]))
     client = values["client"]
     with _Progress(values["progress"]) as progress:
         if client is None:
@@ -133,7 +134,7 @@ def _frame(header, rows):
     columns = {}
     for i, name in enumerate(names):
         texts = [row[i] for row in fields]
-        kind, may_be_empty = _SUMMARY[name]
+        kind, may_be_empty = _SUMMARY.get(name) or _options.own_statistic_kind(name)
         # philox states are KEY:STREAM:POSITION texts; the other generators' are numbers.
         if kind == "text" or (kind == "state" and any(":" in text for text in texts)):
             columns[name] = np.array(texts, dtype=object)
@@ -209,6 +210,10 @@ those of `vantorel-cli sweep` with the same options, whatever `jobs`.
 jobs: tasks run at the same time (default: all cores), without the GIL.
 shard: "K/N" runs the K-th of N slices of the tasks, as the runner's --shard does.
 switches: as for vantorel.run, applied to every task.
+statistics: statistics of one's own, each a column after the runner's, as the runner's
+--statistic takes them: e.g. ["max(altruist_share)", "first_reach(altruist_share, 0.9)",
+"groups.corr(altruist_share, tax_rate)"] (see docs/columns.md); over the window of burn_in
+or window, as the built-in statistics.
 progress: a tqdm bar when tqdm can be imported (True), none (False), or a
 callable(done, total) called from time to time.
 

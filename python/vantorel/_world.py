@@ -7,7 +7,7 @@ import pandas as pd
 from . import _core, _options
 
 _SIGNATURE = _options.keyword_signature(
-    _options.MODEL_DEFAULTS + _options.BOX_DEFAULTS + _options.STREAM_DEFAULTS)
+    _options.MODEL_DEFAULTS + _options.BOX_DEFAULTS + _options.STREAM_DEFAULTS + [("statistics", ())])
 
 
 class World:
@@ -18,13 +18,17 @@ class World:
     groups: the groups as a numpy structured array (size, altruists, the institutions'
     levels, avg_payoff, and won and survived for the last generation's war).
     population: the population rows of the generations run so far, as a DataFrame.
+    statistics: with statistics=[...] (expressions as the runner's `sweep --statistic` takes
+    them), their values over the generations run so far, {column name: value}, NaN where
+    undefined.
     """
 
     def __init__(self, **options):
         values = _options.bind(_SIGNATURE, "World", options)
         self._world = _core.World(
             _options.model_texts(values), _options.switch_state_texts(values), _options.switch_texts(values["switches"]),
-            _options.number_text(values["stream_state"]), str(values["rng"]))
+            _options.number_text(values["stream_state"]), str(values["rng"]),
+            _options.statistic_texts(values["statistics"]))
 
     def step(self):
         """Runs one generation."""
@@ -61,6 +65,10 @@ class World:
         for name, column in columns.items():
             groups[name] = column
         return groups
+
+    @property
+    def statistics(self):
+        return dict(self._world.statistics)
 
     @property
     def population(self):

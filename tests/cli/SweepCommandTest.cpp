@@ -352,6 +352,7 @@ TEST(SweepCommand, ResumeRefusesAFileOfAnotherSweep) {
       {"other seed", text, {"--seed", "2"}, another},
       {"other generator", text, {"--rng", "splitmix64"}, another},
       {"a switch added", text, {"--switch", "5:tax=on"}, another},
+      {"a statistic added", text, {"--statistic", "max(altruist_share)"}, another},
       {"fewer tasks", text, {"--war", "0.1"}, another},
       {"no record", text, {}, "has no readable record"},
       {"another shard", text, {"--shard", "1/2"}, "task 2 belongs to another shard than 1/2"},

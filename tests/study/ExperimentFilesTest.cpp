@@ -137,9 +137,11 @@ size_t ModelIndex(const std::string& flag) {
 TEST(SweepFile, ReadsEachKindOfKeyIntoTheSweepsOptions) {
   SweepOptions options = DefaultSweepOptions();
   options.switchChanges = {"5:tax=on"};  // replaced by the file's
+  options.statistics = {"min(altruist_share)"};  // likewise
   const std::string path = WriteTemp(
       "command = \"sweep\"\nmigration = [0, 0.05]\ngenerations = 40\ntax = [\"on\", \"off\"]\n"
       "switch = [\"10:seg=on\", \"20:seg=off\"]\ncase = \"war=0.2\"\nreplicates = 3\nseed = 42\n"
+      "statistic = [\"max(altruist_share)\", \"groups.sd(tax_rate)\"]\n"
       "rng = \"minstd\"\nburn-in = 5\nevery = 2\noutput = \"out.csv\"\nper-group = true\nresume = false\n"
       "identity = \"abc\"\n[provenance]\nstatus = \"complete\"\n");
   const auto problem = ReadSweepFile(path, options);
@@ -152,6 +154,7 @@ TEST(SweepFile, ReadsEachKindOfKeyIntoTheSweepsOptions) {
   EXPECT_EQ(options.startingSwitches[Index(Institution::Segmentation)], "off");
   EXPECT_EQ(options.switchChanges, (std::vector<std::string>{"10:seg=on", "20:seg=off"}));
   EXPECT_EQ(options.cases, std::vector<std::string>{"war=0.2"});
+  EXPECT_EQ(options.statistics, (std::vector<std::string>{"max(altruist_share)", "groups.sd(tax_rate)"}));
   EXPECT_EQ(options.replicates, 3);
   EXPECT_EQ(options.seed, "42");
   EXPECT_EQ(options.rng, "minstd");

@@ -1,0 +1,211 @@
+// Own statistics: the expressions read and refused, their column names, and their values on
+// small series and groups worked out by hand.
+#include <cmath>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "OwnStatistics.h"
+#include "SummaryColumns.h"
+#include "WindowStatistics.h"
+
+namespace vantorel::study {
+namespace {
+
+OwnStatistic Parsed(const std::string& text) {
+  OwnStatistic s;
+  const auto problem = ParseOwnStatistic(text, s);
+  EXPECT_FALSE(problem) << *problem;
+  return s;
+}
+
+TEST(OwnStatistics, ExpressionsGiveTheirCanonicalTextAndColumnName) {
+  struct Case {
+    const char* text;
+    const char* expression;
+    const char* column;
+    ValueKind kind;
+  };
+  const Case cases[] = {
+      {"max(altruist_share)", "max(altruist_share)", "max_altruist_share", ValueKind::Share},
+      {"  min ( mean_tax_rate )", "min(mean_tax_rate)", "min_mean_tax_rate", ValueKind::Share},
+      {"first_reach(altruist_share, 0.90)", "first_reach(altruist_share, 0.9)", "first_reach_altruist_share_0.9",
+       ValueKind::Count},
+      {"corr(altruist_share,mean_tax_rate)", "corr(altruist_share, mean_tax_rate)",
+       "corr_altruist_share_mean_tax_rate", ValueKind::Correlation},
+      {"groups.corr(altruist_share, tax_rate)", "groups.corr(altruist_share, tax_rate)",
+       "groups_corr_altruist_share_tax_rate", ValueKind::Correlation},
+      {"groups.sd(altruist_share)", "groups.sd(altruist_share)", "groups_sd_altruist_share", ValueKind::Share},
+      {"groups.mean(size)", "groups.mean(size)", "groups_mean_size", ValueKind::Real},
+      {"groups.max(avg_payoff)", "groups.max(avg_payoff)", "groups_max_avg_payoff", ValueKind::Real},
+      // The column names are read as the expressions they stand for.
+      {"first_reach_altruist_share_0.9", "first_reach(altruist_share, 0.9)", "first_reach_altruist_share_0.9",
+       ValueKind::Count},
+      {"groups_corr_altruist_share_tax_rate", "groups.corr(altruist_share, tax_rate)",
+       "groups_corr_altruist_share_tax_rate", ValueKind::Correlation},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.text);
+    const OwnStatistic s = Parsed(c.text);
+    EXPECT_EQ(s.expression, c.expression);
+    EXPECT_EQ(s.info.name, c.column);
+    EXPECT_EQ(s.info.kind, c.kind);
+    EXPECT_EQ(s.info.role, ColumnRole::Statistic);
+    EXPECT_TRUE(s.info.In(OutputFile::SweepSummary));
+    // Readers of a summary find the column by its name, as any other.
+    const ColumnInfo* found = FindStudyColumn(c.column);
+    ASSERT_NE(found, nullptr);
+    EXPECT_EQ(found->meaning, s.info.meaning);
+  }
+  EXPECT_EQ(FindStudyColumn("first_reach_altruist_share_0.90"), nullptr) << "not the name a sweep writes";
+  EXPECT_EQ(FindStudyColumn("max_altruist_shares"), nullptr);
+}
+
+TEST(OwnStatistics, RefusesBadExpressionsSayingWhy) {
+  const std::pair<const char*, const char*> cases[] = {
+      {"max(altruist_shar)", "no series of the population; did you mean altruist_share?"},
+      {"maxx(altruist_share)", "no reduction maxx; did you mean max?"},
+      {"max altruist_share", "must be REDUCTION(SERIES, ...)"},
+      {"max(altruist_share", "must be REDUCTION(SERIES, ...)"},
+      {"corr(altruist_share)", "must be corr(SERIES, SERIES)"},
+      {"max(altruist_share, mean_tax_rate)", "must be max(SERIES)"},
+      {"first_reach(altruist_share)", "must be first_reach(SERIES, VALUE)"},
+      {"first_reach(altruist_share, high)", "high is not a finite number"},
+      {"first_reach(altruist_share, nan)", "nan is not a finite number"},
+      {"groups.first_reach(altruist_share, 0.9)", "first_reach is not taken across groups"},
+      {"corr(altruist_share, tax_rate)", "tax_rate is no series of the population; did you mean mean_tax_rate?"},
+      {"groups.sd(mean_tax_rate)", "mean_tax_rate is no series of a group; did you mean tax_rate?"},
+      {"max(size)", "it is one of each group: take it across the groups with groups."},
+      {"max(run)", "the series are altruist_share, "},
+      {"corr(, altruist_share)", "must be corr(SERIES, SERIES)"},
+  };
+  for (const auto& [text, message] : cases) {
+    OwnStatistic s;
+    const auto problem = ParseOwnStatistic(text, s);
+    ASSERT_TRUE(problem) << text;
+    EXPECT_NE(problem->find(message), std::string::npos) << *problem;
+    EXPECT_TRUE(problem->starts_with(std::string("--statistic ") + text)) << *problem;
+  }
+}
+
+TEST(OwnStatistics, ASweepRefusesBuiltInColumnsAndRepeats) {
+  std::vector<OwnStatistic> list;
+  auto problem = ParseOwnStatistics({"max(altruist_share)", "mean(altruist_share)"}, list);
+  ASSERT_TRUE(problem);
+  EXPECT_NE(problem->find("heads the column mean_altruist_share"), std::string::npos) << *problem;
+  problem = ParseOwnStatistics({"first_reach(altruist_share, 0.5)", "first_reach_altruist_share_0.50"}, list);
+  ASSERT_TRUE(problem);
+  EXPECT_NE(problem->find("given twice (as first_reach(altruist_share, 0.5))"), std::string::npos) << *problem;
+  EXPECT_FALSE(ParseOwnStatistics({"max(altruist_share)", "groups.sd(altruist_share)"}, list));
+  ASSERT_EQ(list.size(), 2u);
+  EXPECT_EQ(list[1].info.name, "groups_sd_altruist_share");
+}
+
+// Altruist shares over six generations, a segmentation level rising by 0.1 a generation and
+// a constant tax rate (the fixture of the window statistics' tests).
+const double kShares[] = {0.2, 0.6, 0.4, 0.8, 0.9, 0.3};
+
+PopulationPoint Point(int g) {
+  PopulationPoint point{kShares[g]};
+  point.meanLevel[Index(Institution::Segmentation)] = 0.1 * (g + 1);
+  point.meanLevel[Index(Institution::Tax)] = 0.5;
+  return point;
+}
+
+TEST(OwnStatistics, ReduceTheSeriesOverTheWindow) {
+  const std::vector<OwnStatistic> own{
+      Parsed("max(altruist_share)"),
+      Parsed("min(altruist_share)"),
+      Parsed("mean(altruist_share)"),
+      Parsed("first_reach(altruist_share, 0.8)"),
+      Parsed("first_reach(altruist_share, 0.2)"),   // reached at 0, before the window
+      Parsed("first_reach(altruist_share, 0.95)"),  // never
+      Parsed("corr(altruist_share, mean_tax_rate)"),
+  };
+  // Generations 1 to 4: shares 0.6, 0.4, 0.8, 0.9.
+  OwnStatisticsTally tally(own, 1, 4);
+  for (int g = 0; g < 6; ++g) tally.Add(g, Point(g), std::span<const GroupRow>());
+  EXPECT_EQ(tally.Value(0), 0.9);
+  EXPECT_EQ(tally.Value(1), 0.4);
+  EXPECT_NEAR(*tally.Value(2), 2.7 / 4, 1e-15);
+  EXPECT_EQ(tally.Value(3), 3.0);
+  EXPECT_EQ(tally.Value(4), 1.0) << "the first generation of the window at the value or above";
+  EXPECT_FALSE(tally.Value(5)) << "never reached: empty";
+  EXPECT_FALSE(tally.Value(6)) << "the tax rate is constant: no correlation";
+}
+
+TEST(OwnStatistics, EqualTheBuiltInStatisticsToTheBit) {
+  const std::vector<OwnStatistic> own{Parsed("mean(altruist_share)"), Parsed("sd(altruist_share)"),
+                                      Parsed("corr(altruist_share, mean_seg_level)")};
+  const std::pair<int64_t, std::optional<int64_t>> windows[] = {{0, std::nullopt}, {2, std::nullopt}, {1, 3}};
+  for (const auto& [from, to] : windows) {
+    SCOPED_TRACE(from);
+    OwnStatisticsTally tally(own, from, to);
+    WindowStatistics builtIn(from, to);
+    for (int g = 0; g < 6; ++g) {
+      tally.Add(g, Point(g), std::span<const GroupRow>());
+      builtIn.Add(g, Point(g));
+    }
+    EXPECT_EQ(tally.Value(0), builtIn.Value("mean_altruist_share"));
+    EXPECT_EQ(tally.Value(1), builtIn.Value("sd_altruist_share"));
+    EXPECT_EQ(tally.Value(2), builtIn.Value("corr_altruists_seg_level"));
+  }
+}
+
+GroupRow Group(double size, double altruists, double tax) {
+  GroupRow row{1, 0, 0, size, altruists};
+  row.level[Index(Institution::Tax)] = tax;
+  return row;
+}
+
+TEST(OwnStatistics, ReduceAcrossTheGroupsThenAverageOverTheWindow) {
+  // Generation 0: shares 0.2, 0.5, 0.5 at tax rates 0.1, 0.2, 0.3, and an empty group
+  // that does not count. About the means 0.4 and 0.2 the deviations are -0.2, 0.1, 0.1
+  // and -0.1, 0, 0.1: squares 0.06 and 0.02, products 0.03, so r = 0.03 / √0.0012 = √3 / 2.
+  const std::vector<GroupRow> first{Group(10, 2, 0.1), Group(10, 5, 0.2), Group(20, 10, 0.3), Group(0, 0, 0.9)};
+  // Generation 1: shares 0.1, 0.3, 0.5 at one tax rate: no correlation; SD 0.2.
+  const std::vector<GroupRow> second{Group(10, 1, 0.2), Group(10, 3, 0.2), Group(20, 10, 0.2)};
+  const std::vector<OwnStatistic> own{Parsed("groups.corr(altruist_share, tax_rate)"),
+                                      Parsed("groups.sd(altruist_share)"), Parsed("groups.mean(altruist_share)"),
+                                      Parsed("groups.min(altruist_share)"), Parsed("groups.max(size)")};
+  struct Generation {
+    std::optional<double> corr;
+    double sd, mean, min, largest;
+  };
+  const Generation expected[] = {{std::sqrt(3.0) / 2, std::sqrt(0.03), 0.4, 0.2, 20},
+                                 {std::nullopt, 0.2, 0.3, 0.1, 20}};
+  const std::vector<GroupRow>* groups[] = {&first, &second};
+  for (size_t g = 0; g < 2; ++g) {
+    SCOPED_TRACE(g);
+    const auto corr = AcrossGroups(own[0], *groups[g]);
+    EXPECT_EQ(corr.has_value(), expected[g].corr.has_value());
+    if (corr) {
+      EXPECT_NEAR(static_cast<double>(*corr), *expected[g].corr, 1e-15);
+    }
+    EXPECT_NEAR(static_cast<double>(*AcrossGroups(own[1], *groups[g])), expected[g].sd, 1e-15);
+    EXPECT_NEAR(static_cast<double>(*AcrossGroups(own[2], *groups[g])), expected[g].mean, 1e-15);
+    EXPECT_NEAR(static_cast<double>(*AcrossGroups(own[3], *groups[g])), expected[g].min, 1e-15);
+    EXPECT_EQ(AcrossGroups(own[4], *groups[g]), expected[g].largest);
+  }
+  OwnStatisticsTally tally(own, 0, std::nullopt);
+  tally.Add(0, Point(0), first);
+  tally.Add(1, Point(1), second);
+  EXPECT_NEAR(*tally.Value(0), std::sqrt(3.0) / 2, 1e-15) << "the generations without a correlation are left out";
+  EXPECT_NEAR(*tally.Value(1), (std::sqrt(0.03) + 0.2) / 2, 1e-15);
+  EXPECT_NEAR(*tally.Value(2), 0.35, 1e-15);
+  EXPECT_NEAR(*tally.Value(3), 0.15, 1e-15);
+
+  // One group with members, or none: no SD or correlation in any generation, so empty.
+  const std::vector<GroupRow> alone{Group(10, 2, 0.1), Group(0, 0, 0.2)};
+  OwnStatisticsTally lonely(own, 0, std::nullopt);
+  lonely.Add(0, Point(0), alone);
+  lonely.Add(1, Point(1), std::vector<GroupRow>{Group(0, 0, 0.1)});
+  EXPECT_FALSE(lonely.Value(0));
+  EXPECT_FALSE(lonely.Value(1));
+  EXPECT_EQ(lonely.Value(2), 0.2) << "the mean of the one generation with a member";
+}
+
+}  // namespace
+}  // namespace vantorel::study
