@@ -13,11 +13,13 @@
 namespace vantorel::study {
 namespace {
 
-// deflate's fastest level: a per-group trajectory shrinks to about a sixth at a small
-// fraction of the time the run takes; the levels above buy little more on these rows.
+// The fastest levels: the compressor runs in the writing thread, and on the runner's rows
+// the higher levels buy little (docs/performance.md). On a per-group run of 20,000
+// generations deflate at level 1 adds about a quarter to the run's time for a sixth of
+// the bytes (level 6 takes four times as long for an eighth); zstd at level 1 adds about
+// a seventh for a seventh of the bytes (level 3 is no smaller, and slower).
 constexpr int kGzipLevel = 1;
-// zstd's default level: smaller than gzip's output and faster still.
-constexpr int kZstdLevel = 3;
+constexpr int kZstdLevel = 1;
 constexpr size_t kChunk = size_t{1} << 16;
 
 bool EndsWith(std::string_view text, std::string_view end) {
