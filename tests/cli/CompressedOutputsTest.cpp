@@ -199,6 +199,36 @@ TEST(CompressedOutputs, EveryReaderRefusesADamagedCompressedFileNamingIt) {
   }
 }
 
+// A resumed sweep checks the compressed trajectory of every task its summary holds: one
+// cut short, corrupt or of the other format is no whole trajectory.
+TEST(CompressedOutputs, AResumedSweepRefusesACompressedTrajectoryThatIsNotWhole) {
+  for (const char* suffix : kSuffixes) {
+    const std::string s = suffix;
+    const std::string d = Folder("compressed-trajectory-resume");
+    const Args sweep = Appended(kSweep, {"--trajectories", d + "/traj", "--trajectories-compression", s.substr(1),
+                                         "--output", d + "/s.csv"});
+    ASSERT_EQ(RunCli(sweep).exitCode, 0);
+    const std::string task = d + "/traj/task-2.csv" + s;
+    const std::string bytes = Bytes(task);
+    std::string corrupt = bytes;
+    corrupt[bytes.size() / 2] = static_cast<char>(corrupt[bytes.size() / 2] ^ 0x10);
+    const std::vector<std::pair<const char*, std::string>> damages = {
+        {"cut", bytes.substr(0, bytes.size() - 5)},
+        {"corrupt", corrupt},
+        {"plain", Bytes(d + "/s.csv")},
+    };
+    for (const auto& [what, damaged] : damages) {
+      SCOPED_TRACE(s + " " + what);
+      PutBytes(task, damaged);
+      const CliResult r = RunCli(Appended(sweep, {"--resume"}));
+      EXPECT_EQ(r.exitCode, 2);
+      EXPECT_TRUE(Contains(r.err, "task 2, but its trajectory " + task + " is missing or not whole")) << r.err;
+    }
+    PutBytes(task, bytes);
+    EXPECT_EQ(RunCli(Appended(sweep, {"--resume"})).exitCode, 0);
+  }
+}
+
 // Kills a child that a failed test would otherwise leave running.
 class ChildGuard {
  public:
