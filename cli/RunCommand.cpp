@@ -67,7 +67,7 @@ int ExecuteRun(const study::RunOptions& options) {
   if (auto error = study::OpenRunOutput(options, output, stream)) return Refuse(*error);
   study::Provenance provenance = study::StartProvenance(options.runs);
 
-  study::RowWriter out(stream);
+  study::RowWriter out(stream, study::OutputCompression(options.output));
   out.buffer() += options.perGroup ? kPerGroupHeader : kPopulationHeader;
   Progress progress(static_cast<int64_t>(options.runs) * setup.params.generations, "generations");
   Switches switches;

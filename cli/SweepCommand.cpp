@@ -143,6 +143,11 @@ CLI::App* AddSweepCommand(CLI::App& app, study::SweepOptions& options) {
       ->type_name("NAME=VALUE,...")
       ->allow_extra_args(false);
   sweep->add_flag("--per-group", options.perGroup, "trajectories: one row per group, as `run --per-group` writes");
+  sweep
+      ->add_option("--trajectories-compression", options.trajectoriesCompression,
+                   "trajectories: none, gz (DIR/task-N.csv.gz) or zst (DIR/task-N.csv.zst)")
+      ->check(CLI::IsMember({"none", "gz", "zst"}))
+      ->capture_default_str();
   sweep->add_option("--burn-in", options.burnIn, "statistics over generations G and later (counted from 0)")
       ->type_name("G")
       ->transform(WholeNumber("--burn-in", 0, INT32_MAX))

@@ -4,19 +4,21 @@ namespace vantorel::study {
 
 RowWriter::~RowWriter() { Close(); }
 
-bool RowWriter::Flush() {
+bool RowWriter::Pass(StreamEncoder::Flush flush) {
   if (file_ == nullptr) return !failed_;
-  if (!buffer_.empty()) {
-    if (std::fwrite(buffer_.data(), 1, buffer_.size(), file_) != buffer_.size()) failed_ = true;
-    buffer_.clear();
+  if (encoder_.compression() == Compression::None && flush == StreamEncoder::Flush::None) {
+    flush = StreamEncoder::Flush::Sync;
   }
-  if (std::fflush(file_) != 0) failed_ = true;
+  if (!failed_ && !encoder_.Write(file_, buffer_, flush)) failed_ = true;
+  buffer_.clear();
   return !failed_;
 }
 
+bool RowWriter::Flush() { return Pass(StreamEncoder::Flush::Sync); }
+
 bool RowWriter::Close() {
   if (file_ == nullptr) return !failed_;
-  Flush();
+  Pass(StreamEncoder::Flush::End);
   if (file_ != stdout && std::fclose(file_) != 0) failed_ = true;
   file_ = nullptr;
   return !failed_;
@@ -24,7 +26,7 @@ bool RowWriter::Close() {
 
 bool RowWriter::Release() {
   if (file_ == nullptr) return !failed_;
-  Flush();
+  Pass(StreamEncoder::Flush::End);
   file_ = nullptr;
   return !failed_;
 }

@@ -80,6 +80,11 @@ std::optional<std::string> SetSweepOption(const std::string& name, const std::st
     options.force = true;
   } else if (name == "per-group") {
     options.perGroup = true;
+  } else if (name == "trajectories-compression") {
+    if (value != "none" && value != "gz" && value != "zst") {
+      return "--trajectories-compression: " + value + " not in {none,gz,zst}";
+    }
+    options.trajectoriesCompression = value;
   } else if (name == "dry-run") {
     options.dryRun = true;
   } else {
@@ -110,6 +115,7 @@ std::vector<ConfigKey> SweepFileKeys() {
   keys.push_back({"every", Kind::List});
   keys.push_back({"case", Kind::Repeatable});
   keys.push_back({"per-group", Kind::Flag});
+  keys.push_back({"trajectories-compression", Kind::List});
   keys.push_back({"burn-in", Kind::List});
   keys.push_back({"window", Kind::List});
   keys.push_back({"statistic", Kind::Repeatable});

@@ -5,11 +5,10 @@
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
-#include <fstream>
-#include <sstream>
 #include <string_view>
 
 #include "AtomicFile.h"
+#include "CompressedStream.h"
 #include "ExperimentRecord.h"
 #include "OutputLock.h"
 #include "OutputPaths.h"
@@ -36,13 +35,7 @@ std::optional<std::string> ReadPiece(const std::string& path, std::string& text)
   if (!error && status.type() != std::filesystem::file_type::regular) {
     return path + ": not a regular file, so not the output of a shard";
   }
-  std::ifstream in(path, std::ios::binary);
-  if (!in) return path + ": cannot be read (" + std::strerror(errno) + ")";
-  std::ostringstream contents;
-  contents << in.rdbuf();
-  if (in.bad()) return path + ": cannot be read";
-  text = std::move(contents).str();
-  return std::nullopt;
+  return ReadWholeText(path, text);
 }
 
 std::string_view FirstLine(std::string_view text) { return text.substr(0, text.find('\n')); }
@@ -197,15 +190,17 @@ std::optional<std::string> MergeSweep(const MergeRequest& request, MergeOutcome&
   if (toDevice) {
     // Written into, as into standard output: no record beside a device or pipe.
     std::FILE* file = std::fopen(request.output.c_str(), "wb");
-    const bool written = file != nullptr && std::fwrite(merged.data(), 1, merged.size(), file) == merged.size();
-    const int code = errno;
-    if (file == nullptr || std::fclose(file) != 0 || !written) {
-      return request.output + ": cannot be written: " + std::strerror(code);
+    if (file == nullptr) return request.output + ": cannot be written: " + std::strerror(errno);
+    StreamEncoder encoder(CompressionOf(request.output));
+    const bool written = encoder.Write(file, merged, StreamEncoder::Flush::End);
+    const bool closed = std::fclose(file) == 0;
+    if (!written || !closed) {
+      return request.output + ": cannot be written: " + (written ? std::strerror(errno) : encoder.error());
     }
     outcome.writeFailed = false;
     return std::nullopt;
   }
-  if (!WriteFileAtomically(request.output, merged, error)) return error;
+  if (!WriteResultAtomically(request.output, merged, error)) return error;
   Provenance provenance = StartProvenance(expected);
   provenance.tasksDone = count;
   provenance.sweepTasks = expected;

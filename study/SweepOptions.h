@@ -30,6 +30,7 @@ struct SweepOptions {
   std::string trajectories;
   int32_t every = 1;
   bool perGroup = false;
+  std::string trajectoriesCompression = "none";  // "none", "gz" or "zst": the trajectory files' compression
   int64_t burnIn = 0;
   std::string window;  // FROM:TO, or empty: from the burn-in to the last generation
   std::vector<std::string> statistics;  // the --statistic expressions: own statistics (OwnStatistics.h)

@@ -10,9 +10,11 @@
 #include <utility>
 
 #include "AtomicFile.h"
+#include "CompressedStream.h"
 #include "ModelOptions.h"
 #include "OutputPaths.h"
 #include "Provenance.h"
+#include "TaskTrajectory.h"
 #include "TrajectoryCsv.h"
 
 namespace vantorel::study {
@@ -55,7 +57,8 @@ std::optional<std::string> CheckSameExperiment(const std::string& what, const st
   return std::nullopt;
 }
 
-// task-12.csv, task-12.csv.part, experiment.toml: the files a sweep writes in its folder.
+// task-12.csv, task-12.csv.part, experiment.toml: the files a sweep writes in its folder,
+// the trajectories also compressed (task-12.csv.gz, task-12.csv.zst.part...).
 bool SweepWroteName(const std::string& name) {
   if (name == "experiment.toml") return true;
   std::string_view rest(name);
@@ -64,7 +67,10 @@ bool SweepWroteName(const std::string& name) {
   const size_t digits = rest.find_first_not_of("0123456789");
   if (digits == 0 || digits == std::string_view::npos) return false;
   rest.remove_prefix(digits);
-  return rest == ".csv" || rest == ".csv.part";
+  if (!rest.starts_with(".csv")) return false;
+  rest.remove_prefix(4);
+  if (rest.ends_with(".part")) rest.remove_suffix(5);
+  return rest.empty() || rest == ".gz" || rest == ".zst";
 }
 
 // Removes the files an earlier sweep wrote in `dir`, and only those: regular files under
@@ -89,23 +95,48 @@ std::optional<std::string> ClearTrajectoryFolder(const std::string& what, const 
 }
 
 // True when `path` is a trajectory file written whole: the header, then rows, the last
-// of them of generation `last` and ending in a newline.
+// of them of generation `last` and ending in a newline (and for a compressed file, its
+// compressed data whole).
 bool TrajectoryIsWhole(const std::string& path, const std::string& header, int32_t last) {
   std::error_code error;
   if (!fs::is_regular_file(path, error)) return false;
-  std::ifstream in(path, std::ios::binary);
-  std::string line;
-  if (!std::getline(in, line) || line + "\n" != header) return false;
-  const auto size = fs::file_size(path, error);
-  if (error || size <= header.size()) return false;
-  // The last row: read back from the end (a row is well under 4 KiB).
-  const std::streamoff tail = std::min<std::streamoff>(static_cast<std::streamoff>(size - header.size()), 4096);
-  std::string end(static_cast<size_t>(tail), '\0');
-  in.clear();
-  in.seekg(-tail, std::ios::end);
-  if (!in.read(end.data(), tail) || end.back() != '\n') return false;
-  end.pop_back();
-  const std::string row = end.substr(end.rfind('\n') == std::string::npos ? 0 : end.rfind('\n') + 1);
+  std::string row;  // the last row, without its newline
+  if (CompressionOf(path) != Compression::None) {
+    // Read through: a compressed file's end cannot be found from its last bytes.
+    StreamDecoder in;
+    if (!in.Open(path)) return false;
+    std::string text;  // after the header: the last line read, whole or not
+    std::vector<char> chunk(size_t{1} << 20);
+    bool headerSeen = false;
+    while (const size_t got = in.Read(chunk.data(), chunk.size())) {
+      text.append(chunk.data(), got);
+      if (!headerSeen) {
+        if (text.size() < header.size()) continue;
+        if (!text.starts_with(header)) return false;
+        text.erase(0, header.size());
+        headerSeen = true;
+      }
+      const size_t before = text.size() >= 2 ? text.rfind('\n', text.size() - 2) : std::string::npos;
+      if (before != std::string::npos) text.erase(0, before + 1);
+    }
+    if (!in.error().empty() || !headerSeen || text.empty() || text.back() != '\n') return false;
+    row = text.substr(0, text.size() - 1);
+  } else {
+    std::ifstream in(path, std::ios::binary);
+    std::string line;
+    if (!std::getline(in, line) || line + "\n" != header) return false;
+    const auto size = fs::file_size(path, error);
+    if (error || size <= header.size()) return false;
+    // The last row: read back from the end (a row is well under 4 KiB).
+    const std::streamoff tail = std::min<std::streamoff>(static_cast<std::streamoff>(size - header.size()), 4096);
+    std::string end(static_cast<size_t>(tail), '\0');
+    in.clear();
+    in.seekg(-tail, std::ios::end);
+    if (!in.read(end.data(), tail) || end.back() != '\n') return false;
+    end.pop_back();
+    row = end;
+  }
+  row = row.substr(row.rfind('\n') == std::string::npos ? 0 : row.rfind('\n') + 1);
   return row.starts_with("1," + std::to_string(last) + ",");
 }
 
@@ -152,6 +183,11 @@ Experiment SweepExperiment(const SweepOptions& options, const SweepSetup& setup)
   if (!options.spacing.empty()) e.Add("stream-spacing", TomlText(options.spacing));
   e.Add("every", TomlInteger(options.every));
   e.Add("per-group", TomlBool(options.perGroup));
+  // Only when compressed, so that the experiments of sweeps with plain trajectories keep
+  // their identity.
+  if (setup.settings.trajectoryCompression != Compression::None) {
+    e.Add("trajectories-compression", TomlText(options.trajectoriesCompression));
+  }
   e.Add("burn-in", TomlInteger(options.burnIn));
   // Only when given, so that the experiments of sweeps without one keep their identity.
   if (!options.window.empty()) e.Add("window", TomlText(options.window));
@@ -232,7 +268,7 @@ std::optional<std::string> CheckTrajectories(const std::string& dir, const Sweep
   for (size_t slot = 0; slot < done.size(); ++slot) {
     if (!done[slot]) continue;
     const int64_t number = setup.shard.Task(static_cast<int64_t>(slot));
-    const std::string path = (fs::path(dir) / ("task-" + std::to_string(number) + ".csv")).string();
+    const std::string path = TaskTrajectoryPath(dir, number, setup.settings.trajectoryCompression);
     if (!TrajectoryIsWhole(path, header, setup.grid.Task(number).params.generations - 1)) {
       return "--resume: the summary holds task " + std::to_string(number) + ", but its trajectory " + path +
              " is missing or not whole, so the sweep cannot be continued as it is; use --force to start afresh";

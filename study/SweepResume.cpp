@@ -9,9 +9,11 @@
 #include <cerrno>
 #include <cstring>
 #include <filesystem>
-#include <fstream>
 #include <string_view>
+#include <vector>
 
+#include "AtomicFile.h"
+#include "CompressedStream.h"
 #include "SummaryRow.h"
 #include "OutputLock.h"
 #include "OutputPaths.h"
@@ -35,6 +37,44 @@ std::optional<std::string> TakeRow(const std::string& line, const std::string& w
   existing.done[slot] = true;
   ++existing.doneCount;
   existing.completeBytes += line.size() + 1;
+  return std::nullopt;
+}
+
+// A compressed output cannot be cut after its last whole row in place: its header and whole
+// rows (the first `completeBytes` of its text) are written again, as one whole compressed
+// stream, into a new file that then takes the output's name, so that nothing cut is left
+// in it; the new rows follow in a stream of their own. The new file is locked before it
+// takes the name, as the one it replaces is; on success `fd` is it, open at its end.
+std::optional<std::string> RewriteWholeRows(const std::string& path, uintmax_t completeBytes, const std::string& what,
+                                            int& fd) {
+  AtomicFile staged(path);
+  std::string error;
+  if (!staged.Create(error)) return "--output " + error;
+  // Kept open past Commit's close: the lock and the place to continue from.
+  const int kept = fcntl(fileno(staged.stream()), F_DUPFD_CLOEXEC, 0);
+  if (kept < 0) return what + ": cannot be written (" + std::strerror(errno) + ")";
+  const auto fail = [&](std::string message) {
+    close(kept);
+    return message;
+  };
+  if (!LockFileItself(kept, what, error)) return fail(error);
+  StreamDecoder in;
+  if (!in.Open(path)) return fail("--resume " + in.error());
+  StreamEncoder out(CompressionOf(path));
+  std::vector<char> chunk(size_t{1} << 16);
+  for (uintmax_t left = completeBytes; left > 0;) {
+    const size_t got = in.Read(chunk.data(), static_cast<size_t>(std::min<uintmax_t>(chunk.size(), left)));
+    if (got == 0) return fail("--resume " + (in.error().empty() ? path + ": changed while it was read" : in.error()));
+    if (!out.Write(staged.stream(), std::string_view(chunk.data(), got), StreamEncoder::Flush::None)) {
+      return fail(what + ": cannot be written (" + out.error() + ")");
+    }
+    left -= got;
+  }
+  if (!out.Write(staged.stream(), {}, StreamEncoder::Flush::End)) {
+    return fail(what + ": cannot be written (" + out.error() + ")");
+  }
+  if (!staged.Commit(error)) return fail("--output " + error);
+  fd = kept;
   return std::nullopt;
 }
 
@@ -66,25 +106,35 @@ std::optional<std::string> ReadExistingRows(const std::string& path, const Sweep
   if (!std::filesystem::is_regular_file(path, error)) {
     return "--resume " + path + ": not a regular file, so it holds no rows to continue";
   }
-  std::ifstream in(path, std::ios::binary);
-  if (!in) return "--resume " + path + ": cannot be read (" + std::strerror(errno) + ")";
-  std::string line;
-  for (int64_t lineNumber = 1; std::getline(in, line); ++lineNumber) {
-    const std::string where = "--resume " + path + ": line " + std::to_string(lineNumber);
-    if (in.eof()) {
-      // A row (or header) cut short by a killed process: dropped, its task runs again.
-      if (!existing.hasHeader && !header.starts_with(line)) return where + ": not the header of a sweep's output";
-      break;
-    }
-    if (existing.hasHeader) {
-      if (auto problem = TakeRow(line, where, setup, existing)) return problem;
-      continue;
-    }
+  StreamDecoder in;
+  if (!in.Open(path)) return "--resume " + in.error();
+  // Line by line: a line ends at its line break; what follows the last one was cut short.
+  std::string pending;
+  std::vector<char> chunk(size_t{1} << 16);
+  int64_t lineNumber = 0;
+  const auto take = [&](const std::string& line) -> std::optional<std::string> {
+    const std::string where = "--resume " + path + ": line " + std::to_string(++lineNumber);
+    if (existing.hasHeader) return TakeRow(line, where, setup, existing);
     if (line + "\n" != header) return where + ": not the header of a sweep's output (" + line + ")";
     existing.hasHeader = true;
     existing.completeBytes = line.size() + 1;
+    return std::nullopt;
+  };
+  while (const size_t got = in.Read(chunk.data(), chunk.size())) {
+    pending.append(chunk.data(), got);
+    size_t start = 0;
+    for (size_t end; (end = pending.find('\n', start)) != std::string::npos; start = end + 1) {
+      if (auto problem = take(pending.substr(start, end - start))) return problem;
+    }
+    pending.erase(0, start);
   }
-  if (in.bad()) return "--resume " + path + ": cannot be read";
+  // A compressed file cut inside its data (its writer killed) holds what its writer last
+  // flushed, which ends with whole rows; corrupt data is refused.
+  if (!in.error().empty() && !in.cut()) return "--resume " + in.error();
+  // A row (or header) cut short by a killed process: dropped, its task runs again.
+  if (!existing.hasHeader && !pending.empty() && !header.starts_with(pending)) {
+    return "--resume " + path + ": line " + std::to_string(lineNumber + 1) + ": not the header of a sweep's output";
+  }
   return std::nullopt;
 }
 
@@ -112,6 +162,18 @@ std::optional<std::string> OpenSweepOutput(const SweepOptions& options, const Ex
   if (!LockFileItself(fd, what, error)) {
     close(fd);
     return error;
+  }
+  if (existing.hasHeader && CompressionOf(options.output) != Compression::None) {
+    int rewritten = -1;
+    auto problem = RewriteWholeRows(options.output, existing.completeBytes, what, rewritten);
+    close(fd);  // the file replaced, or kept as it was
+    if (problem) return problem;
+    file = fdopen(rewritten, "ab");
+    if (file == nullptr) {
+      close(rewritten);
+      return what + ": cannot be written (" + std::strerror(errno) + ")";
+    }
+    return std::nullopt;
   }
   const off_t keep = existing.hasHeader ? static_cast<off_t>(existing.completeBytes) : 0;
   if (ftruncate(fd, keep) != 0) {

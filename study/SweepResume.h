@@ -15,7 +15,7 @@ namespace vantorel::study {
 
 struct ExistingRows {
   bool hasHeader = false;       // false: the file is missing, empty or cut inside the header
-  uintmax_t completeBytes = 0;  // the header and the complete rows; a cut last row follows
+  uintmax_t completeBytes = 0;  // the header and the complete rows (of the text, decompressed); a cut last row follows
   std::vector<bool> done;       // by slot in the shard; empty when not resuming
   int64_t doneCount = 0;
 };
@@ -25,15 +25,19 @@ struct ExistingRows {
 // plans them, and every column. Sets `number`; on failure returns why.
 std::optional<std::string> CheckTaskRow(std::string_view line, const SweepSetup& setup, int64_t& number);
 
-// Reads `path` (a missing file holds nothing yet). Refuses, with a one-line message
-// naming the line, a file whose header or any complete row is not of this sweep and shard.
+// Reads `path` (a missing file holds nothing yet), compressed as its name says; a
+// compressed file cut inside its data is read up to the cut, as a plain file cut inside a
+// row is. Refuses, with a one-line message naming the line, a file whose header or any
+// complete row is not of this sweep and shard, and corrupt compressed data.
 std::optional<std::string> ReadExistingRows(const std::string& path, const SweepSetup& setup, ExistingRows& existing);
 
 // Cuts off a last row left half written, so that new rows follow the complete ones.
 std::optional<std::string> DropCutRow(const std::string& path, const ExistingRows& existing);
 
 // Standard output, a device, or the file: appended to after its complete rows when
-// resuming, emptied otherwise; the file itself is locked while it is written.
+// resuming, emptied otherwise; the file itself is locked while it is written. A compressed
+// file (.gz, .zst) being resumed is replaced by one that holds its whole rows as one whole
+// compressed stream, and appended to after that stream.
 std::optional<std::string> OpenSweepOutput(const SweepOptions& options, const ExistingRows& existing, std::FILE*& file);
 
 }  // namespace vantorel::study

@@ -28,6 +28,19 @@ std::optional<std::string> PrepareStreams(const SweepOptions& options, TaskSetti
 
 }  // namespace
 
+std::optional<std::string> ReadTrajectoriesCompression(const std::string& text, Compression& compression) {
+  if (text == "none" || text.empty()) {
+    compression = Compression::None;
+  } else if (text == "gz") {
+    compression = Compression::Gzip;
+  } else if (text == "zst") {
+    compression = Compression::Zstd;
+  } else {
+    return "--trajectories-compression " + text + ": must be none, gz or zst";
+  }
+  return std::nullopt;
+}
+
 std::optional<std::string> PrepareSweep(const SweepOptions& options, SweepSetup& setup) {
   if (auto error = PrepareGrid(options, setup.grid)) return error;
   if (auto error = ParseSwitchChanges(options.switchChanges, setup.switchChanges)) return error;
@@ -57,6 +70,12 @@ std::optional<std::string> PrepareSweep(const SweepOptions& options, SweepSetup&
   }
   if (auto error = ParseOwnStatistics(options.statistics, settings.own)) return error;
   if (options.perGroup && options.trajectories.empty()) return "--per-group needs --trajectories DIR";
+  if (auto error = ReadTrajectoriesCompression(options.trajectoriesCompression, settings.trajectoryCompression)) {
+    return error;
+  }
+  if (settings.trajectoryCompression != Compression::None && options.trajectories.empty()) {
+    return "--trajectories-compression needs --trajectories DIR";
+  }
   // In the words the runner's own reading of these options uses.
   for (const auto& [flag, value] : {std::pair{"--every", options.every}, std::pair{"--jobs", options.jobs}}) {
     if (value < 1)

@@ -27,4 +27,7 @@ struct SweepSetup {
 // Returns the first problem as a one-line message.
 std::optional<std::string> PrepareSweep(const SweepOptions& options, SweepSetup& setup);
 
+// --trajectories-compression: "none" (or nothing), "gz" or "zst"; else the problem.
+std::optional<std::string> ReadTrajectoriesCompression(const std::string& text, Compression& compression);
+
 }  // namespace vantorel::study

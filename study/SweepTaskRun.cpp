@@ -67,7 +67,8 @@ TaskOutcome RunTask(const SweepTask& task, const TaskSettings& settings) {
   TaskOutcome outcome;
   std::optional<TaskTrajectory> trajectory;
   if (!settings.trajectoryDir.empty()) {
-    trajectory.emplace(settings.trajectoryDir, task.number, task.params.generations, settings.every, settings.perGroup);
+    trajectory.emplace(settings.trajectoryDir, task.number, task.params.generations, settings.every, settings.perGroup,
+                       settings.trajectoryCompression);
     if (!trajectory->open()) {
       outcome.writeFailed = true;
       return outcome;

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "CompressedStream.h"
 #include "OwnStatistics.h"
 #include "RandomStream.h"
 #include "SweepGrid.h"
@@ -32,6 +33,7 @@ struct TaskSettings {
   std::string trajectoryDir;  // empty: no trajectory files
   int32_t every = 1;          // trajectory rows: multiples of `every` and the last generation
   bool perGroup = false;      // trajectory rows per group instead of population rows
+  Compression trajectoryCompression = Compression::None;  // of the trajectory files
 };
 
 struct TaskOutcome {

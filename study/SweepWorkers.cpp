@@ -53,7 +53,7 @@ WorkOutcome RunWorkers(const SweepSetup& setup, const ExistingRows& existing, Ro
 
 WorkOutcome WriteSweepRows(const SweepOptions& options, const SweepSetup& setup, const ExistingRows& existing,
                            std::FILE* file, int64_t toRun, const WorkWatch& watch) {
-  RowWriter out(file);
+  RowWriter out(file, OutputCompression(options.output));
   if (!existing.hasHeader) out.buffer() += SummaryHeader(setup.settings.own);
   const bool headerWritten = out.Flush();
   WorkOutcome outcome;

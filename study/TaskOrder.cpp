@@ -1,25 +1,17 @@
 #include "TaskOrder.h"
 
 #include <algorithm>
-#include <cerrno>
-#include <cstring>
-#include <fstream>
-#include <sstream>
 #include <string_view>
 #include <vector>
 
-#include "AtomicFile.h"
+#include "CompressedStream.h"
 #include "WholeNumber.h"
 
 namespace vantorel::study {
 
 std::optional<std::string> PutRowsInTaskOrder(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  if (!in) return path + ": cannot be read to put its rows in task order (" + std::strerror(errno) + ")";
-  std::ostringstream contents;
-  contents << in.rdbuf();
-  if (in.bad()) return path + ": cannot be read to put its rows in task order";
-  const std::string text = std::move(contents).str();
+  std::string text;
+  if (auto problem = ReadWholeText(path, text)) return *problem + "; its rows could not be put in task order";
   const size_t headerEnd = text.find('\n');
   if (headerEnd == std::string::npos) return std::nullopt;
 
@@ -40,14 +32,16 @@ std::optional<std::string> PutRowsInTaskOrder(const std::string& path) {
     start = end;
   }
   const auto byTask = [](const Row& a, const Row& b) { return a.task < b.task; };
-  if (std::is_sorted(rows.begin(), rows.end(), byTask)) return std::nullopt;
+  // A compressed file is always written again: as one stream, without the flushes that
+  // kept each row readable, it is the same bytes however the rows came.
+  if (std::is_sorted(rows.begin(), rows.end(), byTask) && CompressionOf(path) == Compression::None) return std::nullopt;
   std::stable_sort(rows.begin(), rows.end(), byTask);
   std::string sorted;
   sorted.reserve(text.size());
   sorted.append(text, 0, headerEnd + 1);
   for (const Row& row : rows) sorted.append(row.text);
   std::string error;
-  if (!WriteFileAtomically(path, sorted, error)) return error;
+  if (!WriteResultAtomically(path, sorted, error)) return error;
   return std::nullopt;
 }
 

@@ -8,7 +8,8 @@
 namespace vantorel::study {
 
 // Sorts the rows after the header of the sweep output at `path` by task number (the first
-// field), replacing the file atomically; a file already in order is left untouched.
+// field), replacing the file atomically; a plain file already in order is left untouched,
+// a compressed one (.gz, .zst) is always written again as one whole stream.
 // The caller holds the output's lock.
 std::optional<std::string> PutRowsInTaskOrder(const std::string& path);
 

@@ -5,10 +5,17 @@
 
 namespace vantorel::study {
 
-TaskTrajectory::TaskTrajectory(const std::string& dir, int64_t number, int32_t rounds, int32_t every, bool perGroup)
-    : path_((std::filesystem::path(dir) / ("task-" + std::to_string(number) + ".csv")).string()),
+std::string TaskTrajectoryPath(const std::string& dir, int64_t number, Compression compression) {
+  return (std::filesystem::path(dir) /
+          ("task-" + std::to_string(number) + ".csv" + std::string(CompressionSuffix(compression))))
+      .string();
+}
+
+TaskTrajectory::TaskTrajectory(const std::string& dir, int64_t number, int32_t rounds, int32_t every, bool perGroup,
+                               Compression compression)
+    : path_(TaskTrajectoryPath(dir, number, compression)),
       partial_(path_ + ".part"),
-      rows_(std::fopen(partial_.c_str(), "wb")),
+      rows_(std::fopen(partial_.c_str(), "wb"), compression),
       open_(rows_.Open()),
       rounds_(rounds),
       every_(every),

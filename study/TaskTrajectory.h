@@ -1,19 +1,25 @@
 #pragma once
 // A sweep task's trajectory file, DIR/task-N.csv: the generations it keeps (multiples of
-// `every` and the last), as population rows or a row per group. It is written as
-// DIR/task-N.csv.part until it is complete, so that no half-written trajectory ever
-// carries the final name.
+// `every` and the last), as population rows or a row per group, compressed on request as
+// DIR/task-N.csv.gz or DIR/task-N.csv.zst. It is written as the same name with .part
+// added until it is complete, so that no half-written trajectory ever carries the final
+// name.
 #include <cstdint>
 #include <string>
 
+#include "CompressedStream.h"
 #include "RowWriter.h"
 #include "TrajectoryCsv.h"
 
 namespace vantorel::study {
 
+// DIR/task-N.csv, with the compression's suffix.
+std::string TaskTrajectoryPath(const std::string& dir, int64_t number, Compression compression);
+
 class TaskTrajectory {
  public:
-  TaskTrajectory(const std::string& dir, int64_t number, int32_t rounds, int32_t every, bool perGroup);
+  TaskTrajectory(const std::string& dir, int64_t number, int32_t rounds, int32_t every, bool perGroup,
+                 Compression compression = Compression::None);
 
   // False when the file could not be created.
   bool open() const { return open_; }

@@ -3,7 +3,6 @@
 #include <sys/stat.h>
 
 #include <algorithm>
-#include <cerrno>
 #include <cstring>
 
 #include "WholeNumber.h"
@@ -17,13 +16,13 @@ constexpr size_t kChunk = 1 << 20;
 
 bool CsvReader::Open(const std::string& path) {
   path_ = path;
-  file_.reset(std::fopen(path.c_str(), "rb"));
-  if (!file_) {
-    error_ = path + ": cannot be read (" + std::strerror(errno) + ")";
+  file_ = std::make_unique<study::StreamDecoder>();
+  if (!file_->Open(path)) {
+    error_ = file_->error();
     return false;
   }
   struct stat status {};
-  if (fstat(fileno(file_.get()), &status) == 0 && S_ISDIR(status.st_mode)) {
+  if (fstat(fileno(file_->file()), &status) == 0 && S_ISDIR(status.st_mode)) {
     error_ = path + ": a directory, not a CSV file";
     return false;
   }
@@ -89,11 +88,11 @@ bool CsvReader::NextLine(std::string_view& line) {
       }
       buffer_.resize(std::min(buffer_.size() * 2, kMaxLineLength));
     }
-    const size_t got = std::fread(buffer_.data() + end_, 1, buffer_.size() - end_, file_.get());
+    const size_t got = file_->Read(buffer_.data() + end_, buffer_.size() - end_);
     end_ += got;
     if (got == 0) {
-      if (std::ferror(file_.get())) {
-        error_ = path_ + ": cannot be read (" + std::strerror(errno) + ")";
+      if (!file_->error().empty()) {
+        error_ = file_->error();
         return false;
       }
       eof_ = true;

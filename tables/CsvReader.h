@@ -4,13 +4,17 @@
 // may not hold line breaks, so a row is a line and messages can name it. What is read is
 // checked as far as a CSV goes: a header without a column twice, no row that repeats the
 // header (two files joined), every row with the header's fields and ending in a line break
-// (a cut last row is refused), lines of bounded length.
+// (a cut last row is refused), lines of bounded length. A file whose name ends in .gz or
+// .zst is read through its decompression (CompressedStream.h): corrupt data or a file cut
+// inside its compressed data is refused like a cut row.
 #include <cstdint>
 #include <cstdio>
 #include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
+
+#include "CompressedStream.h"
 
 namespace vantorel::cli {
 
@@ -43,7 +47,7 @@ class CsvReader {
   bool Split(std::string_view line, std::vector<std::string_view>& fields);
 
   std::string path_;
-  std::unique_ptr<std::FILE, int (*)(std::FILE*)> file_{nullptr, &std::fclose};
+  std::unique_ptr<study::StreamDecoder> file_;
   std::string buffer_;
   size_t begin_ = 0, end_ = 0;
   bool eof_ = false;

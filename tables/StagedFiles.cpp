@@ -6,17 +6,21 @@
 #include <cstdio>
 #include <cstring>
 
+#include "CompressedStream.h"
+
 namespace vantorel::cli {
 namespace {
 
-// Writes all of `bytes` and flushes them to the disk; a full disk may only show at the
-// flush or the close, so each is checked. Closes `file`.
-bool WriteWhole(std::FILE* file, const std::string& bytes, int& saved, bool close) {
-  bool written = std::fwrite(bytes.data(), 1, bytes.size(), file) == bytes.size();
-  saved = errno;
-  if (written && std::fflush(file) != 0) written = false, saved = errno;
-  if (written && fsync(fileno(file)) != 0 && errno != EINVAL) written = false, saved = errno;
-  if (close && std::fclose(file) != 0 && written) written = false, saved = errno;
+// Writes all of `bytes`, compressed when `target`'s name says so, and flushes them to the
+// disk; a full disk may only show at the flush or the close, so each is checked. Closes
+// `file` when asked to. On failure `reason` says why.
+bool WriteWhole(std::FILE* file, const std::string& target, const std::string& bytes, std::string& reason,
+                bool close) {
+  study::StreamEncoder encoder(study::CompressionOf(target));
+  bool written = encoder.Write(file, bytes, study::StreamEncoder::Flush::End);
+  if (!written) reason = encoder.error();
+  if (written && fsync(fileno(file)) != 0 && errno != EINVAL) written = false, reason = std::strerror(errno);
+  if (close && std::fclose(file) != 0 && written) written = false, reason = std::strerror(errno);
   return written;
 }
 
@@ -50,11 +54,12 @@ bool StagedFiles::MayReplace() {
 }
 
 bool StagedFiles::Stage(const std::string& option, const std::string& target, const std::string& bytes) {
-  int saved = 0;
+  std::string reason;
   if (study::IsStreamTarget(target)) {
     std::FILE* file = std::fopen(target.c_str(), "wb");
-    if (file == nullptr || !WriteWhole(file, bytes, saved, true)) {
-      error_ = option + " " + target + ": cannot be written (" + std::strerror(file == nullptr ? errno : saved) + ")";
+    if (file == nullptr) reason = std::strerror(errno);
+    if (file == nullptr || !WriteWhole(file, target, bytes, reason, true)) {
+      error_ = option + " " + target + ": cannot be written (" + reason + ")";
       return false;
     }
     return true;
@@ -65,8 +70,8 @@ bool StagedFiles::Stage(const std::string& option, const std::string& target, co
     error_ = option + " " + error;
     return false;
   }
-  if (!WriteWhole(file->stream(), bytes, saved, false)) {
-    error_ = option + " " + target + ": cannot be written (" + std::strerror(saved) + ")";
+  if (!WriteWhole(file->stream(), target, bytes, reason, false)) {
+    error_ = option + " " + target + ": cannot be written (" + reason + ")";
     return false;
   }
   staged_.push_back({option, std::move(file)});

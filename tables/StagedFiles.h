@@ -28,7 +28,8 @@ class StagedFiles {
   // existing claimed file unless `force` was given. False (and error()) when refused.
   bool MayReplace();
 
-  // Writes `bytes` to a temporary beside `target`; false (and error()) on any failure.
+  // Writes `bytes` to a temporary beside `target`, compressed when its name ends in .gz or
+  // .zst (CompressedStream.h); false (and error()) on any failure.
   // `option` names the output in messages, e.g. "--table".
   bool Stage(const std::string& option, const std::string& target, const std::string& bytes);
   // Renames every staged file into place; false (and error()) if one cannot be.

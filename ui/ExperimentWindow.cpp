@@ -75,6 +75,9 @@ QString FileOnlyText(const study::SweepOptions& o) {
   if (!o.trajectories.empty()) parts << QStringLiteral("--trajectories %1").arg(Text(o.trajectories));
   if (o.every != 1) parts << QStringLiteral("--every %1").arg(o.every);
   if (o.perGroup) parts << QStringLiteral("--per-group");
+  if (o.trajectoriesCompression != "none") {
+    parts << QStringLiteral("--trajectories-compression %1").arg(Text(o.trajectoriesCompression));
+  }
   if (parts.isEmpty()) return QString();
   return QStringLiteral("Also from the file: %1").arg(parts.join(QStringLiteral(", ")));
 }

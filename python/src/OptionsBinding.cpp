@@ -1,7 +1,9 @@
 // What the Python side needs to offer the runner's options under their names and to type
 // its columns: the model options in their order with their defaults, the institutions, and
-// every output column.
+// every output column; and the text of a result file as every reader of the runner reads
+// it, decompressed as its name says.
 #include "Bindings.h"
+#include "CompressedStream.h"
 #include "Institution.h"
 #include "ModelOptions.h"
 #include "OwnStatistics.h"
@@ -72,6 +74,22 @@ void BindOptions(py::module_& module) {
       py::arg("name"), py::arg("text"), py::arg("least"), py::arg("most"),
       "A whole number read as the runner reads every whole-number option (decimal digits only,\n"
       "from least to most); ValueError naming `name` and the text otherwise.");
+  module.def(
+      "file_text",
+      [](const std::string& path) {
+        std::string text;
+        std::optional<std::string> problem;
+        {
+          py::gil_scoped_release released;
+          problem = study::ReadWholeText(path, text);
+        }
+        if (problem) throw py::value_error(*problem);
+        return py::bytes(text);
+      },
+      py::arg("path"),
+      "The bytes of the file at `path`, decompressed when its name ends in .gz (gzip) or .zst\n"
+      "(zstd); ValueError naming the file when it cannot be read, or its compressed data is\n"
+      "corrupt or cut short.");
   module.def("max_tasks", [] { return study::kMaxTasks; }, "The most tasks a sweep may have.");
   module.def("population_header", [] { return std::string(kPopulationHeader); });
   module.def("per_group_header", [] { return std::string(kPerGroupHeader); });

@@ -1,4 +1,5 @@
 """vantorel.read: a CSV that the runner wrote, as a DataFrame, with its record."""
+import io
 import os
 import stat
 import tomllib
@@ -7,7 +8,7 @@ import warnings
 import numpy as np
 import pandas as pd
 
-from . import _options
+from . import _core, _options
 
 _TEXT_COLUMNS = _options.TEXT_COLUMNS
 # (kind, may be empty) of every column the runner writes, by name.
@@ -33,11 +34,17 @@ def _shown(value):
     return text if len(text) <= 60 else text[:60] + "…"
 
 
-def _check_text(path):
+def _compressed(path):
+    """Whether the runner reads `path` through its decompression: a name ending in .gz or .zst."""
+    return path.endswith((".gz", ".zst"))
+
+
+def _check_text(path, text=None):
     """The header of `path`, after checking what a CSV of the runner is: a header of known
-    columns each once, and a line break at the end (a cut last row is refused)."""
+    columns each once, and a line break at the end (a cut last row is refused). `text`
+    is the file's decompressed bytes when it is compressed."""
     _regular_file(path, "a CSV file of the runner")
-    with open(path, "rb") as file:
+    with open(path, "rb") if text is None else io.BytesIO(text) as file:
         first = file.readline(_MAX_HEADER)
         if not first.endswith(b"\n"):
             if len(first) >= _MAX_HEADER:
@@ -108,17 +115,25 @@ def read(path):
     shortest text of each double reads back as that double), whole numbers as integers,
     an empty mean as NaN, text columns as text.
 
+    A file whose name ends in .gz (gzip) or .zst (zstd) is decompressed as the runner's own
+    readers decompress it; its record is PATH.toml all the same (out.csv.gz.toml).
+
     What is read is checked: only a regular file, its header the runner's columns each
-    once, every row whole (a file cut inside its last row is refused), numbers finite and
-    each task (or run and generation) once; ValueError names the file and line otherwise.
+    once, every row whole (a file cut inside its last row, or inside its compressed data,
+    is refused, as is corrupt compressed data), numbers finite and each task (or run and
+    generation) once; ValueError names the file and line otherwise.
 
     Its record, PATH.toml beside it, is parsed into attrs["record"] when present, with a
     warning when the record's status says the result is not complete.
     """
     path = os.fspath(path)
-    header = _check_text(path)
+    text = None
+    if _compressed(path):
+        _regular_file(path, "a CSV file of the runner")
+        text = _core.file_text(path)
+    header = _check_text(path, text)
     texts = [name for name in header if name in _TEXT_COLUMNS]
-    frame = pd.read_csv(path, float_precision="round_trip", dtype={name: str for name in texts},
+    frame = pd.read_csv(path if text is None else io.BytesIO(text), float_precision="round_trip", dtype={name: str for name in texts},
                         keep_default_na=False, na_values={name: [""] for name in header if name not in texts})
     _check_frame(path, frame)
     record_path = path + ".toml"

@@ -35,9 +35,15 @@ Args LongSweep(const std::string& out) {
           "--replicates", "2", "--jobs", "1", "--output", out};
 }
 
-// Waits (polling, with no assertion on the time taken) until `path` exists.
+// Waits (polling, with no assertion on the time taken) until `path` exists and holds
+// something: a sweep creates its summary a moment before it writes the header, and a
+// writer killed in that moment leaves an empty file that no merge takes.
 void AwaitFile(const std::string& path) {
-  for (int wait = 0; wait < 6000 && !fs::exists(path); ++wait) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  const auto written = [&] {
+    std::error_code missing;
+    return fs::file_size(path, missing) > 0 && !missing;
+  };
+  for (int wait = 0; wait < 6000 && !written(); ++wait) std::this_thread::sleep_for(std::chrono::milliseconds(10));
 }
 
 // A fresh folder of the test's own.

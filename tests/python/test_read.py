@@ -92,3 +92,45 @@ def test_read_refuses_what_is_not_a_whole_file_of_the_runner(tmp_path):
     (tmp_path / "sweep.csv.toml").write_text("a.b = [1,\n")
     with pytest.raises(ValueError, match="sweep.csv.toml: not a record"):
         vantorel.read(path)
+
+
+@pytest.mark.parametrize("suffix", [".gz", ".zst"])
+def test_a_compressed_file_reads_as_the_plain_one_with_its_record(tmp_path, suffix):
+    for command, args in [("run", ["--generations", "60", "--per-group"]),
+                          ("sweep", ["--replicates", "2", "--generations", "20", "--tax", "on,off", "--jobs", "1"])]:
+        plain, packed = tmp_path / f"{command}.csv", tmp_path / f"{command}.csv{suffix}"
+        run_cli(command, *args, "--output", str(plain))
+        run_cli(command, *args, "--output", str(packed))
+        frame = vantorel.read(packed)
+        pd.testing.assert_frame_equal(frame, vantorel.read(plain), check_exact=True)
+        assert frame.attrs["record"]["provenance"]["status"] == "complete"
+    # Written by Python's own gzip, in two members: read as one text.
+    if suffix == ".gz":
+        import gzip
+        text = plain.read_bytes()
+        joined = tmp_path / "joined.csv.gz"
+        middle = text.index(b"\n", len(text) // 2) + 1
+        joined.write_bytes(gzip.compress(text[:middle]) + gzip.compress(text[middle:]))
+        pd.testing.assert_frame_equal(vantorel.read(joined), vantorel.read(plain), check_exact=True)
+
+
+@pytest.mark.parametrize("suffix", [".gz", ".zst"])
+def test_a_damaged_compressed_file_is_refused_naming_it(tmp_path, suffix):
+    path = tmp_path / f"run.csv{suffix}"
+    run_cli("run", "--generations", "200", "--output", str(path))
+    data = path.read_bytes()
+    corrupt = bytearray(data)
+    corrupt[len(data) // 2] ^= 0x10
+    format = "gzip" if suffix == ".gz" else "zstd"
+    cases = {
+        "cut": (data[:-9], "the file was cut short"),
+        "corrupt": (bytes(corrupt), ""),  # found in the data, or by its checksum, or as rows broken by it
+        "plain": (b"run,generation\n", f"not {format} data, though its name ends in {suffix}"),
+    }
+    for name, (body, message) in cases.items():
+        damaged = tmp_path / f"{name}.csv{suffix}"
+        damaged.write_bytes(body)
+        with pytest.raises(ValueError) as refused:
+            vantorel.read(damaged)
+        assert message in str(refused.value), name
+        assert str(damaged) in str(refused.value), name
