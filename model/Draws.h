@@ -1,42 +1,76 @@
 #pragma once
 // Where the hot passes take their draws from. A pass over many members keeps the minimal
-// standard state in a local variable for its whole length instead of storing it back to
+// standard stream in local variables for its whole length instead of storing it back to
 // the stream after every draw (the compiler must assume that the pass's own stores to
 // member records might overwrite the stream's field, so it cannot keep it in a
 // register). The values, their number and their order are exactly the stream's: the
-// pass hands the state back when it ends. The other generator is used through the stream.
+// pass hands the state back when it ends. The other generators are used through the
+// stream.
 #include <cstdint>
 
 #include "RandomStream.h"
 
 namespace vantorel {
 
+// state * multiplier mod (2^31 - 1) for a state in 1 .. 2^31 - 2 and a multiplier below
+// 2^31, from the 64-bit product as MinimalStandardStep forms it: the product is below
+// 2^62, so its folded sum is below 2^32 - 1 = 2 (2^31 - 1) + 1 and is never a multiple
+// of the modulus (neither factor is), and one subtraction brings it into range.
+inline int32_t MinimalStandardProduct(int32_t state, uint64_t multiplier) {
+  constexpr uint64_t kModulus = kMinimalStandardModulus;
+  const uint64_t product = static_cast<uint64_t>(state) * multiplier;
+  const uint64_t folded = (product & kModulus) + (product >> 31);
+  return static_cast<int32_t>(folded >= kModulus ? folded - kModulus : folded);
+}
+
+// 48271^k mod (2^31 - 1).
+inline constexpr uint64_t MinimalStandardPower(int k) {
+  uint64_t power = 1;
+  for (int i = 0; i < k; ++i) power = power * kMinimalStandardMultiplier % kMinimalStandardModulus;
+  return power;
+}
+
+// The minimal standard stream's next four states, each stepped four places at a time
+// (state * 48271^4): four independent chains, so that a draw waits on the one taken four
+// draws before it rather than on the one just before. The sequence is the stream's, one
+// step at a time: ahead_[0] is always the next state.
 class MinimalStandardDraws {
  public:
-  explicit MinimalStandardDraws(int32_t state) : state_(state) {}
+  static constexpr int kAhead = 4;
+  static constexpr uint64_t kStepAhead = MinimalStandardPower(kAhead);
+
+  explicit MinimalStandardDraws(int32_t state) : last_(state) {
+    ahead_[0] = MinimalStandardProduct(state, MinimalStandardPower(1));
+    ahead_[1] = MinimalStandardProduct(state, MinimalStandardPower(2));
+    ahead_[2] = MinimalStandardProduct(state, MinimalStandardPower(3));
+    ahead_[3] = MinimalStandardProduct(state, MinimalStandardPower(4));
+  }
 
   double NextRandom() {
-    state_ = MinimalStandardStep(state_);
-    return RandomStream::UnitOf(state_);
+    last_ = ahead_[0];
+    Advance();
+    return RandomStream::UnitOf(last_);
   }
-  // The next draw when `take` holds; otherwise the stream does not move and the value
-  // returned means nothing. Chosen without branching on `take`.
-  double NextRandomIf(bool take) {
-    const int32_t next = MinimalStandardStep(state_);
-    state_ = take ? next : state_;
-    return RandomStream::UnitOf(next);
-  }
-  int32_t state() const { return state_; }
+  // The state after the last draw taken: the stream's state.
+  int32_t state() const { return last_; }
 
  private:
-  int32_t state_;
+  void Advance() {
+    const int32_t next = MinimalStandardProduct(ahead_[0], kStepAhead);
+    ahead_[0] = ahead_[1];
+    ahead_[1] = ahead_[2];
+    ahead_[2] = ahead_[3];
+    ahead_[3] = next;
+  }
+
+  int32_t last_;
+  int32_t ahead_[kAhead];
 };
 
 class StreamDraws {
  public:
   explicit StreamDraws(RandomStream& rng) : rng_(&rng) {}
   double NextRandom() { return rng_->NextRandom(); }
-  double NextRandomIf(bool take) { return take ? rng_->NextRandom() : 0.0; }
 
  private:
   RandomStream* rng_;

@@ -18,7 +18,8 @@ namespace vantorel {
 // needs (n + 63) / 64 words. Used on the members themselves and on the rebuild's lists
 // of slots, with the same draws.
 template <typename Record, class Draws>
-void ExchangeShuffle(Record* records, int32_t n, WorkList<uint64_t>& unmarked, Draws& draws) {
+void ExchangeShuffle(Record* records, int32_t n, WorkList<uint64_t>& unmarked, Draws& stream) {
+  Draws draws = stream;  // a local copy: the record stores cannot touch it
   if (n <= 64) {
     // One word of marks, kept in a register.
     uint64_t marks = n == 64 ? ~0ull : (1ull << n) - 1;
@@ -29,6 +30,7 @@ void ExchangeShuffle(Record* records, int32_t n, WorkList<uint64_t>& unmarked, D
       marks &= ~(1ull << j);
       marks &= ~(1ull << r);
     }
+    stream = draws;
     return;
   }
   const int32_t words = (n + 63) / 64;
@@ -47,6 +49,7 @@ void ExchangeShuffle(Record* records, int32_t n, WorkList<uint64_t>& unmarked, D
     unmarked[j >> 6] &= ~(1ull << (j & 63));
     unmarked[r >> 6] &= ~(1ull << (r & 63));
   }
+  stream = draws;
 }
 
 }  // namespace vantorel

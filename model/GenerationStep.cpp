@@ -202,6 +202,74 @@ VANTOREL_PASS void PairOpenPool(Agent* members, const MemberArrays& m, Slot* ope
   }
 }
 
+// Tells the compiler that `x` is needed in a register here. Left to itself, it keeps a
+// running sum in memory through its loop (a store and a reload on the sum's chain at
+// every step) when the sum lives across calls or is paired with another into one vector.
+inline void KeepInRegister(double& x) {
+#if defined(__SSE2__) && defined(__GNUC__)
+  asm("" : "+x"(x));
+#else
+  (void)x;
+#endif
+}
+
+#if defined(__SSE2__)
+// PairOpenPool for a pool of at most 16 * kChunks byte slots, the list held in kChunks
+// vector registers: each pair removes entry 0 and the partner's entry by shifting the
+// entries before the partner down one place and those after it down two, in every
+// chunk at once. A list moved in memory by blocks at the partner's position would make
+// every load of the next pair wait for the last pair's overlapping stores to reach the
+// cache; here the only store is the whole list, at the same aligned place each time,
+// from which the partner's entry is read.
+template <int kChunks, class Draws>
+VANTOREL_PASS void PairOpenPoolInRegisters(Agent* members, const MemberArrays& m, const uint8_t* open,
+                                           int32_t openCount, Draws& draws) {
+  alignas(16) uint8_t list[16 * (kChunks + 1)] = {};
+  std::memcpy(list, open, static_cast<std::size_t>(openCount));
+  __m128i chunk[kChunks + 1];
+  __m128i position[kChunks];
+  for (int c = 0; c <= kChunks; ++c) chunk[c] = _mm_load_si128(reinterpret_cast<const __m128i*>(list + 16 * c));
+  for (int c = 0; c < kChunks; ++c) {
+    position[c] = _mm_setr_epi8(0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15);
+    position[c] = _mm_add_epi8(position[c], _mm_set1_epi8(static_cast<char>(16 * c)));
+  }
+  while (openCount > 1) {
+    const int32_t i = _mm_cvtsi128_si32(chunk[0]) & 0xFF;
+    --openCount;
+    const int32_t k = IndexFrom(draws, openCount);
+    for (int c = 0; c < kChunks; ++c) _mm_store_si128(reinterpret_cast<__m128i*>(list + 16 * c), chunk[c]);
+    const int32_t j = list[k + 1];
+    --openCount;
+    // Entry p of the new list is entry p + 1 of the old one below k, entry p + 2 from k on.
+    const __m128i before = _mm_set1_epi8(static_cast<char>(k));
+    for (int c = 0; c < kChunks; ++c) {
+      const __m128i one = _mm_or_si128(_mm_srli_si128(chunk[c], 1), _mm_slli_si128(chunk[c + 1], 15));
+      const __m128i two = _mm_or_si128(_mm_srli_si128(chunk[c], 2), _mm_slli_si128(chunk[c + 1], 14));
+      const __m128i below = _mm_cmplt_epi8(position[c], before);
+      chunk[c] = _mm_or_si128(_mm_and_si128(below, one), _mm_andnot_si128(below, two));
+    }
+    members[i].partner = j;
+    members[j].partner = i;
+    m.cls[i] = PlayerClass(m.notAltruist[i], m.notAltruist[j]);
+    m.cls[j] = PlayerClass(m.notAltruist[j], m.notAltruist[i]);
+  }
+}
+#endif
+
+// PairOpenPool, in registers for the byte slots of a pool of up to 64.
+template <typename Slot, class Draws>
+VANTOREL_PASS void PairOpenPoolFast(Agent* members, const MemberArrays& m, Slot* open, int32_t openCount,
+                                    Draws& draws) {
+#if defined(__SSE2__)
+  if constexpr (sizeof(Slot) == 1) {
+    if (openCount <= 16) return PairOpenPoolInRegisters<1>(members, m, open, openCount, draws);
+    if (openCount <= 32) return PairOpenPoolInRegisters<2>(members, m, open, openCount, draws);
+    if (openCount <= 64) return PairOpenPoolInRegisters<4>(members, m, open, openCount, draws);
+  }
+#endif
+  PairOpenPool(members, m, open, openCount, draws);
+}
+
 // The game's payoff of each class, from a payoff of 0; singles keep 0. Under tax, the
 // pool takes every player's levy in slot order and shares it out among the players.
 VANTOREL_PASS void ClassPayoffs(const Group& group, bool taxed, const uint8_t* cls, int32_t n, int32_t players,
@@ -227,7 +295,10 @@ VANTOREL_PASS void ClassPayoffs(const Group& group, bool taxed, const uint8_t* c
   }
   double pool = 0.0;
   if (levyIsDouble && ExtendedSumIsPlain(levyAsDouble, kClasses, n)) {
-    for (int32_t i = 0; i < n; ++i) pool += levyAsDouble[cls[i]];
+    for (int32_t i = 0; i < n; ++i) {
+      pool += levyAsDouble[cls[i]];
+      KeepInRegister(pool);
+    }
   } else {
     for (int32_t i = 0; i < n; ++i) pool = static_cast<double>(levy[cls[i]] + pool);
   }
@@ -240,15 +311,22 @@ VANTOREL_PASS void ClassPayoffs(const Group& group, bool taxed, const uint8_t* c
 }
 
 // The members' payoff sum and fitness total in slot order: two independent chains of
-// roundings, run side by side.
-VANTOREL_PASS void SumPayoffsAndFitness(const double (&payoff)[kClasses], const double (&fitness)[kClasses],
-                                        const uint8_t* cls, int32_t n, double& sum, double& total) {
-  sum = 0.0;
-  total = 0.0;
+// roundings, run side by side, each in a register.
+struct PayoffSums {
+  double sum;
+  double total;
+};
+[[gnu::noinline]] PayoffSums SumPayoffsAndFitness(const double (&payoff)[kClasses],
+                                                  const double (&fitness)[kClasses], const uint8_t* cls,
+                                                  int32_t n) {
+  double sum = 0.0;
+  double total = 0.0;
   if (ExtendedSumIsPlain(payoff, kClasses, n) && ExtendedSumIsPlain(fitness, kClasses, n)) {
     for (int32_t i = 0; i < n; ++i) {
       sum += payoff[cls[i]];
       total += fitness[cls[i]];
+      KeepInRegister(sum);
+      KeepInRegister(total);
     }
   } else {
     for (int32_t i = 0; i < n; ++i) {
@@ -256,6 +334,7 @@ VANTOREL_PASS void SumPayoffsAndFitness(const double (&payoff)[kClasses], const 
       total = static_cast<double>(static_cast<Real>(total) + fitness[cls[i]]);
     }
   }
+  return {sum, total};
 }
 
 // Reproduction: every player's new type is the old type of a parent drawn in proportion
@@ -378,7 +457,7 @@ bool LiveFromZeroPayoffs(Group& group, Switches switches, bool renumber, Draws& 
           ? ReadAndPoolSegmented(members, n, Level(group, Institution::Segmentation), m, open, openCount, draws)
           : ReadAndPoolRandom(members, n, m, open, openCount, draws);
   if (singles < 0) return false;  // some member entered with a payoff other than +0.0
-  PairOpenPool(members, m, open, openCount, draws);
+  PairOpenPoolFast(members, m, open, openCount, draws);
   const int32_t players = n - singles;
   group.players = players;
 
@@ -391,11 +470,9 @@ bool LiveFromZeroPayoffs(Group& group, Switches switches, bool renumber, Draws& 
     fitness[c] = static_cast<double>((static_cast<Real>(payoff[c]) + group.baseline) - kPayoffOffset);
   }
   fitness[kSingle] = 0.0;
-  double sum = 0.0;
-  double total = 0.0;
-  SumPayoffsAndFitness(payoff, fitness, m.cls, n, sum, total);
-  CloseAccounts(group, sum, switches);
-  if (total > 0.0) ChooseParents<Slot>(fitness, total, m, n, draws);
+  const PayoffSums sums = SumPayoffsAndFitness(payoff, fitness, m.cls, n);
+  CloseAccounts(group, sums.sum, switches);
+  if (sums.total > 0.0) ChooseParents<Slot>(fitness, sums.total, m, n, draws);
 
   MutateStoreAndDrift(group, switches, m, renumber, draws);
   stream = draws;

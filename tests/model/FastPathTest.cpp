@@ -10,6 +10,7 @@
 #include <cstring>
 #include <vector>
 
+#include "Draws.h"
 #include "Fixtures.h"
 #include "GenerationStep.h"
 #include "Migration.h"
@@ -93,6 +94,10 @@ TEST(LiveOneGeneration, EqualsTheStagesOneAfterAnother) {
       {"negative payoffs and fitness", 31, 0.5, true, true, 0.3, 0.2, 0.0, 5.0, 1.0, 0.01},
       {"fitness summing to nothing", 20, 1.0, false, false, 0.0, 0.0, 0.0, 3.0, 1.0, 0.01},
       {"values too far apart for plain sums", 40, 0.5, false, true, 0.0, 0.1, 1e-9, 1e-12, 1e-11, 0.01},
+      {"a pool of 16, one vector of slots", 16, 0.5, false, true, 0.0, 0.3, 2.0, 1.0, 10.0, 0.01},
+      {"a pool of 17, two vectors", 17, 0.5, false, false, 0.0, 0.0, 2.0, 1.0, 10.0, 0.01},
+      {"a pool of 64, four vectors", 64, 0.5, false, true, 0.0, 0.3, 2.0, 1.0, 10.0, 0.01},
+      {"a pool of 65, slots in memory", 65, 0.5, false, false, 0.0, 0.0, 2.0, 1.0, 10.0, 0.01},
       {"above the inline storage", 180, 0.5, true, true, 0.2, 0.2, 2.0, 1.0, 10.0, 0.01},
       {"beyond byte-sized slots", 300, 0.5, true, true, 0.3, 0.3, 2.0, 1.0, 10.0, 0.01},
       {"beyond plain sums", 1500, 0.5, false, true, 0.0, 0.3, 2.0, 1.0, 10.0, 0.01},
@@ -121,6 +126,27 @@ TEST(LiveOneGeneration, EqualsTheStagesOneAfterAnother) {
       if (HasFailure()) return;
     }
   }
+}
+
+// The pass's copy of the stream, four steps ahead in four chains, against the stream
+// one step at a time: every value, and the state handed back after any number of draws
+// (none included), from states at both ends of the range.
+TEST(MinimalStandardDraws, TakesTheStreamsDrawsAndHandsBackItsState) {
+  for (const int32_t start : {1, 2, 48271, 2147483646, 2147483645, 1073741824, 123456789}) {
+    for (int32_t taken = 0; taken < 40; ++taken) {
+      RandomStream plain(start);
+      MinimalStandardDraws draws(start);
+      for (int32_t k = 0; k < taken; ++k) {
+        const double expected = plain.NextRandom();
+        const double drawn = draws.NextRandom();
+        ASSERT_EQ(std::memcmp(&expected, &drawn, sizeof(double)), 0) << start << ", draw " << k;
+      }
+      ASSERT_EQ(draws.state(), plain.randomState) << start << " after " << taken;
+    }
+  }
+  RandomStream plain(1);
+  MinimalStandardDraws draws(1);
+  for (int32_t k = 0; k < 1000000; ++k) ASSERT_EQ(draws.NextRandom(), plain.NextRandom()) << k;
 }
 
 // Whole worlds stepped many generations: every group's turn through the fast form, the
