@@ -1,5 +1,6 @@
 """vantorel.sweep: the tasks of `vantorel-cli sweep` as a DataFrame of summary rows."""
 import inspect
+import os
 import warnings
 
 import numpy as np
@@ -10,7 +11,8 @@ from . import _core, _options, _record
 _GRID_NAMES = [name for name, _flag, _default, _whole in _options.MODEL_OPTIONS] + _options.INSTITUTION_NAMES
 _SIGNATURE = _options.keyword_signature(
     [("replicates", 10), ("seed", 1), ("rng", "philox"), ("stream_spacing", None), ("jobs", None),
-     ("shard", "1/1"), ("switches", ()), ("burn_in", 0), ("window", None), ("cases", ()), ("progress", True), ("client", None)]
+     ("shard", "1/1"), ("switches", ()), ("burn_in", 0), ("window", None), ("cases", ()), ("progress", True), ("client", None),
+     ("output", None), ("resume", False), ("force", False)]
     + _options.MODEL_DEFAULTS + _options.BOX_DEFAULTS)
 
 # The summary's columns: (kind, may be empty) by name.
@@ -41,21 +43,78 @@ def sweep(grid=None, **options):
             "" if values["window"] is None else _window_text(values["window"]),
             [_case_text(case) for case in values["cases"]])
     client = values["client"]
+    output = _options.path_text(values["output"], "output")
+    resume = _options.yes_no(values["resume"], "resume")
+    force = _options.yes_no(values["force"], "force")
+    if client is not None and str(values["shard"]) != "1/1":
+        raise ValueError("sweep(): shard and client cannot be given together; the client spreads the tasks")
+    if output is None and resume:
+        raise ValueError("sweep(): resume=True continues the file named by output=, which is not given")
     with _Progress(values["progress"]) as progress:
+        if output is not None:
+            return _study(plan, jobs, str(values["shard"]), rest, output, resume, force, client, progress.callback)
         if client is None:
             result = _core.sweep(*plan, jobs, str(values["shard"]), *rest, progress.callback)
         else:
-            if str(values["shard"]) != "1/1":
-                raise ValueError("sweep(): shard and client cannot be given together; the client spreads the tasks")
             result = _on_executor(client, plan, rest, progress.callback)
     _warn(result)
     frame = _frame(result["header"], result["rows"])
     settings = {name: value for name, value in values.items()
-                if name not in grid and name not in ("progress", "client")}
+                if name not in grid and name not in ("progress", "client", "output", "resume", "force")}
     settings["jobs"] = jobs
     settings["grid"] = {name: texts[name] for name in grid}
     frame.attrs["record"] = _record.make("sweep", settings)
     return frame
+
+
+def _study(plan, jobs, shard, rest, output, resume, force, client, progress):
+    """The sweep written to `output` with its record, as `vantorel-cli sweep --output` writes
+    it: checked and claimed first (an existing result is continued only with resume=True and
+    replaced only with force=True), the rows written as the tasks finish, here or on the
+    client's workers, the finished file in task order. Returns the file as read() reads it."""
+    if output == "-" or (os.path.exists(output) and not os.path.isfile(output) and not os.path.isdir(output)):
+        raise ValueError(f"output={_options.shown(output)}: must name a file, which the rows are read back from")
+    study = _core.SweepStudy(*plan, jobs, shard, *rest, output, resume, force)
+    facts = study.plan()
+    if facts["resumes_interrupted"]:
+        warnings.warn(f"the record of {output} says \"running\", but no process holds its lock: the sweep that "
+                      "wrote it was interrupted", RuntimeWarning, stacklevel=3)
+    study.start()
+    try:
+        if client is None:
+            study.run_here(progress)
+        else:
+            _hand_in(study, client, plan, rest, facts, progress)
+    finally:
+        ending = study.finish()
+    _warn({**facts, **ending})
+    if ending["record_error"] is not None:
+        raise ValueError(f"the record could not be written: {ending['record_error']}")
+    if ending["order_problem"]:
+        raise ValueError(ending["order_problem"])
+    if ending["output_failed"]:
+        raise ValueError(f"the output could not be written completely ({output})")
+    if ending["status"] != "complete":
+        raise ValueError(f"{ending['status']}; sweep(..., resume=True) runs the rest")
+    from ._read import read
+    return read(output)
+
+
+def _hand_in(study, client, plan, rest, facts, progress):
+    """The tasks still to run as one job each on `client`; each row is written on this side
+    as its task comes back."""
+    todo = facts["to_run"]
+    futures = [client.submit(_shard_rows, plan, rest, f"{k}/{facts['tasks']}") for k in todo]
+    try:
+        for done, result in enumerate(_as_completed(client, futures), start=1):
+            for row in result["rows"]:
+                study.take_row(row.rstrip("\n"), result["most_draws"])
+            if progress is not None:
+                progress(done, len(todo))
+    except BaseException:
+        for future in futures:
+            future.cancel()
+        raise
 
 
 def _window_text(window):
@@ -211,8 +270,19 @@ shard: "K/N" runs the K-th of N slices of the tasks, as the runner's --shard doe
 switches: as for vantorel.run, applied to every task.
 progress: a tqdm bar when tqdm can be imported (True), none (False), or a
 callable(done, total) called from time to time.
+client: a dask.distributed Client (or any concurrent.futures.Executor) on whose workers
+the tasks run, one task per job; the rows come back in task order.
+
+output: write the runner's CSV to this file with its record beside it (FILE.toml), as
+`vantorel-cli sweep --output` does, and return the file as vantorel.read reads it. The
+record has the runner's identity for the same experiment, so that `vantorel-cli sweep
+--config FILE.toml` reproduces the file. The rows are written as their tasks finish (on the
+caller's side when a client runs them) and the finished file is put in task order.
+resume: continue an output whose record shows the same experiment, running only the tasks
+it lacks. force: replace an existing output (default False: refused).
 
 Ctrl-C raises KeyboardInterrupt once the tasks in progress have been abandoned, within a
-generation; no thread is left running. A bad value raises ValueError with the runner's
+generation; no thread is left running, and an output's record says "interrupted" (resume=True
+continues it). A bad value raises ValueError with the runner's
 message.
 """
