@@ -12,6 +12,8 @@
 #include "SummaryRow.h"
 #include "SweepOptions.h"
 #include "SweepPool.h"
+#include "ModelOptions.h"
+#include "SweepFile.h"
 #include "SweepSetup.h"
 #include "SweepStudy.h"
 #include "UsableCores.h"
@@ -213,23 +215,55 @@ void BindSweep(py::module_& module) {
       },
       "The number of tasks of a sweep, planned and checked as `sweep` plans them.");
   module.def("cores", [] { return study::UsableCores(); });
+  module.def(
+      "sweep_file",
+      [](const std::string& path) {
+        study::SweepOptions options = study::DefaultSweepOptions();
+        if (auto problem = study::ReadSweepFile(path, options)) throw py::value_error(*problem);
+        py::dict values;
+        const auto model = study::ModelOptions();
+        for (size_t i = 0; i < model.size(); ++i) values[py::str(model[i].flag + 2)] = options.modelValues[i];
+        for (const Institution i : kInstitutions) values[py::str(Info(i).name)] = options.startingSwitches[Index(i)];
+        values["switch"] = options.switchChanges;
+        values["case"] = options.cases;
+        values["replicates"] = options.replicates;
+        values["seed"] = options.seed;
+        values["rng"] = options.rng;
+        values["stream-spacing"] = options.spacing;
+        values["jobs"] = options.jobs;
+        values["shard"] = options.shard;
+        values["output"] = options.output;
+        values["resume"] = options.resume;
+        values["force"] = options.force;
+        values["trajectories"] = options.trajectories;
+        values["every"] = options.every;
+        values["per-group"] = options.perGroup;
+        values["burn-in"] = options.burnIn;
+        values["window"] = options.window;
+        values["dry-run"] = options.dryRun;
+        return values;
+      },
+      py::arg("path"),
+      "The options of `vantorel-cli sweep --config PATH` with nothing else given, by the long names of the "
+      "runner's options; ValueError with the runner's refusal of the file.");
   py::class_<StudyHandle>(module, "SweepStudy",
                           "A sweep with the runner's output and record (vantorel.sweep(output=...) drives it).")
       .def(py::init([](const std::vector<std::string>& modelGrid, const std::vector<std::string>& startingSwitches,
                        const std::vector<std::string>& switchChanges, int64_t replicates, const std::string& seed,
                        const std::string& rng, const std::string& spacing, int32_t jobs, const std::string& shard,
                        int64_t burnIn, const std::string& window, const std::vector<std::string>& cases,
-                       const std::string& output, bool resume, bool force) {
+                       const std::string& output, bool resume, bool force, const std::string& config) {
              study::SweepOptions options = MakeOptions(modelGrid, startingSwitches, switchChanges, replicates, seed,
                                                        rng, spacing, jobs, shard, burnIn, window, cases);
              options.output = output;
              options.resume = resume;
              options.force = force;
+             options.config = config;
              return std::make_unique<StudyHandle>(options);
            }),
            py::arg("model_grid"), py::arg("starting_switches"), py::arg("switch_changes"), py::arg("replicates"),
            py::arg("seed"), py::arg("rng"), py::arg("spacing"), py::arg("jobs"), py::arg("shard"), py::arg("burn_in"),
-           py::arg("window"), py::arg("cases"), py::arg("output"), py::arg("resume"), py::arg("force"),
+           py::arg("window"), py::arg("cases"), py::arg("output"), py::arg("resume"), py::arg("force"), py::arg("config"),
            "Checks the sweep and claims its output as `vantorel-cli sweep --output` does; ValueError with the "
            "runner's refusal otherwise.")
       .def("plan", &StudyHandle::Plan, "The tasks, their streams and those still to run.")

@@ -6,6 +6,7 @@
     world = vantorel.World(tax="on").run(100)                      # step by step
     rows = vantorel.read("run.csv")                                # any CSV the runner wrote
     table = vantorel.summarize(summary, by=["tax"])                # as `vantorel-cli summarize`
+    again = vantorel.experiment("s.csv.toml", output="again.csv")  # as `sweep --config`
 
 Every option of the runner is a keyword of the same name (underscores for dashes) and
 default; values are read and refused as the runner reads and refuses them, and the rows
@@ -26,8 +27,8 @@ from ._read import read
 from ._record import version as _version
 from ._run import run
 from ._summary import contrast, summarize
-from ._sweep import sweep
+from ._sweep import experiment, sweep
 from ._world import World
 
 __version__ = _core.version
-__all__ = ["run", "sweep", "World", "read", "summarize", "contrast"]
+__all__ = ["run", "sweep", "experiment", "World", "read", "summarize", "contrast"]

@@ -12,7 +12,7 @@ _GRID_NAMES = [name for name, _flag, _default, _whole in _options.MODEL_OPTIONS]
 _SIGNATURE = _options.keyword_signature(
     [("replicates", 10), ("seed", 1), ("rng", "philox"), ("stream_spacing", None), ("jobs", None),
      ("shard", "1/1"), ("switches", ()), ("burn_in", 0), ("window", None), ("cases", ()), ("progress", True), ("client", None),
-     ("output", None), ("resume", False), ("force", False)]
+     ("output", None), ("resume", False), ("force", False), ("config", None)]
     + _options.MODEL_DEFAULTS + _options.BOX_DEFAULTS)
 
 # The summary's columns: (kind, may be empty) by name.
@@ -27,6 +27,9 @@ def sweep(grid=None, **options):
             raise TypeError(f"sweep() grid has no option '{name}'")
         if name in options:
             raise TypeError(f"sweep() got '{name}' both in the grid and as a keyword")
+    config = _options.path_text(values["config"], "config")
+    if config is not None:
+        _take_file(config, grid, options, values)
     # An option outside the grid takes its single value (a list or a range as text works too).
     texts = {name: grid.get(name, values[name]) for name in _GRID_NAMES}
     model = [_options.list_text(texts[name], _options.number_text)
@@ -52,7 +55,8 @@ def sweep(grid=None, **options):
         raise ValueError("sweep(): resume=True continues the file named by output=, which is not given")
     with _Progress(values["progress"]) as progress:
         if output is not None:
-            return _study(plan, jobs, str(values["shard"]), rest, output, resume, force, client, progress.callback)
+            return _study(plan, jobs, str(values["shard"]), rest, output, resume, force, config or "", client,
+                          progress.callback)
         if client is None:
             result = _core.sweep(*plan, jobs, str(values["shard"]), *rest, progress.callback)
         else:
@@ -60,21 +64,39 @@ def sweep(grid=None, **options):
     _warn(result)
     frame = _frame(result["header"], result["rows"])
     settings = {name: value for name, value in values.items()
-                if name not in grid and name not in ("progress", "client", "output", "resume", "force")}
+                if name not in grid and name not in ("progress", "client", "output", "resume", "force", "config")}
     settings["jobs"] = jobs
     settings["grid"] = {name: texts[name] for name in grid}
     frame.attrs["record"] = _record.make("sweep", settings)
     return frame
 
 
-def _study(plan, jobs, shard, rest, output, resume, force, client, progress):
+def _take_file(config, grid, given, values):
+    """The options of an experiment file (a result's record, say) where neither the grid
+    nor a keyword gives them, read as `vantorel-cli sweep --config FILE` reads them."""
+    from_file = _core.sweep_file(config)
+    for what in ("trajectories", "per-group", "dry-run"):
+        if from_file[what]:
+            raise ValueError(f"config={config!r}: {what} is for `vantorel-cli sweep --config {config}`; "
+                             "vantorel.sweep writes the summary only")
+    names = {"switch": "switches", "case": "cases"}
+    for key, value in from_file.items():
+        name = names.get(key, _options.python_name(key))
+        if name in given or name in grid or name not in values:
+            continue
+        if name in ("stream_spacing", "output", "window") and value == "":
+            value = None
+        values[name] = value
+
+
+def _study(plan, jobs, shard, rest, output, resume, force, config, client, progress):
     """The sweep written to `output` with its record, as `vantorel-cli sweep --output` writes
     it: checked and claimed first (an existing result is continued only with resume=True and
     replaced only with force=True), the rows written as the tasks finish, here or on the
     client's workers, the finished file in task order. Returns the file as read() reads it."""
     if output == "-" or (os.path.exists(output) and not os.path.isfile(output) and not os.path.isdir(output)):
         raise ValueError(f"output={_options.shown(output)}: must name a file, which the rows are read back from")
-    study = _core.SweepStudy(*plan, jobs, shard, *rest, output, resume, force)
+    study = _core.SweepStudy(*plan, jobs, shard, *rest, output, resume, force, config)
     facts = study.plan()
     if facts["resumes_interrupted"]:
         warnings.warn(f"the record of {output} says \"running\", but no process holds its lock: the sweep that "
@@ -281,8 +303,21 @@ caller's side when a client runs them) and the finished file is put in task orde
 resume: continue an output whose record shows the same experiment, running only the tasks
 it lacks. force: replace an existing output (default False: refused).
 
+config: an experiment file (TOML whose keys are the runner's long options, such as a
+result's record FILE.toml), read as `vantorel-cli sweep --config` reads it; the grid and
+the keywords given win over its keys. vantorel.experiment(path) is sweep(config=path).
+
 Ctrl-C raises KeyboardInterrupt once the tasks in progress have been abandoned, within a
 generation; no thread is left running, and an output's record says "interrupted" (resume=True
 continues it). A bad value raises ValueError with the runner's
 message.
 """
+
+
+def experiment(path, **options):
+    """Runs the sweep of an experiment file as `vantorel-cli sweep --config PATH` does: a
+    TOML file whose keys are the runner's long options (a result's record is one). Keywords
+    of vantorel.sweep given here win over the file's keys, e.g. output="again.csv"."""
+    if "config" in options:
+        raise TypeError("experiment() takes the file as its first argument, not config=")
+    return sweep(config=path, **options)

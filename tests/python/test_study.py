@@ -1,7 +1,7 @@
 """sweep(output=FILE) is the runner's study: the same file and record identity as
 `vantorel-cli sweep --output`, reproduced from its record, continued with resume=True,
 replaced only with force=True, refused as the runner refuses, interrupted through its
-record."""
+record; an experiment file runs as `vantorel-cli sweep --config` runs it."""
 import os
 import shlex
 import signal
@@ -10,10 +10,11 @@ import sys
 import textwrap
 import tomllib
 
+import pandas as pd
 import pytest
 
 import vantorel
-from conftest import keywords, run_cli
+from conftest import keywords, read_csv_text, run_cli
 from test_sweep import as_python_grid
 
 ARGS = "--migration 0,0.2 --tax on,off --replicates 2 --generations 120 --switch 40:seg=on --seed 7"
@@ -148,3 +149,45 @@ def test_ctrl_c_leaves_a_record_that_says_interrupted(tmp_path):
     # The runner continues it from its record: the tasks not yet written are left.
     stdout, _, _ = run_cli("sweep", "--config", str(out) + ".toml", "--output", str(out), "--resume", "--dry-run")
     assert int(stdout) == 8 - done
+
+
+STUDY = """command = "sweep"
+migration = [0, 0.2]
+tax = ["on", "off"]
+generations = 90
+switch = ["30:seg=on"]
+replicates = 2
+seed = 11
+"""
+
+
+def test_an_experiment_file_runs_as_the_runners_config(tmp_path):
+    study, ours, theirs = tmp_path / "study.toml", tmp_path / "py.csv", tmp_path / "cli.csv"
+    study.write_text(STUDY)
+    rows = vantorel.experiment(study, output=ours, progress=False)
+    run_cli("sweep", "--config", str(study), "--output", str(theirs))
+    assert ours.read_bytes() == theirs.read_bytes() and len(rows) == 8
+    # A record is an experiment file; a keyword wins over its key, as the command line does.
+    fewer = vantorel.sweep(config=str(ours) + ".toml", replicates=1, progress=False)
+    stdout, _, _ = run_cli("sweep", "--config", str(ours) + ".toml", "--replicates", "1")
+    pd.testing.assert_frame_equal(fewer, read_csv_text(stdout), check_exact=True, check_dtype=False)
+
+
+@pytest.mark.parametrize("text, name, output", [
+    ("command = \"sweep\"\nreplicate = 2\n", "study.toml", None),
+    ("command = \"run\"\ngenerations = 5\n", "study.toml", None),
+    # The file the sweep was given may not become the record of its output.
+    (STUDY, "study.csv.toml", "study.csv"),
+], ids=["unknown-key", "run-file", "config-as-the-record"])
+def test_an_experiment_file_is_refused_as_the_runner_refuses_it(tmp_path, text, name, output):
+    study = tmp_path / name
+    study.write_text(text)
+    kwargs, more = {}, []
+    if output:
+        kwargs = {"output": tmp_path / output, "force": True}
+        more = ["--output", str(tmp_path / output), "--force"]
+    with pytest.raises(ValueError) as refused:
+        vantorel.experiment(study, progress=False, **kwargs)
+    _, stderr, status = run_cli("sweep", "--config", str(study), *more, check=False)
+    assert status == 2 and str(refused.value) == stderr.strip().removeprefix("vantorel-cli: ")
+    assert study.read_text() == text
