@@ -169,7 +169,7 @@ def test_an_experiment_file_runs_as_the_runners_config(tmp_path):
     assert ours.read_bytes() == theirs.read_bytes() and len(rows) == 8
     # A record is an experiment file; a keyword wins over its key, as the command line does.
     fewer = vantorel.sweep(config=str(ours) + ".toml", replicates=1, progress=False)
-    stdout, _, _ = run_cli("sweep", "--config", str(ours) + ".toml", "--replicates", "1")
+    stdout, _, _ = run_cli("sweep", "--config", str(ours) + ".toml", "--replicates", "1", "--jobs", "1")
     pd.testing.assert_frame_equal(fewer, read_csv_text(stdout), check_exact=True, check_dtype=False)
 
 
