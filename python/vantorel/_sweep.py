@@ -21,6 +21,8 @@ _SUMMARY = {name: (kind, empty) for name, kind, _role, files, empty in _options.
 
 def sweep(grid=None, **options):
     values = _options.bind(_SIGNATURE, "sweep", options)
+    if grid is not None and not isinstance(grid, dict):
+        raise ValueError(f"sweep(): grid={_options.shown(grid)}: must be a dict {{option: values}}")
     grid = dict(grid or {})
     for name in grid:
         if name not in _GRID_NAMES:
@@ -30,6 +32,7 @@ def sweep(grid=None, **options):
     config = _options.path_text(values["config"], "config")
     if config is not None:
         _take_file(config, grid, options, values)
+    _check_types(values)
     # An option outside the grid takes its single value (a list or a range as text works too).
     texts = {name: grid.get(name, values[name]) for name in _GRID_NAMES}
     model = [_options.list_text(texts[name], _options.number_text)
@@ -69,6 +72,30 @@ def sweep(grid=None, **options):
     settings["grid"] = {name: texts[name] for name in grid}
     frame.attrs["record"] = _record.make("sweep", settings)
     return frame
+
+
+def _check_types(values):
+    """The keywords that are not the runner's numbers, each of the one type it may be."""
+    for name in ("rng", "shard"):
+        if not isinstance(values[name], str):
+            raise ValueError(f"sweep(): {name}={_options.shown(values[name])}: must be a text, as the runner's "
+                             f"--{name} takes it")
+    cases = values["cases"]
+    if not isinstance(cases, (list, tuple)) or not all(isinstance(case, (str, dict)) for case in cases):
+        raise ValueError(f"sweep(): cases={_options.shown(cases)}: must be a list of cases, each a dict "
+                         "{option: value} or the runner's text 'NAME=VALUE,...'")
+    window = values["window"]
+    if window is not None and not isinstance(window, str) and not (isinstance(window, (list, tuple))
+                                                                  and len(window) == 2):
+        raise ValueError(f"sweep(): window={_options.shown(window)}: must be 'FROM:TO' or a pair (FROM, TO)")
+    progress = values["progress"]
+    if not isinstance(progress, bool) and not callable(progress):
+        raise ValueError(f"sweep(): progress={_options.shown(progress)}: must be True, False or a "
+                         "callable(done, total)")
+    client = values["client"]
+    if client is not None and not callable(getattr(client, "submit", None)):
+        raise ValueError(f"sweep(): client={_options.shown(client)}: must be a dask.distributed Client or a "
+                         "concurrent.futures.Executor (anything with submit)")
 
 
 def _take_file(config, grid, given, values):
