@@ -40,6 +40,13 @@ void AwaitFile(const std::string& path) {
   for (int wait = 0; wait < 6000 && !fs::exists(path); ++wait) std::this_thread::sleep_for(std::chrono::milliseconds(10));
 }
 
+// Waits until the sweep's output holds its header: a file just created may be empty still.
+void AwaitHeader(const std::string& path) {
+  for (int wait = 0; wait < 6000 && !Contains(ReadFile(path), "\n"); ++wait) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  }
+}
+
 // A fresh folder of the test's own.
 std::string Folder(const std::string& name) {
   const std::string dir = ScratchPath(name);
@@ -256,7 +263,7 @@ TEST(WriterGuard, AKilledWritersRecordIsReadAsInterrupted) {
   const std::string out = d + "/s.csv";
   const int pid = StartCli(LongSweep(out), d + "/out", d + "/err");
   ASSERT_GT(pid, 0);
-  AwaitFile(out);
+  AwaitHeader(out);
   kill(pid, SIGKILL);
   WaitCli(pid);
   ASSERT_TRUE(Contains(ReadFile(out + ".toml"), "status = \"running\""));
