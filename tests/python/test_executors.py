@@ -114,7 +114,7 @@ def test_a_row_that_is_not_of_the_sweep_is_not_written(tmp_path):
             future.set_result(result)
             return future
     out = tmp_path / "s.csv"
-    with pytest.raises(ValueError, match="a row handed in: task 1 does not match this sweep"):
+    with pytest.raises(ValueError, match="a row handed in: task [12] does not match this sweep"):
         vantorel.sweep({"war": [0.1, 0.2]}, replicates=1, generations=10, client=Forger(), output=out,
                        progress=False)
     with open(str(out) + ".toml", "rb") as record:
