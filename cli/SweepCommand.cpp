@@ -2,7 +2,6 @@
 
 #include <cstdio>
 #include <string>
-#include <utility>
 
 #include <CLI/CLI.hpp>
 
@@ -14,10 +13,8 @@
 #include "Progress.h"
 #include "StreamChoice.h"
 #include "StagedFiles.h"
-#include "SweepRecord.h"
-#include "SweepResume.h"
 #include "SweepSetup.h"
-#include "SweepWorkers.h"
+#include "SweepStudy.h"
 #include "TaskStreams.h"
 #include "UsableCores.h"
 
@@ -49,16 +46,18 @@ void WarnIfStreamsWrap(const study::SweepGrid& grid, const study::TaskSettings& 
 }
 
 // Warns of overlapping streams and says why the sweep ended early; returns the exit status.
-int Report(const SweepOptions& options, const study::SweepSetup& setup, const study::ExistingRows& existing,
-           const WorkOutcome& outcome, int64_t toRun) {
+int Report(const study::SweepStudy& sweep) {
+  const SweepOptions& options = sweep.options();
+  const WorkOutcome& outcome = sweep.outcome();
   if (outcome.overruns > 0) {
     std::fprintf(
         stderr,
         "vantorel-cli: warning: %lld tasks took more draws than the stream spacing (up to %llu > %llu), "
         "so their streams ran into those of the following tasks; %s\n",
         static_cast<long long>(outcome.overruns), static_cast<unsigned long long>(outcome.mostDraws),
-        static_cast<unsigned long long>(setup.settings.spacing),
-        OverlapAdvice(setup.settings.kind, "a larger --stream-spacing (or fewer tasks if they then no longer fit)")
+        static_cast<unsigned long long>(sweep.setup().settings.spacing),
+        OverlapAdvice(sweep.setup().settings.kind,
+                      "a larger --stream-spacing (or fewer tasks if they then no longer fit)")
             .c_str());
   }
   if (!outcome.orderProblem.empty()) {
@@ -72,23 +71,15 @@ int Report(const SweepOptions& options, const study::SweepSetup& setup, const st
   }
   if (outcome.failedTrajectory != 0) {
     Tell("the trajectory of task " + std::to_string(outcome.failedTrajectory) + " could not be written to " +
-         setup.settings.trajectoryDir);
+         sweep.setup().settings.trajectoryDir);
     return 1;
   }
-  if (outcome.written < toRun) {
-    const int64_t shardTasks = setup.shard.Size(setup.grid.TaskCount());
-    Tell("interrupted: " + std::to_string(existing.doneCount + outcome.written) + " of " + std::to_string(shardTasks) +
+  if (outcome.written < sweep.ToRun()) {
+    Tell("interrupted: " + std::to_string(sweep.Done()) + " of " + std::to_string(sweep.ShardTasks()) +
          " tasks written" + (options.ToFile() ? "; the same command with --resume runs the rest" : ""));
     return 130;
   }
   return 0;
-}
-
-// Writes the record; tells why when it could not be written.
-bool Record(study::SweepRecordKeeper& record, int64_t done, const std::string& status, bool ended) {
-  const auto error = record.Write(done, status, ended);
-  if (error) Tell("the record could not be written: " + *error);
-  return !error;
 }
 
 }  // namespace
@@ -167,28 +158,16 @@ CLI::App* AddSweepCommand(CLI::App& app, study::SweepOptions& options) {
 }
 
 int ExecuteSweep(const SweepOptions& options) {
-  study::SweepSetup setup;
-  if (auto error = study::PrepareSweep(options, setup)) return Refuse(*error);
-  study::Experiment experiment = study::SweepExperiment(options, setup);
-  study::SweepLocks locks;
-  if (auto error = study::ClaimOutputs(options, experiment, locks)) return Refuse(*error);
-  study::ExistingRows existing;
-  if (options.resume) {
-    if (auto error = study::ReadExistingRows(options.output, setup, existing)) return Refuse(*error);
-    if (auto error = study::CheckTrajectories(options.trajectories, setup, existing.done, options.perGroup)) {
-      return Refuse(*error);
-    }
-  }
-  const int64_t shardTasks = setup.shard.Size(setup.grid.TaskCount());
-  const int64_t toRun = shardTasks - existing.doneCount;
-  WarnIfStreamsWrap(setup.grid, setup.settings);
-  if (options.resume && locks.resumedStatus.starts_with("interrupted (")) {
+  study::SweepStudy sweep;
+  if (auto error = sweep.Prepare(options)) return Refuse(*error);
+  WarnIfStreamsWrap(sweep.setup().grid, sweep.setup().settings);
+  if (sweep.ResumesInterrupted()) {
     Tell("the record of " + options.output +
          " says \"running\", but no process holds its lock: the sweep that wrote it was interrupted");
   }
   if (options.dryRun) {
     // The count is the answer: a script that reads it must see when it was not written.
-    if (WriteStandardOutput(std::to_string(toRun) + "\n")) return 0;
+    if (WriteStandardOutput(std::to_string(sweep.ToRun()) + "\n")) return 0;
     Tell("the number of tasks could not be written to standard output");
     return 1;
   }
@@ -196,28 +175,24 @@ int ExecuteSweep(const SweepOptions& options) {
   // From the record's first writing on, a signal ends the sweep through its record, never
   // by the default action that would leave it "running".
   InstallInterruptHandler();
-  // The record first: a sweep whose record cannot be written has not touched its output.
-  study::SweepRecordKeeper record(options, std::move(experiment), shardTasks, setup.grid.TaskCount());
-  if (!Record(record, existing.doneCount, "running", false)) return 1;
-  std::FILE* file = nullptr;
-  if (auto error = study::OpenSweepOutput(options, existing, file)) {
-    Record(record, existing.doneCount, "failed: " + *error, true);
-    return Refuse(*error);
-  }
+  const study::SweepStudy::StartProblem problem = sweep.Start();
+  if (problem.record) Tell("the record could not be written: " + *problem.record);
+  if (problem.output) return Refuse(*problem.output);
+  if (problem.record) return 1;
   if (options.resume) {
-    Tell("resuming: " + std::to_string(existing.doneCount) + " of " + std::to_string(shardTasks) +
+    Tell("resuming: " + std::to_string(sweep.existing().doneCount) + " of " + std::to_string(sweep.ShardTasks()) +
          " tasks are already in " + options.output);
   }
-  Progress progress(toRun, "tasks");
+  Progress progress(sweep.ToRun(), "tasks");
   study::WorkWatch watch;
   watch.interrupted = InterruptRequested;
   watch.progress = [&](int64_t finished) { progress.Show(finished); };
-  const WorkOutcome outcome = study::WriteSweepRows(options, setup, existing, file, toRun, watch);
+  sweep.RunHere(watch);
   progress.Finish();
-  const int64_t done = existing.doneCount + outcome.written;
-  const bool recorded = Record(record, done, study::EndStatus(outcome, toRun, done, shardTasks), true);
-  const int status = Report(options, setup, existing, outcome, toRun);
-  return status == 0 && !recorded ? 1 : status;
+  const auto recordError = sweep.Finish();
+  if (recordError) Tell("the record could not be written: " + *recordError);
+  const int status = Report(sweep);
+  return status == 0 && recordError ? 1 : status;
 }
 
 }  // namespace vantorel::cli

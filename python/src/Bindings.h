@@ -14,6 +14,7 @@ void BindRun(py::module_& module);
 void BindWorld(py::module_& module);
 void BindSweep(py::module_& module);
 void BindOptions(py::module_& module);
+void BindSummary(py::module_& module);
 
 // A stream's state as Python sees it: an int, or for philox the text KEY:STREAM:POSITION.
 inline py::object StreamStateObject(const RandomStream& stream) {

@@ -10,4 +10,5 @@ PYBIND11_MODULE(_core, module) {
   vantorel::python::BindRun(module);
   vantorel::python::BindWorld(module);
   vantorel::python::BindSweep(module);
+  vantorel::python::BindSummary(module);
 }

@@ -29,6 +29,8 @@ class SignalCheck {
       return false;
     }
   }
+  // True when a handler or a call has raised.
+  bool Pending() const { return error_.has_value(); }
   // With the GIL held again: raises what a handler or a call raised, if anything.
   void Rethrow() {
     if (error_) {

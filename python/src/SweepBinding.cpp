@@ -2,6 +2,7 @@
 // the study's sweep set-up as the runner's are, their summary rows in task order.
 #include <algorithm>
 #include <atomic>
+#include <memory>
 #include <thread>
 
 #include "Bindings.h"
@@ -11,20 +12,24 @@
 #include "SummaryRow.h"
 #include "SweepOptions.h"
 #include "SweepPool.h"
+#include "ModelOptions.h"
+#include "SweepFile.h"
 #include "SweepSetup.h"
+#include "SweepStudy.h"
 #include "UsableCores.h"
 #include "TaskStreams.h"
 
 namespace vantorel::python {
 namespace {
 
-// The sweep's options from the texts of the runner's options, checked and planned as the
-// runner plans them; a refusal raises ValueError with the runner's message.
-void PlanSweep(const std::vector<std::string>& modelGrid, const std::vector<std::string>& startingSwitches,
-               const std::vector<std::string>& switchChanges, int64_t replicates, const std::string& seed,
-               const std::string& rng, const std::string& spacing, int32_t jobs, const std::string& shard,
-               int64_t burnIn, const std::string& window, const std::vector<std::string>& cases,
-               const std::vector<std::string>& statistics, study::SweepSetup& setup) {
+// The sweep's options from the texts of the runner's options, as the runner's parser
+// would fill them.
+study::SweepOptions MakeOptions(const std::vector<std::string>& modelGrid,
+                                const std::vector<std::string>& startingSwitches,
+                                const std::vector<std::string>& switchChanges, int64_t replicates,
+                                const std::string& seed, const std::string& rng, const std::string& spacing,
+                                int32_t jobs, const std::string& shard, int64_t burnIn, const std::string& window,
+                                const std::vector<std::string>& cases, const std::vector<std::string>& statistics) {
   study::SweepOptions options;
   options.cases = cases;
   options.statistics = statistics;
@@ -41,8 +46,101 @@ void PlanSweep(const std::vector<std::string>& modelGrid, const std::vector<std:
   options.jobs = jobs;
   options.shard = shard;
   if (auto error = CheckRngName(rng)) throw py::value_error(*error);
+  return options;
+}
+
+// The sweep's options checked and planned as the runner plans them; a refusal raises
+// ValueError with the runner's message.
+void PlanSweep(const std::vector<std::string>& modelGrid, const std::vector<std::string>& startingSwitches,
+               const std::vector<std::string>& switchChanges, int64_t replicates, const std::string& seed,
+               const std::string& rng, const std::string& spacing, int32_t jobs, const std::string& shard,
+               int64_t burnIn, const std::string& window, const std::vector<std::string>& cases,
+               const std::vector<std::string>& statistics, study::SweepSetup& setup) {
+  const study::SweepOptions options = MakeOptions(modelGrid, startingSwitches, switchChanges, replicates, seed, rng,
+                                                  spacing, jobs, shard, burnIn, window, cases, statistics);
   if (auto error = study::PrepareSweep(options, setup)) throw py::value_error(*error);
 }
+
+// sweep(output=...): the runner's study, with its output file and record, driven from
+// Python. The tasks run here on the study's worker threads (run_here) or elsewhere, their
+// rows handed in as they finish (take_row); finish() ends the record either way.
+class StudyHandle {
+ public:
+  explicit StudyHandle(const study::SweepOptions& options) {
+    if (auto error = study_.Prepare(options)) throw py::value_error(*error);
+  }
+
+  py::dict Plan() const {
+    const study::SweepSetup& setup = study_.setup();
+    py::dict plan;
+    plan["tasks"] = setup.grid.TaskCount();
+    plan["spacing"] = setup.settings.spacing;
+    plan["rng"] = std::string(study::RngName(setup.settings.kind));
+    plan["streams_wrap"] = study_.StreamsWrap();
+    plan["resumes_interrupted"] = study_.ResumesInterrupted();
+    plan["done_before"] = study_.existing().doneCount;
+    plan["to_run"] = study_.TasksToRun();
+    return plan;
+  }
+
+  void Start() {
+    const auto problem = study_.Start();
+    if (problem.output) throw py::value_error(*problem.output);
+    if (problem.record) throw py::value_error("the record could not be written: " + *problem.record);
+  }
+
+  // Runs the tasks still to run without the GIL. A KeyboardInterrupt (or whatever a
+  // signal handler or the progress call raised) stops the workers within a generation,
+  // ends the record as interrupted and is raised.
+  void RunHere(const py::object& progress) {
+    SignalCheck signals;
+    const int64_t toRun = study_.ToRun();
+    study::WorkWatch watch;
+    watch.progress = [&](int64_t finished) {
+      if (!progress.is_none()) signals.Call([&] { progress(finished, toRun); });
+    };
+    watch.cancelled = [&] { return signals.Pending() || !signals.Check(); };
+    {
+      py::gil_scoped_release release;
+      study_.RunHere(watch);
+    }
+    if (signals.Pending()) {
+      FinishRecord();
+      signals.Rethrow();
+    }
+  }
+
+  void TakeRow(const std::string& row, uint64_t draws) {
+    if (row.find_first_of("\r\n") != std::string::npos) throw py::value_error("a row handed in: more than one line");
+    if (auto problem = study_.TakeRow(row, draws)) throw py::value_error(*problem);
+  }
+
+  // Ends the sweep: its output in task order when complete, its record saying how it
+  // ended. Returns what the front end reports.
+  py::dict Finish() {
+    const std::optional<std::string> recordError = FinishRecord();
+    const study::WorkOutcome& outcome = study_.outcome();
+    py::dict ending;
+    ending["status"] = study_.EndStatus();
+    ending["done"] = study_.Done();
+    ending["shard_tasks"] = study_.ShardTasks();
+    ending["output_failed"] = outcome.outputFailed;
+    ending["order_problem"] = outcome.orderProblem;
+    ending["record_error"] = recordError ? py::object(py::str(*recordError)) : py::object(py::none());
+    ending["overruns"] = outcome.overruns;
+    ending["most_draws"] = outcome.mostDraws;
+    return ending;
+  }
+
+ private:
+  std::optional<std::string> FinishRecord() {
+    if (!recordError_) recordError_ = study_.Finish();
+    return *recordError_;
+  }
+
+  study::SweepStudy study_;
+  std::optional<std::optional<std::string>> recordError_;
+};
 
 py::dict Sweep(const std::vector<std::string>& modelGrid, const std::vector<std::string>& startingSwitches,
                const std::vector<std::string>& switchChanges, int64_t replicates, const std::string& seed,
@@ -119,6 +217,65 @@ void BindSweep(py::module_& module) {
       },
       "The number of tasks of a sweep, planned and checked as `sweep` plans them.");
   module.def("cores", [] { return study::UsableCores(); });
+  module.def(
+      "sweep_file",
+      [](const std::string& path) {
+        study::SweepOptions options = study::DefaultSweepOptions();
+        if (auto problem = study::ReadSweepFile(path, options)) throw py::value_error(*problem);
+        py::dict values;
+        const auto model = study::ModelOptions();
+        for (size_t i = 0; i < model.size(); ++i) values[py::str(model[i].flag + 2)] = options.modelValues[i];
+        for (const Institution i : kInstitutions) values[py::str(Info(i).name)] = options.startingSwitches[Index(i)];
+        values["switch"] = options.switchChanges;
+        values["case"] = options.cases;
+        values["statistic"] = options.statistics;
+        values["replicates"] = options.replicates;
+        values["seed"] = options.seed;
+        values["rng"] = options.rng;
+        values["stream-spacing"] = options.spacing;
+        values["jobs"] = options.jobs;
+        values["shard"] = options.shard;
+        values["output"] = options.output;
+        values["resume"] = options.resume;
+        values["force"] = options.force;
+        values["trajectories"] = options.trajectories;
+        values["every"] = options.every;
+        values["per-group"] = options.perGroup;
+        values["burn-in"] = options.burnIn;
+        values["window"] = options.window;
+        values["dry-run"] = options.dryRun;
+        return values;
+      },
+      py::arg("path"),
+      "The options of `vantorel-cli sweep --config PATH` with nothing else given, by the long names of the "
+      "runner's options; ValueError with the runner's refusal of the file.");
+  py::class_<StudyHandle>(module, "SweepStudy",
+                          "A sweep with the runner's output and record (vantorel.sweep(output=...) drives it).")
+      .def(py::init([](const std::vector<std::string>& modelGrid, const std::vector<std::string>& startingSwitches,
+                       const std::vector<std::string>& switchChanges, int64_t replicates, const std::string& seed,
+                       const std::string& rng, const std::string& spacing, int32_t jobs, const std::string& shard,
+                       int64_t burnIn, const std::string& window, const std::vector<std::string>& cases,
+                       const std::vector<std::string>& statistics, const std::string& output, bool resume, bool force,
+                       const std::string& config) {
+             study::SweepOptions options = MakeOptions(modelGrid, startingSwitches, switchChanges, replicates, seed,
+                                                       rng, spacing, jobs, shard, burnIn, window, cases, statistics);
+             options.output = output;
+             options.resume = resume;
+             options.force = force;
+             options.config = config;
+             return std::make_unique<StudyHandle>(options);
+           }),
+           py::arg("model_grid"), py::arg("starting_switches"), py::arg("switch_changes"), py::arg("replicates"),
+           py::arg("seed"), py::arg("rng"), py::arg("spacing"), py::arg("jobs"), py::arg("shard"), py::arg("burn_in"),
+           py::arg("window"), py::arg("cases"), py::arg("statistics"), py::arg("output"), py::arg("resume"), py::arg("force"), py::arg("config"),
+           "Checks the sweep and claims its output as `vantorel-cli sweep --output` does; ValueError with the "
+           "runner's refusal otherwise.")
+      .def("plan", &StudyHandle::Plan, "The tasks, their streams and those still to run.")
+      .def("start", &StudyHandle::Start, "Writes the record (running) and opens the output.")
+      .def("run_here", &StudyHandle::RunHere, py::arg("progress"), "Runs the tasks still to run here.")
+      .def("take_row", &StudyHandle::TakeRow, py::arg("row"), py::arg("draws"),
+           "Writes the row of a task run elsewhere.")
+      .def("finish", &StudyHandle::Finish, "Ends the sweep and its record; returns how it ended.");
 }
 
 }  // namespace vantorel::python

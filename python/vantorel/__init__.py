@@ -5,6 +5,8 @@
     summary = vantorel.sweep({"migration": [0, 0.1], "tax": ["on", "off"]}, replicates=5)
     world = vantorel.World(tax="on").run(100)                      # step by step
     rows = vantorel.read("run.csv")                                # any CSV the runner wrote
+    table = vantorel.summarize(summary, by=["tax"])                # as `vantorel-cli summarize`
+    again = vantorel.experiment("s.csv.toml", output="again.csv")  # as `sweep --config`
 
 Every option of the runner is a keyword of the same name (underscores for dashes) and
 default; values are read and refused as the runner reads and refuses them, and the rows
@@ -24,8 +26,9 @@ from . import _core
 from ._read import read
 from ._record import version as _version
 from ._run import run
-from ._sweep import sweep
+from ._summary import contrast, summarize
+from ._sweep import experiment, sweep
 from ._world import World
 
 __version__ = _core.version
-__all__ = ["run", "sweep", "World", "read"]
+__all__ = ["run", "sweep", "experiment", "World", "read", "summarize", "contrast"]

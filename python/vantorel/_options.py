@@ -5,6 +5,7 @@ line, so that it is read, and refused, exactly as the runner reads and refuses i
 """
 import inspect
 import numbers
+import os
 
 import numpy as np
 
@@ -75,6 +76,31 @@ def switch_value(value, flag):
     if isinstance(value, str) and value in ("on", "off"):
         return value == "on"
     raise ValueError(f"{flag} {str(value)[:60]}: must be True or False (or on or off)")
+
+
+def shown(value):
+    """A value as a message shows it: its repr, cut after 60 characters."""
+    text = repr(value)
+    return text if len(text) <= 60 else text[:60] + "…"
+
+
+def yes_no(value, keyword):
+    """A keyword that is True or False, and nothing else (not "no", not 0)."""
+    if isinstance(value, (bool, np.bool_)):
+        return bool(value)
+    raise ValueError(f"{keyword}={shown(value)}: must be True or False")
+
+
+def path_text(value, keyword):
+    """A file named by a str or a path (os.PathLike), or None for none."""
+    if value is None:
+        return None
+    if not isinstance(value, (str, os.PathLike)):
+        raise ValueError(f"{keyword}={shown(value)}: must be a file name (str or path)")
+    text = os.fspath(value)
+    if not isinstance(text, str) or not text:
+        raise ValueError(f"{keyword}={shown(value)}: must be a file name (str or path)")
+    return text
 
 
 def on_off_text(value):

@@ -98,6 +98,22 @@ def _check_frame(path, frame):
                              "(rows repeated, or two files joined?)")
 
 
+def _type_columns(frame):
+    """Each column with the dtype its kind has wherever the package makes it (run, sweep,
+    World): whole numbers that may not be empty as int64, the other numbers as float64 (a
+    real column whose values happen to be whole, such as migration 0, included), texts as
+    objects; a stream's state as the numbers it holds (int64, or uint64 beyond), or text."""
+    for name in frame.columns:
+        kind, may_be_empty = _KINDS[name]
+        if kind == "text":
+            continue
+        if kind == "state":
+            if len(frame) == 0:
+                frame[name] = frame[name].astype(np.int64)
+            continue
+        frame[name] = frame[name].astype(np.int64 if kind == "count" and not may_be_empty else np.float64)
+
+
 def _read_record(record_path):
     _regular_file(record_path, "a record")
     if os.path.getsize(record_path) > _MAX_RECORD:
@@ -136,6 +152,7 @@ def read(path):
     frame = pd.read_csv(path if text is None else io.BytesIO(text), float_precision="round_trip", dtype={name: str for name in texts},
                         keep_default_na=False, na_values={name: [""] for name in header if name not in texts})
     _check_frame(path, frame)
+    _type_columns(frame)
     record_path = path + ".toml"
     if os.path.exists(record_path):
         record = _read_record(record_path)

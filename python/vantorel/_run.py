@@ -1,6 +1,4 @@
 """vantorel.run: the runs of `vantorel-cli run` as a DataFrame."""
-import os
-
 import pandas as pd
 
 from . import _core, _options, _record
@@ -10,21 +8,15 @@ _SIGNATURE = _options.keyword_signature(
     + [("runs", 1), ("per_group", False), ("every", 1), ("output", None), ("force", False), ("statistics", ())])
 
 
-def _force(value):
-    if not isinstance(value, bool):
-        raise ValueError(f"force={value!r}: must be True or False")
-    return value
-
-
 def run(**options):
     values = _options.bind(_SIGNATURE, "run", options)
-    output = values["output"]
+    output = _options.path_text(values["output"], "output")
     columns, final_state, statistics = _core.run(
         _options.model_texts(values), _options.switch_state_texts(values), _options.switch_texts(values["switches"]),
         _options.number_text(values["stream_state"]), str(values["rng"]),
         _options.whole_number(values["runs"], "--runs"), _options.whole_number(values["every"], "--every"),
         _options.switch_value(values["per_group"], "--per-group"),
-        "" if output is None else os.fspath(output), _force(values["force"]),
+        output or "", _options.yes_no(values["force"], "force"),
         _options.statistic_texts(values["statistics"]))
     frame = pd.DataFrame(columns, copy=False)
     frame.attrs["stream_state"] = final_state

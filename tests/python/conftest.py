@@ -45,8 +45,8 @@ def keywords(args):
         name = flag.lstrip("-").replace("-", "_")
         if name == "per_group":
             kwargs[name] = True
-        elif name == "switch":
-            kwargs.setdefault("switches", []).append(args.pop(0))
+        elif name in ("switch", "case"):
+            kwargs.setdefault(name + "es" if name == "switch" else name + "s", []).append(args.pop(0))
         else:
             kwargs[name] = args.pop(0)
     return kwargs

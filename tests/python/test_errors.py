@@ -97,3 +97,20 @@ def test_keywords_are_read_as_strictly_as_the_runner_reads_them(call, message):
         call()
     assert str(refused.value).startswith(message)
     assert "vector" not in str(refused.value) and "incompatible" not in str(refused.value)
+
+
+@pytest.mark.parametrize("kwargs, message", [
+    ({"grid": [("war", [0.1])]}, "grid=[('war', [0.1])]: must be a dict"),
+    ({"rng": 1}, "rng=1: must be a text"),
+    ({"shard": 2}, "shard=2: must be a text"),
+    ({"cases": "segmentation=on"}, "cases='segmentation=on': must be a list of cases"),
+    ({"window": 30}, "window=30: must be 'FROM:TO' or a pair"),
+    ({"progress": "yes"}, "progress='yes': must be True, False or a callable"),
+    ({"client": "tcp://scheduler:8786"}, "client='tcp://scheduler:8786': must be a dask.distributed Client"),
+    ({"config": 7}, "config=7: must be a file name"),
+], ids=["grid", "rng", "shard", "cases", "window", "progress", "client", "config"])
+def test_sweeps_other_keywords_are_refused_by_name(kwargs, message):
+    kwargs = dict(kwargs)
+    with pytest.raises(ValueError) as refused:
+        vantorel.sweep(kwargs.pop("grid", None), replicates=1, generations=5, **kwargs)
+    assert message in str(refused.value)

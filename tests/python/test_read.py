@@ -134,3 +134,23 @@ def test_a_damaged_compressed_file_is_refused_naming_it(tmp_path, suffix):
             vantorel.read(damaged)
         assert message in str(refused.value), name
         assert str(damaged) in str(refused.value), name
+
+
+@pytest.mark.parametrize("command, args", [
+    ("run", "--generations 60 --runs 2 --every 7"),
+    ("run", "--generations 20 --per-group --tax on"),
+    # migration and war hold whole values only: still reals, as from a sweep that varies them.
+    ("sweep", "--migration 0 --war 0 --tax on,off --replicates 2 --generations 80 --jobs 1"),
+    ("sweep", "--generations 30 --replicates 2 --rng splitmix64 --seed 18446744073709551615 --jobs 1"),
+], ids=["population", "per-group", "whole-reals", "big-states"])
+def test_each_column_has_one_dtype_wherever_it_comes_from(tmp_path, command, args):
+    path = tmp_path / "out.csv"
+    run_cli(command, *shlex.split(args), "--output", str(path))
+    from conftest import keywords
+    from test_sweep import as_python_grid
+    if command == "run":
+        made = vantorel.run(**keywords(shlex.split(args)))
+    else:
+        grid, kwargs = as_python_grid(keywords(shlex.split(args)))
+        made = vantorel.sweep(grid, progress=False, **kwargs)
+    assert vantorel.read(path).equals(made)

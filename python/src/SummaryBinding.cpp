@@ -1,0 +1,50 @@
+// vantorel.summarize and vantorel.contrast: the tables of `vantorel-cli summarize`, made by
+// its own code from a file, their cells as the runner's CSV writes them.
+#include "Bindings.h"
+#include "SummaryTable.h"
+#include "WindowStatistics.h"
+
+namespace vantorel::python {
+namespace {
+
+// The table summarize writes as CSV for these options: (header, rows of cells), the numbers
+// in full. A refusal raises ValueError with the runner's message.
+py::tuple Summarize(const std::string& input, const std::vector<std::string>& by,
+                    const std::vector<std::string>& statistics, const std::vector<std::string>& where,
+                    const std::string& contrast, int64_t burnIn, const std::string& window) {
+  cli::SummaryRequest request;
+  request.input = input;
+  request.by = by;
+  request.stats = statistics;
+  request.where = where;
+  request.contrast = contrast;
+  request.burnIn = burnIn;
+  request.window = window;
+  cli::TextTable table;
+  std::optional<std::string> problem;
+  {
+    py::gil_scoped_release release;
+    problem = cli::SummarizeFile(request, table);
+  }
+  if (problem) throw py::value_error(*problem);
+  return py::make_tuple(table.header, table.rows);
+}
+
+}  // namespace
+
+void BindSummary(py::module_& module) {
+  module.def("summarize", &Summarize, py::arg("input"), py::arg("by"), py::arg("statistics"), py::arg("where"),
+             py::arg("contrast"), py::arg("burn_in"), py::arg("window"),
+             "The table of `vantorel-cli summarize INPUT` (with --contrast when given) in CSV cells.");
+  module.def(
+      "may_not_apply",
+      [](const std::string& name) {
+        const study::Statistic* statistic = study::FindStatistic(name);
+        return statistic != nullptr && study::LevelInstitution(*statistic).has_value();
+      },
+      "True for a statistic of an institution's level, whose cells are empty (n/a) in the groups where the "
+      "institution was off throughout.");
+  module.def("default_statistics", &cli::DefaultSummaryStats, "The statistics summarized unless others are named.");
+}
+
+}  // namespace vantorel::python
