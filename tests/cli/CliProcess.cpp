@@ -89,4 +89,13 @@ std::vector<std::string> Fields(const std::string& line) {
   return fields;
 }
 
+std::map<std::string, std::string> Named(const std::string& header, const std::string& row) {
+  const auto names = Fields(header);
+  auto values = Fields(row);
+  values.resize(names.size());  // a trailing empty field
+  std::map<std::string, std::string> named;
+  for (size_t i = 0; i < names.size(); ++i) named[names[i]] = values[i];
+  return named;
+}
+
 }  // namespace vantorel::testing

@@ -1,6 +1,10 @@
 #pragma once
 // Runs the real vantorel-cli executable and captures what it prints.
+#include <signal.h>
+
+#include <map>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace vantorel::testing {
@@ -28,7 +32,26 @@ int WaitCli(int pid);
 std::string ReadFile(const std::string& path);
 std::vector<std::string> Lines(const std::string& text);
 std::vector<std::string> Fields(const std::string& line);
+// One CSV row as column name -> text, by the header's names.
+std::map<std::string, std::string> Named(const std::string& header, const std::string& row);
 // A fresh path in the test's scratch directory.
 std::string ScratchPath(const std::string& name);
+
+// Kills a child that a failed test would otherwise leave running.
+class ChildGuard {
+ public:
+  explicit ChildGuard(int pid) : pid_(pid) {}
+  ~ChildGuard() {
+    if (pid_ > 0) {
+      kill(pid_, SIGKILL);
+      WaitCli(pid_);
+    }
+  }
+  int pid() const { return pid_; }
+  int Wait() { return WaitCli(std::exchange(pid_, -1)); }
+
+ private:
+  int pid_;
+};
 
 }  // namespace vantorel::testing

@@ -229,23 +229,6 @@ TEST(CompressedOutputs, AResumedSweepRefusesACompressedTrajectoryThatIsNotWhole)
   }
 }
 
-// Kills a child that a failed test would otherwise leave running.
-class ChildGuard {
- public:
-  explicit ChildGuard(int pid) : pid_(pid) {}
-  ~ChildGuard() {
-    if (pid_ > 0) {
-      kill(pid_, SIGKILL);
-      WaitCli(pid_);
-    }
-  }
-  int pid() const { return pid_; }
-  int Wait() { return WaitCli(std::exchange(pid_, -1)); }
-
- private:
-  int pid_;
-};
-
 // The whole rows of a file being written, as far as they can be read now.
 size_t RowsSoFar(const std::string& path) {
   study::StreamDecoder in;

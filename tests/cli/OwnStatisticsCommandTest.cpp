@@ -31,15 +31,6 @@ const Args kStatistics{"--statistic", "groups.corr(altruist_share, tax_rate)",
                        "--statistic", "max(altruist_share)",
                        "--statistic", "first_reach(altruist_share, 0.5)"};
 
-std::map<std::string, std::string> Named(const std::string& header, const std::string& row) {
-  const auto names = Fields(header);
-  auto values = Fields(row);
-  values.resize(names.size());  // a trailing empty field
-  std::map<std::string, std::string> named;
-  for (size_t i = 0; i < names.size(); ++i) named[names[i]] = values[i];
-  return named;
-}
-
 // The figures of the statistics above, from per-group rows, by the textbook formulas.
 struct ByHand {
   long double corrSum = 0, sdSum = 0, payoffSum = 0;

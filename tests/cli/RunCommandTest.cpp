@@ -205,23 +205,6 @@ TEST(RunCommand, EveryInstitutionOnKeepsTheWorldWhole) {
   }
 }
 
-// Kills a child that a failed test would otherwise leave running.
-class ChildGuard {
- public:
-  explicit ChildGuard(int pid) : pid_(pid) {}
-  ~ChildGuard() {
-    if (pid_ > 0) {
-      kill(pid_, SIGKILL);
-      WaitCli(pid_);
-    }
-  }
-  int pid() const { return pid_; }
-  int Wait() { return WaitCli(std::exchange(pid_, -1)); }
-
- private:
-  int pid_;
-};
-
 TEST(RunCommand, InterruptWritesCompleteRowsAndReportsWhereItStopped) {
   const std::string out = ScratchPath("interrupted.csv");
   const std::string err = ScratchPath("interrupted.err");

@@ -58,16 +58,6 @@ std::vector<std::string> SortedRows(const std::string& csv) {
   return rows;
 }
 
-// One summary row as column name -> text.
-std::map<std::string, std::string> Named(const std::string& header, const std::string& row) {
-  const auto names = Fields(header);
-  auto values = Fields(row);
-  values.resize(names.size());  // a trailing empty field
-  std::map<std::string, std::string> named;
-  for (size_t i = 0; i < names.size(); ++i) named[names[i]] = values[i];
-  return named;
-}
-
 TEST(SweepCommand, WritesOneRowPerTaskInTaskOrderWithOneJob) {
   const CliResult r = RunCli(Sweep({"--migration", "0,0.2", "--tax", "on,off", "--jobs", "1"}));
   ASSERT_EQ(r.exitCode, 0) << r.err;
