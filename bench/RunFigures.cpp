@@ -15,19 +15,10 @@
 
 #include "DrawFloor.h"
 #include "RunLoop.h"
+#include "SilentHost.h"
 
 namespace vantorel::bench {
 namespace {
-
-class SilentHost : public RunHost {
- public:
-  explicit SilentHost(Switches switches) : switches_(switches) {}
-  Switches CurrentSwitches(int32_t) override { return switches_; }
-  void GenerationDone(const World&, int32_t) override {}
-
- private:
-  Switches switches_;
-};
 
 struct Config {
   const char* name;

@@ -138,14 +138,6 @@ std::optional<std::string> ReadExistingRows(const std::string& path, const Sweep
   return std::nullopt;
 }
 
-std::optional<std::string> DropCutRow(const std::string& path, const ExistingRows& existing) {
-  std::error_code error;
-  if (!existing.hasHeader || std::filesystem::file_size(path, error) == existing.completeBytes) return std::nullopt;
-  std::filesystem::resize_file(path, existing.completeBytes, error);
-  if (error) return "--output " + path + ": cannot be truncated (" + error.message() + ")";
-  return std::nullopt;
-}
-
 std::optional<std::string> OpenSweepOutput(const SweepOptions& options, const ExistingRows& existing,
                                            std::FILE*& file) {
   file = stdout;

@@ -31,9 +31,6 @@ std::optional<std::string> CheckTaskRow(std::string_view line, const SweepSetup&
 // complete row is not of this sweep and shard, and corrupt compressed data.
 std::optional<std::string> ReadExistingRows(const std::string& path, const SweepSetup& setup, ExistingRows& existing);
 
-// Cuts off a last row left half written, so that new rows follow the complete ones.
-std::optional<std::string> DropCutRow(const std::string& path, const ExistingRows& existing);
-
 // Standard output, a device, or the file: appended to after its complete rows when
 // resuming, emptied otherwise; the file itself is locked while it is written. A compressed
 // file (.gz, .zst) being resumed is replaced by one that holds its whole rows as one whole
