@@ -213,6 +213,20 @@ inline void KeepInRegister(double& x) {
 #endif
 }
 
+// `x` rounded to double and widened back, the value staying on the extended-precision
+// side: one store and reload instead of a round trip through a vector register as well,
+// which the compiler makes of a double variable.
+inline Real RoundedToDouble(Real x) {
+#if defined(__GNUC__) && (defined(__x86_64__) || defined(__i386__))
+  double rounded;
+  Real back;
+  asm("fstpl %1\n\tfldl %1" : "=t"(back), "=m"(rounded) : "0"(x));
+  return back;
+#else
+  return static_cast<double>(x);
+#endif
+}
+
 #if defined(__SSE2__)
 // PairOpenPool for a pool of at most 16 * kChunks byte slots, the list held in kChunks
 // vector registers: each pair removes entry 0 and the partner's entry by shifting the
@@ -300,7 +314,9 @@ VANTOREL_PASS void ClassPayoffs(const Group& group, bool taxed, const uint8_t* c
       KeepInRegister(pool);
     }
   } else {
-    for (int32_t i = 0; i < n; ++i) pool = static_cast<double>(levy[cls[i]] + pool);
+    Real running = 0;
+    for (int32_t i = 0; i < n; ++i) running = RoundedToDouble(levy[cls[i]] + running);
+    pool = static_cast<double>(running);
   }
   const Real keep = 1 - static_cast<Real>(taxRate);
   for (int c = 0; c < 4; ++c) payoff[c] = static_cast<double>(payoff[c] * keep);
