@@ -54,6 +54,28 @@ class MinimalStandardDraws {
   // The state after the last draw taken: the stream's state.
   int32_t state() const { return last_; }
 
+  // The states of the next draw and the one after it, not yet taken.
+  int32_t NextState() const { return ahead_[0]; }
+  int32_t StateAfterNext() const { return ahead_[1]; }
+  // Takes the next draw, or the next two when `two` is 1, without a branch on `two`.
+  void Skip(int32_t two) {
+    // Selected by masks: as conditional expressions, the compiler makes one branch of
+    // them all, which would mispredict as often as the choice it stands for.
+    const int32_t stepped0 = MinimalStandardProduct(ahead_[0], kStepAhead);
+    const int32_t stepped1 = MinimalStandardProduct(ahead_[1], kStepAhead);
+    const int32_t mask = -two;
+    const auto select = [mask](int32_t one, int32_t other) { return one ^ ((one ^ other) & mask); };
+    last_ = select(ahead_[0], ahead_[1]);
+    const int32_t next0 = select(ahead_[1], ahead_[2]);
+    const int32_t next1 = select(ahead_[2], ahead_[3]);
+    const int32_t next2 = select(ahead_[3], stepped0);
+    const int32_t next3 = select(stepped0, stepped1);
+    ahead_[0] = next0;
+    ahead_[1] = next1;
+    ahead_[2] = next2;
+    ahead_[3] = next3;
+  }
+
  private:
   void Advance() {
     const int32_t next = MinimalStandardProduct(ahead_[0], kStepAhead);
@@ -75,6 +97,22 @@ class StreamDraws {
  private:
   RandomStream* rng_;
 };
+
+// The least state whose real (RandomStream::UnitOf) is not below `p`: a draw's real is
+// below p exactly when its state is below this, as the real never decreases with the
+// state. 1 when no state's real is below p, 2^31 - 1 when every state's is.
+inline int32_t FirstStateNotBelow(double p) {
+  int32_t low = 1, high = kMinimalStandardModulus;
+  while (low < high) {
+    const int32_t middle = low + (high - low) / 2;
+    if (RandomStream::UnitOf(middle) < p) {
+      low = middle + 1;
+    } else {
+      high = middle;
+    }
+  }
+  return low;
+}
 
 // A random index below n from one draw, as RandomIndex.
 template <class Draws>

@@ -7,12 +7,17 @@
 namespace vantorel {
 namespace {
 
-// A random group other than `home`; a draw of the home group means the next group.
-template <class Draws>
-int32_t Destination(int32_t home, int32_t groupCount, Draws& rng) {
-  int32_t t = IndexFrom(rng, groupCount);
+// A random group other than `home` from the real `r` of one draw; a draw of the home
+// group means the next group.
+int32_t DestinationOf(double r, int32_t home, int32_t groupCount) {
+  int32_t t = static_cast<int32_t>(r * groupCount);
   while (WrapIndex(t, groupCount) == home) ++t;
   return WrapIndex(t, groupCount);
+}
+
+template <class Draws>
+int32_t Destination(int32_t home, int32_t groupCount, Draws& rng) {
+  return DestinationOf(rng.NextRandom(), home, groupCount);
 }
 
 // The member keeps its slot, marked leaving, until its group's turn ends.
@@ -43,43 +48,123 @@ void ResettlePass(WorldView world, WorkList<int32_t>& heldBack, Draws& rng) {
   }
 }
 
-}  // namespace
+// Who leaves in a group's walk: the slots of the members who go, ascending, with the
+// reals of their destination draws; the number flagged as held back.
+struct Leavers {
+  int32_t* slots;
+  double* destinationDraws;
+  int32_t going = 0;
+  int32_t flagged = 0;
+};
 
-bool Migrate(WorldView world, double migrationRate, RandomStream& rng) {
+// A group's walk, draw by draw: a member is chosen when its draw is below the rate, and
+// goes, with one more draw for its destination, while its group has more than 4 members;
+// otherwise it is flagged. The moves are left to the caller: inside this loop their
+// record copies would push the walk's counters and the stream's states out of registers.
+template <class Draws>
+[[gnu::noinline]] void WalkGroup(Group& group, double migrationRate, Draws& stream, Leavers& leavers) {
+  Draws draws = stream;
+  const int32_t walkEnd = group.startSize;
+  int32_t remaining = group.size;
+  int32_t going = 0;
+  for (int32_t i = 0; i < walkEnd; ++i) {
+    if (!(draws.NextRandom() < migrationRate)) continue;
+    if (remaining <= kMinimumGroupSize) {
+      group.SetMigrant(i);
+      ++leavers.flagged;
+    } else {
+      leavers.slots[going] = i;
+      leavers.destinationDraws[going] = draws.NextRandom();
+      ++going;
+      --remaining;
+    }
+  }
+  leavers.going = going;
+  stream = draws;
+}
+
+// The same walk on the minimal standard stream without a branch on any member's choice:
+// a member's draw chooses it when its state is below `firstStaying`, and the stream then
+// moves on by one draw, or by two for a member who goes (its destination's draw is the
+// next). A choice is unpredictable; as a branch, it would stall the walk on every
+// member in five.
+[[gnu::noinline]] void WalkGroup(Group& group, int32_t firstStaying, MinimalStandardDraws& stream, Leavers& leavers) {
+  MinimalStandardDraws draws = stream;
+  const int32_t walkEnd = group.startSize;
+  int32_t remaining = group.size;
+  int32_t going = 0;
+  int32_t i = 0;
+  for (; i < walkEnd && remaining > kMinimumGroupSize; ++i) {
+    const int32_t goes = draws.NextState() < firstStaying ? 1 : 0;
+    leavers.slots[going] = i;
+    leavers.destinationDraws[going] = RandomStream::UnitOf(draws.StateAfterNext());
+    going += goes;
+    remaining -= goes;
+    draws.Skip(goes);
+  }
+  // A group down to 4 members: the chosen are flagged, with no destination draw.
+  for (; i < walkEnd; ++i) {
+    draws.Skip(0);
+    if (draws.state() < firstStaying) {
+      group.SetMigrant(i);
+      ++leavers.flagged;
+    }
+  }
+  leavers.going = going;
+  stream = draws;
+}
+
+// Every group's walk and moves, in group order, then the held-back members' two passes.
+// `choice` is what a group's walk compares its draws with: the rate, or for the minimal
+// standard stream's branch-free walk the first state not chosen.
+template <class Draws, typename Choice>
+void MigrateWith(WorldView world, Choice choice, Draws& draws, WorkList<int32_t>& heldBack) {
+  const int32_t groupCount = static_cast<int32_t>(world.size());
+  for (int32_t h = 0; h < groupCount; ++h) {
+    Group& group = world[h];
+    SmallBuffer<int32_t, 128> slots(group.startSize);
+    SmallBuffer<double, 128> destinationDraws(group.startSize);
+    Leavers leavers{slots.data(), destinationDraws.data()};
+    WalkGroup(group, choice, draws, leavers);
+    // The walk touches no record, so the moves can follow it, in slot order.
+    for (int32_t k = 0; k < leavers.going; ++k) {
+      Move(world, h, slots[k], DestinationOf(destinationDraws[k], h, groupCount));
+    }
+    heldBack.Append(leavers.flagged);
+    if (leavers.going > 0) group.RemoveLeaving();
+  }
+  ResettlePass(world, heldBack, draws);
+  ResettlePass(world, heldBack, draws);
+}
+
+bool MigrateAll(WorldView world, double migrationRate, RandomStream& rng, bool drawByDraw) {
   const int32_t groupCount = static_cast<int32_t>(world.size());
   bool heldBackLeft = false;
   // With a single group there is nowhere to go (validation refuses that case).
   if (groupCount >= 2) {
     WorkList<int32_t> heldBack(groupCount);
-    WithDraws(rng, [&](auto& stream) {
-      auto draws = stream;  // a local copy: the record stores cannot touch it
-      for (int32_t h = 0; h < groupCount; ++h) {
-        Group& group = world[h];
-        const int32_t walkEnd = group.startSize;
-        const int32_t sizeAtTurn = group.size;
-        int32_t remaining = sizeAtTurn;
-        int32_t flagged = 0;
-        for (int32_t i = 0; i < walkEnd; ++i) {
-          if (!(draws.NextRandom() < migrationRate)) continue;
-          if (remaining <= kMinimumGroupSize) {
-            group.SetMigrant(i);
-            ++flagged;
-          } else {
-            Move(world, h, i, Destination(h, groupCount, draws));
-            --remaining;
-          }
-        }
-        heldBack.Append(flagged);
-        if (remaining != sizeAtTurn) group.RemoveLeaving();
-      }
-      ResettlePass(world, heldBack, draws);
-      ResettlePass(world, heldBack, draws);
-      stream = draws;
-    });
+    if (rng.kind() == RandomStream::Kind::MinimalStandard && !drawByDraw) {
+      MinimalStandardDraws draws(rng.randomState);
+      MigrateWith(world, FirstStateNotBelow(migrationRate), draws, heldBack);
+      rng.randomState = draws.state();
+    } else {
+      StreamDraws draws(rng);
+      MigrateWith(world, migrationRate, draws, heldBack);
+    }
     for (int32_t h = 0; h < groupCount; ++h) heldBackLeft = heldBackLeft || heldBack[h] > 0;
   }
   for (Group& g : world) g.Census();
   return heldBackLeft;
+}
+
+}  // namespace
+
+bool Migrate(WorldView world, double migrationRate, RandomStream& rng) {
+  return MigrateAll(world, migrationRate, rng, false);
+}
+
+bool MigrateDrawByDraw(WorldView world, double migrationRate, RandomStream& rng) {
+  return MigrateAll(world, migrationRate, rng, true);
 }
 
 }  // namespace vantorel

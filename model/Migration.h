@@ -9,4 +9,8 @@ namespace vantorel {
 // leaves set).
 bool Migrate(WorldView world, double migrationRate, RandomStream& rng);
 
+// The same migration with every draw taken from the stream as its member is walked: the
+// plain form that Migrate's branch-free walk on the minimal standard stream is held to.
+bool MigrateDrawByDraw(WorldView world, double migrationRate, RandomStream& rng);
+
 }  // namespace vantorel

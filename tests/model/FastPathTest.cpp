@@ -1,12 +1,15 @@
 // The exact fast forms of the model's passes against the plain forms they replace: a
-// group's generation against its stages one after another, compaction of leavers against
-// a copy through a working array, the war rebuild against a member-by-member rebuild, and
-// the test for plain double sums against sums formed in extended precision. Every record
+// group's generation against its stages one after another, migration's branch-free walk
+// against its walk draw by draw, compaction of leavers against a copy through a working
+// array, the war rebuild against a member-by-member rebuild, and the test for plain
+// double sums against sums formed in extended precision. Every record
 // (the stale ones past a group's size included), every group field and the stream state
 // must agree.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <iterator>
 #include <cstring>
 #include <vector>
 
@@ -196,6 +199,54 @@ TEST(GenerationStep, GroupTurnsEqualTheStagesOverManyGenerations) {
       for (Group& g : reference) g.EndGeneration();
     }
   }
+}
+
+// Migration's branch-free walk on the minimal standard stream against every draw taken
+// as its member is walked: worlds of groups from empty to past the walk's inline
+// buffers, groups that reach the floor of 4 members partway through their walk,
+// members who arrived this turn (not walked), and rates from none to all.
+TEST(Migrate, BranchFreeWalkEqualsTheWalkDrawByDraw) {
+  RandomStream maker(2024);
+  const int32_t sizes[] = {0, 1, 4, 5, 6, 8, 20, 49, 100, 127, 128, 129, 300};
+  const double rates[] = {0.0, 0x1p-40, 0.05, 0.2, 0.5, 0.9, 1.0};
+  for (int world = 0; world < 300; ++world) {
+    const int32_t groupCount = 2 + RandomIndex(maker, world % 5 == 0 ? 24 : 6);
+    World fast;
+    for (int32_t g = 0; g < groupCount; ++g) {
+      const int32_t size = sizes[RandomIndex(maker, static_cast<int32_t>(std::size(sizes)))];
+      Group group = MadeGroup(maker, size, 0.5);
+      group.startSize = std::max(0, size - RandomIndex(maker, 3));
+      for (int32_t i = 0; i < size; ++i) group[i].leaving = group[i].migrant = false;
+      fast.push_back(group);
+    }
+    World plain = fast;
+    const double rate = rates[world % std::size(rates)];
+    RandomStream fastStream(1 + world), plainStream = fastStream;
+    const bool fastHeldBack = Migrate(fast, rate, fastStream);
+    const bool plainHeldBack = MigrateDrawByDraw(plain, rate, plainStream);
+    ASSERT_EQ(fastStream.State(), plainStream.State()) << "world " << world;
+    ASSERT_EQ(fastHeldBack, plainHeldBack) << "world " << world;
+    for (int32_t g = 0; g < groupCount; ++g) ExpectSameGroup(fast[g], plain[g], "migration");
+    if (HasFailure()) return;
+  }
+}
+
+// The first state not chosen, for rates at and around the reals of neighbouring states.
+TEST(FirstStateNotBelow, SplitsTheStatesWhereTheirRealsReachTheRate) {
+  for (const int32_t state : {1, 2, 3, 1000, 1 << 20, kMinimalStandardModulus - 2, kMinimalStandardModulus - 1}) {
+    const double real = RandomStream::UnitOf(state);
+    for (const double rate : {std::nextafter(real, 0.0), real, std::nextafter(real, 2.0)}) {
+      const int32_t first = FirstStateNotBelow(rate);
+      if (first > 1) {
+        EXPECT_LT(RandomStream::UnitOf(first - 1), rate) << state;
+      }
+      if (first < kMinimalStandardModulus) {
+        EXPECT_GE(RandomStream::UnitOf(first), rate) << state;
+      }
+    }
+  }
+  EXPECT_EQ(FirstStateNotBelow(0.0), 1);
+  EXPECT_EQ(FirstStateNotBelow(1.0), kMinimalStandardModulus);
 }
 
 // Compaction through a working array: the members that stay, in order, then the records
