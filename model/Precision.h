@@ -21,7 +21,9 @@ inline int32_t TruncToInt(Real x) { return static_cast<int32_t>(x); }
 // differ by at most 10 is an integer below 2^(10 + 54) times the smaller one's unit in the
 // last place, so it fits a 64-bit significand, the extended addition is exact and the
 // single rounding is the double addition's. Partial sums never decrease and stay below
-// `terms` times the largest value (up to their roundings, covered by the margin).
+// `terms` times the largest value (up to their roundings, covered by the margin of 1.001).
+// The test is made in double arithmetic with a margin of 1.0011, whose roundings cannot
+// pass a case that the margin of 1.001 in extended precision would refuse.
 inline bool ExtendedSumIsPlain(const double* values, int32_t count, int32_t terms) {
   double lo = std::numeric_limits<double>::infinity();
   double hi = 0.0;
@@ -33,7 +35,7 @@ inline bool ExtendedSumIsPlain(const double* values, int32_t count, int32_t term
       hi = v > hi ? v : hi;
     }
   }
-  return hi == 0.0 || static_cast<Real>(terms) * hi * 1.001L < 1024.0L * lo;
+  return hi == 0.0 || static_cast<double>(terms) * hi * 1.0011 < 1024.0 * lo;
 }
 
 }  // namespace vantorel
