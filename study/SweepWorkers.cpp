@@ -5,7 +5,6 @@
 
 #include "SummaryRow.h"
 #include "SweepPool.h"
-#include "TaskOrder.h"
 
 namespace vantorel::study {
 
@@ -49,24 +48,6 @@ WorkOutcome RunWorkers(const SweepSetup& setup, const ExistingRows& existing, Ro
   };
   RunPool(setup.grid, work, handlers);
   return total;
-}
-
-WorkOutcome WriteSweepRows(const SweepOptions& options, const SweepSetup& setup, const ExistingRows& existing,
-                           std::FILE* file, int64_t toRun, const WorkWatch& watch) {
-  RowWriter out(file, OutputCompression(options.output));
-  if (!existing.hasHeader) out.buffer() += SummaryHeader(setup.settings.own);
-  const bool headerWritten = out.Flush();
-  WorkOutcome outcome;
-  if (headerWritten && toRun > 0) outcome = RunWorkers(setup, existing, out, options.jobs, toRun, watch);
-  if (!out.Close() || !headerWritten) outcome.outputFailed = true;
-  const bool allIn = !outcome.outputFailed && outcome.failedTrajectory == 0 && outcome.written == toRun;
-  if (allIn && options.ToFile()) {
-    if (auto problem = PutRowsInTaskOrder(options.output)) {
-      outcome.outputFailed = true;
-      outcome.orderProblem = *problem;
-    }
-  }
-  return outcome;
 }
 
 std::string EndStatus(const WorkOutcome& outcome, int64_t toRun, int64_t done, int64_t shardTasks) {

@@ -3,7 +3,6 @@
 // write each row as soon as its task is complete, so that the output only ever holds
 // complete rows, in whatever order the tasks finish.
 #include <cstdint>
-#include <cstdio>
 #include <functional>
 #include <string>
 
@@ -35,13 +34,6 @@ struct WorkWatch {
 // threads; stops early when `watch` asks to or a write fails.
 WorkOutcome RunWorkers(const SweepSetup& setup, const ExistingRows& existing, RowWriter& out, int32_t jobs,
                        int64_t toRun, const WorkWatch& watch);
-
-// Writes the header into `file` unless resuming, then the rows of the tasks still to run;
-// closes `file`. Once every task is in, an --output file is rewritten in task order
-// (PutRowsInTaskOrder; the caller holds the output's lock), so that the finished file is
-// the same bytes whatever the jobs, interruptions and resumptions.
-WorkOutcome WriteSweepRows(const SweepOptions& options, const SweepSetup& setup, const ExistingRows& existing,
-                           std::FILE* file, int64_t toRun, const WorkWatch& watch);
 
 // The record's status once the workers are done: complete, interrupted or failed.
 std::string EndStatus(const WorkOutcome& outcome, int64_t toRun, int64_t done, int64_t shardTasks);

@@ -9,17 +9,14 @@
 // rest.
 #include <atomic>
 #include <cstdint>
-#include <cstdio>
 #include <memory>
 #include <optional>
 #include <string>
 #include <thread>
 
 #include "SweepOptions.h"
-#include "SweepRecord.h"
-#include "SweepResume.h"
 #include "SweepSetup.h"
-#include "SweepWorkers.h"
+#include "SweepStudy.h"
 
 namespace vantorel::ui {
 
@@ -49,10 +46,12 @@ struct RunEnding {
 
 class ExperimentRun {
  public:
-  // Checks and claims the output as the runner does (`options.resume` and `options.force`
-  // as the user chose), reads the complete rows when resuming, opens the output, writes the
-  // record and starts the tasks. Nothing: the run has started. Otherwise the problem, in
-  // the runner's words, and nothing was written.
+  // Prepares and starts the run through the study layer's SweepStudy, as the runner's
+  // `sweep` does (`options.resume` and `options.force` as the user chose): the checks and
+  // the output's claim, the complete rows when resuming, the record, the output's header,
+  // then the tasks. Nothing: the run has started. Otherwise the problem, in the runner's
+  // words; a refusal writes nothing, and an output that cannot be opened leaves the
+  // record saying so.
   static std::optional<std::string> Start(study::SweepOptions options, std::unique_ptr<ExperimentRun>& run);
 
   ExperimentRun(const ExperimentRun&) = delete;
@@ -61,34 +60,28 @@ class ExperimentRun {
   ~ExperimentRun();
 
   // The tasks of the run (of its shard), those the output held already, and those done.
-  int64_t Tasks() const { return shardTasks_; }
-  int64_t AlreadyDone() const { return existing_.doneCount; }
-  int64_t Done() const { return existing_.doneCount + finished_.load(); }
+  int64_t Tasks() const { return study_.ShardTasks(); }
+  int64_t AlreadyDone() const { return study_.existing().doneCount; }
+  int64_t Done() const { return AlreadyDone() + finished_.load(); }
 
   // Asks the tasks to stop after their generation in progress.
   void Cancel() { cancel_.store(true); }
   bool Cancelled() const { return cancel_.load(); }
   // True once the worker pool has returned; then Finish ends the run.
   bool Ended() const { return ended_.load(); }
-  // Waits for the pool, writes the record with how the run ended and lets the output go.
+  // Waits for the pool, puts the finished output in task order, writes the record with how
+  // the run ended and lets the output go.
   RunEnding Finish();
 
-  const study::SweepOptions& Options() const { return options_; }
+  const study::SweepOptions& Options() const { return study_.options(); }
 
  private:
   ExperimentRun() = default;
 
-  study::SweepOptions options_;
-  study::SweepSetup setup_;
-  study::SweepLocks locks_;
-  study::ExistingRows existing_;
-  std::optional<study::SweepRecordKeeper> record_;
-  int64_t shardTasks_ = 0;
-  int64_t toRun_ = 0;
+  study::SweepStudy study_;
   std::atomic<int64_t> finished_{0};
   std::atomic<bool> cancel_{false};
   std::atomic<bool> ended_{false};
-  study::WorkOutcome outcome_;
   std::thread pool_;
   std::optional<RunEnding> ending_;
 };
