@@ -454,6 +454,7 @@ OwnStatisticsTally::OwnStatisticsTally(std::span<const OwnStatistic> statistics,
 }
 
 void OwnStatisticsTally::Add(int64_t generation, const PopulationPoint& point, const World& world) {
+  if (statistics_.empty()) return;  // the usual sweep: nothing to do in each generation
   if (needsGroups_ && generation >= from_ && (!to_ || generation <= *to_)) {
     groups_.clear();
     for (size_t i = 0; i < world.size(); ++i) {
