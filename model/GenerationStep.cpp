@@ -443,7 +443,7 @@ VANTOREL_PASS void MutateStoreAndDrift(Group& group, Switches switches, const Me
   for (const Institution i : kInstitutions) {
     if (Drifts(i, switches)) DriftLevel(Level(group, i), Info(i).drift, draws);
   }
-  group.altruistShare = static_cast<double>(static_cast<Real>(altruistCount) / n);
+  group.altruistShare = ShareOf(altruistCount, n);
   group.startSize = n;
 }
 

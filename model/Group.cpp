@@ -42,7 +42,7 @@ int32_t Group::CountAltruists() const {
 
 void Group::Census() {
   // An empty group (never produced by the stages) gets share 0 instead of a division by zero.
-  altruistShare = size > 0 ? static_cast<double>(static_cast<Real>(CountAltruists()) / size) : 0.0;
+  altruistShare = size > 0 ? ShareOf(CountAltruists(), size) : 0.0;
   startSize = size;
 }
 

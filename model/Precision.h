@@ -13,6 +13,17 @@ static_assert(std::numeric_limits<Real>::digits == 64,
 // Every conversion of a real to an integer truncates toward zero.
 inline int32_t TruncToInt(Real x) { return static_cast<int32_t>(x); }
 
+// count / total rounded to double from its extended-precision quotient, for a count of
+// 0 .. total. Below a total of 2^11 the plain double quotient is the same: the exact
+// quotient is either representable or at a distance of at least 2^(e-53) / total
+// (e its binary exponent) from every midpoint between neighbouring doubles, more than
+// half an extended unit in the last place (2^(e-64)), so its extended rounding never
+// lands on such a midpoint and rounding that to double gives the nearest double.
+inline double ShareOf(int32_t count, int32_t total) {
+  if (total < 2048) return static_cast<double>(count) / total;
+  return static_cast<double>(static_cast<Real>(count) / total);
+}
+
 // Whether every sum of at most `terms` of the `count` values, taken in any order and formed
 // one value at a time in extended precision with a rounding to double after every
 // addition, equals the same sum formed in plain double arithmetic. It does when the values

@@ -376,6 +376,23 @@ void ExpectPlainSumsWhereAllowed(const std::vector<double>& values, RandomStream
   }
 }
 
+// Every share a group can have below the size where plain division takes over, and a few
+// above it, against the extended-precision quotient rounded to double.
+TEST(ShareOf, EqualsTheExtendedQuotientRoundedToDouble) {
+  for (int32_t total = 1; total < 2048; ++total) {
+    for (int32_t count = 0; count <= total; ++count) {
+      const double extended = static_cast<double>(static_cast<Real>(count) / total);
+      const double share = ShareOf(count, total);
+      ASSERT_EQ(std::memcmp(&share, &extended, sizeof(double)), 0) << count << " / " << total;
+    }
+  }
+  for (const int32_t total : {2048, 2049, 5000, 123457}) {
+    for (const int32_t count : {0, 1, 7, total / 3, total - 1, total}) {
+      EXPECT_EQ(ShareOf(count, total), static_cast<double>(static_cast<Real>(count) / total)) << count << " / " << total;
+    }
+  }
+}
+
 TEST(ExtendedSumIsPlain, AdmitsOnlySumsWhoseExtendedAdditionIsExact) {
   // 1 + (2^-53 + 2^-70): the extended sum lands on the midpoint 1 + 2^-53 and rounds to
   // even, 1; the plain sum rounds up. Such values must be refused.
