@@ -520,11 +520,12 @@ void ExperimentWindow::OnSavePictureClicked() {
   if (!summary_) return;
   const QString path =
       Chooser().SaveFileName(this, QStringLiteral("Save Picture"), QString::fromLatin1(kPictureFileName),
-                             QStringLiteral("PNG image (*.png);;SVG image (*.svg)"), QStringLiteral("png"));
+                             QStringLiteral("PNG image (*.png);;SVG image (*.svg);;PDF document (*.pdf)"),
+                             QStringLiteral("png"));
   if (path.isEmpty()) return;
   const QString what = QStringLiteral("The picture");
   if (!cli::HasPictureExtension(path.toStdString())) {
-    Presenter().ShowError(SaveFailure(what, path, QStringLiteral("the name must end in .png or .svg")));
+    Presenter().ShowError(SaveFailure(what, path, QStringLiteral("the name must end in .png, .svg or .pdf")));
     return;
   }
   std::string problem;

@@ -202,6 +202,12 @@ TEST_F(ExperimentTest, AnExperimentOfThePanelsValuesWritesWhatTheRunnersSweepWri
       {"plot", out, "--stat", "mean_altruist_share", "--param", "migration", "--interval", "ci", "--output", plotted});
   ASSERT_EQ(plot.exitCode, 0) << plot.err;
   EXPECT_EQ(ReadFile(savedPicture), ReadFile(plotted));
+  // The picture as a PDF, which the save dialog offers beside PNG and SVG.
+  const std::string savedPdf = ScratchPath("panel.pdf");
+  chooser.answers = {QString::fromStdString(savedPdf)};
+  Click(Window().savePictureButton);
+  EXPECT_TRUE(presenter.errors.empty());
+  EXPECT_EQ(ReadFile(savedPdf).substr(0, 5), "%PDF-");
 }
 
 TEST_F(ExperimentTest, ACancelledExperimentResumesToTheUninterruptedResult) {
