@@ -9,10 +9,10 @@
 
 namespace vantorel {
 
-void Group::RemoveLeaving() {
+void Group::RemoveLeaving(int32_t noneBefore) {
   // Stable in-place compaction: slot k is never ahead of slot i, and slots from the
   // new size on keep their old records, as a compaction through a working array would.
-  int32_t k = 0;
+  int32_t k = noneBefore;
   while (k < size && (*this)[k].leaving != 1) ++k;
   if (k == size) return;  // nobody leaves
   int32_t last = size - 1;

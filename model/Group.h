@@ -51,7 +51,9 @@ class Group {
   void AppendMember(const Agent& agent, int32_t groupIndex);
   Agent MemberAt(int32_t i) const { return (*this)[i]; }
   void MarkLeaving(int32_t i) { (*this)[i].leaving = true; }
-  void RemoveLeaving();
+  // Drops the members marked leaving, keeping the others' order; no member before slot
+  // `noneBefore` is marked.
+  void RemoveLeaving(int32_t noneBefore = 0);
   void Renumber();
 
   // Resets and bulk stores.

@@ -131,7 +131,7 @@ void MigrateWith(WorldView world, Choice choice, Draws& draws, WorkList<int32_t>
       Move(world, h, slots[k], DestinationOf(destinationDraws[k], h, groupCount));
     }
     heldBack.Append(leavers.flagged);
-    if (leavers.going > 0) group.RemoveLeaving();
+    if (leavers.going > 0) group.RemoveLeaving(slots[0]);
   }
   ResettlePass(world, heldBack, draws);
   ResettlePass(world, heldBack, draws);

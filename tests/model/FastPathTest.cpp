@@ -269,9 +269,15 @@ TEST(RemoveLeaving, EqualsACompactionThroughAWorkingArray) {
         for (int32_t i = 0; i < size; ++i)
           fast[i].leaving = maker.NextRandom() < share ? 1 : (maker.NextRandom() < 0.1 ? 2 : 0);
         Group reference = fast;
+        // Told where the first leaver is (as migration knows it), or not.
+        Group told = fast;
+        int32_t firstLeaver = 0;
+        while (firstLeaver < size && told[firstLeaver].leaving != 1) ++firstLeaver;
+        told.RemoveLeaving(firstLeaver);
         fast.RemoveLeaving();
         CompactThroughWorkingArray(reference);
         ExpectSameRecords(fast, reference, "compaction");
+        ExpectSameRecords(told, reference, "compaction from the first leaver");
         if (HasFailure()) return;
       }
     }
