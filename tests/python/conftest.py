@@ -2,7 +2,9 @@
 independently of the module."""
 import os
 import shlex
+import signal
 import subprocess
+import sys
 from pathlib import Path
 
 import pandas as pd
@@ -55,3 +57,19 @@ def keywords(args):
 def stream_state(stderr):
     """The `stream-state N` the runner reports."""
     return int(next(line for line in stderr.splitlines() if line.startswith("stream-state ")).split()[1])
+
+
+def interrupted_child(script, *args):
+    """Runs `script` in a child Python, sends it SIGINT once it prints "under way" and
+    returns what it printed after that and its exit status."""
+    child = subprocess.Popen([sys.executable, "-c", script, *args], stdout=subprocess.PIPE, text=True,
+                             env=dict(os.environ))
+    try:
+        assert child.stdout.readline().strip() == "under way"
+        child.send_signal(signal.SIGINT)
+        out, _ = child.communicate(timeout=300)
+    finally:
+        if child.poll() is None:
+            child.kill()
+            child.wait()
+    return out, child.returncode

@@ -1,11 +1,8 @@
 """Ctrl-C during a long call raises KeyboardInterrupt promptly and leaves no thread behind."""
-import os
-import signal
-import subprocess
-import sys
 import textwrap
 
 import pytest
+from conftest import interrupted_child
 
 # The child reports once the work is under way (the sweep's first progress call, the
 # world's first generations), then waits for SIGINT; it prints what it caught and how
@@ -47,15 +44,6 @@ CHILD = textwrap.dedent("""
 
 @pytest.mark.parametrize("call", ["sweep", "run", "world"])
 def test_sigint_raises_keyboard_interrupt_and_ends_every_thread(call):
-    child = subprocess.Popen([sys.executable, "-c", CHILD, call], stdout=subprocess.PIPE, text=True,
-                             env=dict(os.environ))
-    try:
-        assert child.stdout.readline().strip() == "under way"
-        child.send_signal(signal.SIGINT)
-        out, _ = child.communicate(timeout=300)
-    finally:
-        if child.poll() is None:
-            child.kill()
-            child.wait()
+    out, status = interrupted_child(CHILD, call)
     assert out.split() == ["KeyboardInterrupt", "1", "0"]
-    assert child.returncode == 0
+    assert status == 0

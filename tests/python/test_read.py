@@ -9,6 +9,18 @@ import vantorel
 from conftest import run_cli
 
 
+def written_and_made(tmp_path, command, args):
+    """The runner's file of `command args`, and the frame the module makes of the same."""
+    from conftest import keywords
+    from test_sweep import as_python_grid
+    path = tmp_path / "out.csv"
+    run_cli(command, *shlex.split(args), "--output", str(path))
+    if command == "run":
+        return path, vantorel.run(**keywords(shlex.split(args)))
+    grid, kwargs = as_python_grid(keywords(shlex.split(args)))
+    return path, vantorel.sweep(grid, progress=False, **kwargs)
+
+
 @pytest.mark.parametrize("command, args", [
     ("run", "--generations 200 --runs 2 --every 3"),
     ("run", "--generations 50 --per-group --segmentation on"),
@@ -16,15 +28,7 @@ from conftest import run_cli
     ("sweep", "--generations 0 --replicates 2 --jobs 1"),
 ], ids=["population", "per-group", "sweep", "sweep-no-generations"])
 def test_read_gives_the_frame_the_module_returns(tmp_path, command, args):
-    path = tmp_path / "out.csv"
-    run_cli(command, *shlex.split(args), "--output", str(path))
-    from conftest import keywords
-    from test_sweep import as_python_grid
-    if command == "run":
-        expected = vantorel.run(**keywords(shlex.split(args)))
-    else:
-        grid, kwargs = as_python_grid(keywords(shlex.split(args)))
-        expected = vantorel.sweep(grid, progress=False, **kwargs)
+    path, expected = written_and_made(tmp_path, command, args)
     pd.testing.assert_frame_equal(vantorel.read(path), expected, check_exact=True, check_dtype=False)
 
 
@@ -144,13 +148,5 @@ def test_a_damaged_compressed_file_is_refused_naming_it(tmp_path, suffix):
     ("sweep", "--generations 30 --replicates 2 --rng splitmix64 --seed 18446744073709551615 --jobs 1"),
 ], ids=["population", "per-group", "whole-reals", "big-states"])
 def test_each_column_has_one_dtype_wherever_it_comes_from(tmp_path, command, args):
-    path = tmp_path / "out.csv"
-    run_cli(command, *shlex.split(args), "--output", str(path))
-    from conftest import keywords
-    from test_sweep import as_python_grid
-    if command == "run":
-        made = vantorel.run(**keywords(shlex.split(args)))
-    else:
-        grid, kwargs = as_python_grid(keywords(shlex.split(args)))
-        made = vantorel.sweep(grid, progress=False, **kwargs)
+    path, made = written_and_made(tmp_path, command, args)
     assert vantorel.read(path).equals(made)

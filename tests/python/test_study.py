@@ -4,9 +4,6 @@ replaced only with force=True, refused as the runner refuses, interrupted throug
 record; an experiment file runs as `vantorel-cli sweep --config` runs it."""
 import os
 import shlex
-import signal
-import subprocess
-import sys
 import textwrap
 import tomllib
 
@@ -14,7 +11,7 @@ import pandas as pd
 import pytest
 
 import vantorel
-from conftest import keywords, read_csv_text, run_cli
+from conftest import interrupted_child, keywords, read_csv_text, run_cli
 from test_sweep import as_python_grid
 
 ARGS = "--migration 0,0.2 --tax on,off --replicates 2 --generations 120 --switch 40:seg=on --seed 7"
@@ -131,16 +128,7 @@ CHILD = textwrap.dedent("""
 
 def test_ctrl_c_leaves_a_record_that_says_interrupted(tmp_path):
     out = tmp_path / "s.csv"
-    child = subprocess.Popen([sys.executable, "-c", CHILD, str(out)], stdout=subprocess.PIPE, text=True,
-                             env=dict(os.environ))
-    try:
-        assert child.stdout.readline().strip() == "under way"
-        child.send_signal(signal.SIGINT)
-        said, _ = child.communicate(timeout=300)
-    finally:
-        if child.poll() is None:
-            child.kill()
-            child.wait()
+    said, _ = interrupted_child(CHILD, str(out))
     assert said.split() == ["KeyboardInterrupt"]
     provenance = record(out)["provenance"]
     assert provenance["status"].startswith("interrupted with ")
