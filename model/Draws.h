@@ -6,7 +6,12 @@
 // register). The values, their number and their order are exactly the stream's: the
 // pass hands the state back when it ends. The other generators are used through the
 // stream.
+#include <array>
 #include <cstdint>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 #include "RandomStream.h"
 
@@ -30,63 +35,86 @@ inline constexpr uint64_t MinimalStandardPower(int k) {
   return power;
 }
 
-// The minimal standard stream's next four states, each stepped four places at a time
-// (state * 48271^4): four independent chains, so that a draw waits on the one taken four
-// draws before it rather than on the one just before. The sequence is the stream's, one
-// step at a time: ahead_[0] is always the next state.
+// 48271^1 .. 48271^count mod (2^31 - 1).
+template <int count>
+constexpr std::array<uint64_t, count> MinimalStandardPowers() {
+  std::array<uint64_t, count> powers{};
+  for (int k = 0; k < count; ++k) powers[k] = MinimalStandardPower(k + 1);
+  return powers;
+}
+
+// The minimal standard stream taken a block at a time: the next kSlots states are all
+// formed at once from the last one taken, each as its product by a power of the
+// multiplier (state * 48271^k for k = 1 .. kSlots), with their reals. No state waits on
+// the one before it, so a block costs one product's latency, and with SSE2 two states
+// are formed per instruction. A pass then reads its draws from the block. The sequence
+// is the stream's, one step at a time; the states beyond the last one taken are dropped
+// when the pass hands its state back.
 class MinimalStandardDraws {
  public:
-  static constexpr int kAhead = 4;
-  static constexpr uint64_t kStepAhead = MinimalStandardPower(kAhead);
+  static constexpr int kSlots = 16;
+  // Draws taken from a block before it is formed again: one slot is kept past them, so
+  // that the next two states can always be seen (the migration walk looks at both).
+  static constexpr int kBlock = kSlots - 1;
 
-  explicit MinimalStandardDraws(int32_t state) : last_(state) {
-    ahead_[0] = MinimalStandardProduct(state, MinimalStandardPower(1));
-    ahead_[1] = MinimalStandardProduct(state, MinimalStandardPower(2));
-    ahead_[2] = MinimalStandardProduct(state, MinimalStandardPower(3));
-    ahead_[3] = MinimalStandardProduct(state, MinimalStandardPower(4));
-  }
+  explicit MinimalStandardDraws(int32_t state) : base_(state) { Fill(); }
 
   double NextRandom() {
-    last_ = ahead_[0];
-    Advance();
-    return RandomStream::UnitOf(last_);
+    if (position_ >= kBlock) Refill();
+    return reals_[position_++];
   }
   // The state after the last draw taken: the stream's state.
-  int32_t state() const { return last_; }
+  int32_t state() const { return position_ > 0 ? states_[position_ - 1] : base_; }
 
-  // The states of the next draw and the one after it, not yet taken.
-  int32_t NextState() const { return ahead_[0]; }
-  int32_t StateAfterNext() const { return ahead_[1]; }
-  // Takes the next draw, or the next two when `two` is 1, without a branch on `two`.
-  void Skip(int32_t two) {
-    // Selected by masks: as conditional expressions, the compiler makes one branch of
-    // them all, which would mispredict as often as the choice it stands for.
-    const int32_t stepped0 = MinimalStandardProduct(ahead_[0], kStepAhead);
-    const int32_t stepped1 = MinimalStandardProduct(ahead_[1], kStepAhead);
-    const int32_t mask = -two;
-    const auto select = [mask](int32_t one, int32_t other) { return one ^ ((one ^ other) & mask); };
-    last_ = select(ahead_[0], ahead_[1]);
-    const int32_t next0 = select(ahead_[1], ahead_[2]);
-    const int32_t next1 = select(ahead_[2], ahead_[3]);
-    const int32_t next2 = select(ahead_[3], stepped0);
-    const int32_t next3 = select(stepped0, stepped1);
-    ahead_[0] = next0;
-    ahead_[1] = next1;
-    ahead_[2] = next2;
-    ahead_[3] = next3;
+  // The state of the next draw, not yet taken. Must come before RealAfterNext and Skip,
+  // which read and take draws from the block it makes sure of.
+  int32_t NextState() {
+    if (position_ >= kBlock) Refill();
+    return states_[position_];
   }
+  double RealAfterNext() const { return reals_[position_ + 1]; }
+  // Takes the next draw, or the next two when `two` is 1.
+  void Skip(int32_t two) { position_ += 1 + two; }
 
  private:
-  void Advance() {
-    const int32_t next = MinimalStandardProduct(ahead_[0], kStepAhead);
-    ahead_[0] = ahead_[1];
-    ahead_[1] = ahead_[2];
-    ahead_[2] = ahead_[3];
-    ahead_[3] = next;
+  static constexpr std::array<uint64_t, kSlots> kPowers = MinimalStandardPowers<kSlots>();
+
+  void Refill() {
+    base_ = states_[position_ - 1];
+    Fill();
   }
 
-  int32_t last_;
-  int32_t ahead_[kAhead];
+  // The kSlots states after base_. A product below 2^62 folds (its bits above 31 added
+  // onto its low 31 bits, as 2^31 = 1 modulo 2^31 - 1) to a sum below 2^32 - 1, and
+  // folding that once more gives its residue itself: neither sum can be a multiple of
+  // the modulus, as the product is not.
+  void Fill() {
+    position_ = 0;
+#if defined(__SSE2__)
+    const __m128i base = _mm_set1_epi64x(base_);
+    const __m128i low31 = _mm_set1_epi64x(kMinimalStandardModulus);
+    const __m128d reciprocal = _mm_set1_pd(RandomStream::kUnitReciprocal);
+    for (int k = 0; k < kSlots; k += 2) {
+      const __m128i power = _mm_loadu_si128(reinterpret_cast<const __m128i*>(&kPowers[k]));
+      const __m128i product = _mm_mul_epu32(base, power);
+      __m128i folded = _mm_add_epi64(_mm_and_si128(product, low31), _mm_srli_epi64(product, 31));
+      folded = _mm_add_epi64(_mm_and_si128(folded, low31), _mm_srli_epi64(folded, 31));
+      const __m128i pair = _mm_shuffle_epi32(folded, _MM_SHUFFLE(2, 0, 2, 0));
+      _mm_storel_epi64(reinterpret_cast<__m128i*>(&states_[k]), pair);
+      _mm_storeu_pd(&reals_[k], _mm_mul_pd(_mm_cvtepi32_pd(pair), reciprocal));
+    }
+#else
+    for (int k = 0; k < kSlots; ++k) {
+      states_[k] = MinimalStandardProduct(base_, kPowers[k]);
+      reals_[k] = RandomStream::UnitOf(states_[k]);
+    }
+#endif
+  }
+
+  int32_t base_;  // the state the block was formed from
+  int32_t position_ = 0;
+  alignas(16) int32_t states_[kSlots];
+  alignas(16) double reals_[kSlots];
 };
 
 class StreamDraws {

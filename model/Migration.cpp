@@ -97,15 +97,16 @@ template <class Draws>
   for (; i < walkEnd && remaining > kMinimumGroupSize; ++i) {
     const int32_t goes = draws.NextState() < firstStaying ? 1 : 0;
     leavers.slots[going] = i;
-    leavers.destinationDraws[going] = RandomStream::UnitOf(draws.StateAfterNext());
+    leavers.destinationDraws[going] = draws.RealAfterNext();
     going += goes;
     remaining -= goes;
     draws.Skip(goes);
   }
   // A group down to 4 members: the chosen are flagged, with no destination draw.
   for (; i < walkEnd; ++i) {
+    const int32_t state = draws.NextState();
     draws.Skip(0);
-    if (draws.state() < firstStaying) {
+    if (state < firstStaying) {
       group.SetMigrant(i);
       ++leavers.flagged;
     }

@@ -69,10 +69,8 @@ class RandomStream {
   // the modulus. Rounding this product once to double gives, for every possible state,
   // the same value as forming it in extended precision first (checked over all
   // 2^31 - 2 states), so plain double arithmetic is used here.
-  static double UnitOf(int32_t state) {
-    static constexpr double kReciprocal = 1.0 / kMinimalStandardModulus;
-    return static_cast<double>(state) * kReciprocal;
-  }
+  static constexpr double kUnitReciprocal = 1.0 / kMinimalStandardModulus;
+  static double UnitOf(int32_t state) { return static_cast<double>(state) * kUnitReciprocal; }
 
   double NextRandom() {
     if (kind_ == Kind::MinimalStandard) {

@@ -131,9 +131,9 @@ TEST(LiveOneGeneration, EqualsTheStagesOneAfterAnother) {
   }
 }
 
-// The pass's copy of the stream, four steps ahead in four chains, against the stream
-// one step at a time: every value, and the state handed back after any number of draws
-// (none included), from states at both ends of the range.
+// The pass's draws, formed a block at a time, against the stream one step at a time:
+// every value, and the state handed back after any number of draws (none included, and
+// across several blocks), from states at both ends of the range.
 TEST(MinimalStandardDraws, TakesTheStreamsDrawsAndHandsBackItsState) {
   for (const int32_t start : {1, 2, 48271, 2147483646, 2147483645, 1073741824, 123456789}) {
     for (int32_t taken = 0; taken < 40; ++taken) {
@@ -150,6 +150,33 @@ TEST(MinimalStandardDraws, TakesTheStreamsDrawsAndHandsBackItsState) {
   RandomStream plain(1);
   MinimalStandardDraws draws(1);
   for (int32_t k = 0; k < 1000000; ++k) ASSERT_EQ(draws.NextRandom(), plain.NextRandom()) << k;
+}
+
+// The migration walk's use: look at the next state and the real after it, then take one
+// draw or two. Every pattern of ones and twos of 6 steps, repeated, from every offset
+// within a block, so that a step of two meets the block's end at every position.
+TEST(MinimalStandardDraws, LooksTwoAheadAndSkipsOneOrTwoAcrossBlocks) {
+  for (int32_t offset = 0; offset < MinimalStandardDraws::kSlots; ++offset) {
+    for (int32_t pattern = 0; pattern < 64; ++pattern) {
+      RandomStream plain(12345);
+      MinimalStandardDraws draws(12345);
+      for (int32_t k = 0; k < offset; ++k) plain.NextRandom(), draws.NextRandom();
+      for (int32_t step = 0; step < 60; ++step) {
+        const int32_t two = (pattern >> (step % 6)) & 1;
+        RandomStream ahead = plain;
+        const double next = ahead.NextRandom();
+        const int32_t nextState = ahead.randomState;
+        const double afterNext = ahead.NextRandom();
+        ASSERT_EQ(draws.NextState(), nextState) << offset << ", " << pattern << ", step " << step;
+        ASSERT_EQ(RandomStream::UnitOf(draws.NextState()), next);
+        ASSERT_EQ(draws.RealAfterNext(), afterNext) << offset << ", " << pattern << ", step " << step;
+        draws.Skip(two);
+        plain.NextRandom();
+        if (two == 1) plain.NextRandom();
+        ASSERT_EQ(draws.state(), plain.randomState) << offset << ", " << pattern << ", step " << step;
+      }
+    }
+  }
 }
 
 // Whole worlds stepped many generations: every group's turn through the fast form, the
