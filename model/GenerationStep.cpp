@@ -2,6 +2,7 @@
 
 #include <array>
 #include <bit>
+#include <cstddef>
 #include <cstring>
 #include <limits>
 #include <vector>
@@ -96,13 +97,32 @@ struct MemberArrays {
   uint8_t* cls;          // what the member did in the game (PlayerClass or kSingle)
 };
 
-// Reads member i's type into the arrays and ORs its payoff's bits into `payoffBits`.
-VANTOREL_PASS void ReadMember(const Agent* members, int32_t i, const MemberArrays& m, uint64_t& payoffBits) {
+// What the first pass learns of the records as they enter: the bits of every payoff
+// ORed together (0 when all are +0.0, as the fast generation needs) and of every round
+// flag (0 when all are clear, as they are unless a stage left one set).
+struct EntryBits {
+  uint64_t payoffs = 0;
+  uint32_t flags = 0;
+};
+
+// The four adjacent round flags of a record, as one word.
+inline uint32_t AdjacentFlagBytes(const Agent& a) {
+  static_assert(offsetof(Agent, segregated) == offsetof(Agent, paired) + 1 &&
+                offsetof(Agent, leaving) == offsetof(Agent, paired) + 2 &&
+                offsetof(Agent, single) == offsetof(Agent, paired) + 3);
+  uint32_t bytes;
+  std::memcpy(&bytes, &a.paired, sizeof bytes);
+  return bytes;
+}
+
+// Reads member i's type into the arrays and ORs its payoff's and flags' bits into `entry`.
+VANTOREL_PASS void ReadMember(const Agent* members, int32_t i, const MemberArrays& m, EntryBits& entry) {
   const int32_t type = members[i].type;
   m.types[i] = type;
   m.newTypes[i] = type;
   m.notAltruist[i] = type != 0;
-  payoffBits |= std::bit_cast<uint64_t>(members[i].payoff);
+  entry.payoffs |= std::bit_cast<uint64_t>(members[i].payoff);
+  entry.flags |= AdjacentFlagBytes(members[i]) | members[i].migrant;
 }
 
 // The pairing's first pass under segmentation: reads every member, draws whether it is
@@ -111,25 +131,24 @@ VANTOREL_PASS void ReadMember(const Agent* members, int32_t i, const MemberArray
 // member entered with a payoff other than +0.0 (the draws taken so far are then dropped).
 template <typename Slot, class Draws>
 VANTOREL_PASS int32_t ReadAndPoolSegmented(const Agent* members, int32_t n, double level, const MemberArrays& m,
-                                           Slot* open, int32_t& openCount, Draws& draws) {
+                                           Slot* open, int32_t& openCount, EntryBits& entry, Draws& draws) {
   Scratch<Slot, kInline + 1> altruistStore(n + 1), otherStore(n + 1);
   Slot* const altruists = altruistStore.data();
   Slot* const others = otherStore.data();
   int32_t altruistCount = 0, otherCount = 0;
   int32_t singles = 0;
-  uint64_t payoffBits = 0;
   // Neither generator draws below 2^-54, so a level at or below it (2^-55 is the level
   // drift leaves in place of 0) segregates nobody: the draws are taken and every member
   // goes to the open pool.
   const bool nobodySegregated = level <= 0x1p-54;
   for (int32_t i = 0; i < n && nobodySegregated; ++i) {
-    ReadMember(members, i, m, payoffBits);
+    ReadMember(members, i, m, entry);
     draws.NextRandom();
     open[i] = static_cast<Slot>(i);
   }
   if (nobodySegregated) openCount = n;
   for (int32_t i = 0; i < n && !nobodySegregated; ++i) {
-    ReadMember(members, i, m, payoffBits);
+    ReadMember(members, i, m, entry);
     // The pools' counts move by 0/1 integer arithmetic: the segregation draw is
     // unpredictable and must not become a branch.
     const int32_t segregated = !(draws.NextRandom() >= level) ? 1 : 0;
@@ -143,7 +162,7 @@ VANTOREL_PASS int32_t ReadAndPoolSegmented(const Agent* members, int32_t n, doub
     otherCount += segregated & other;
     m.cls[i] = PlayerClass(other, other);  // a segregated member meets its own type
   }
-  if (payoffBits != 0) return -1;
+  if (entry.payoffs != 0) return -1;
   const int32_t altruistOdd = OddPosition(altruistCount, draws);
   if (altruistOdd >= 0) {
     m.cls[altruists[altruistOdd]] = kSingle;
@@ -167,14 +186,13 @@ VANTOREL_PASS int32_t ReadAndPoolSegmented(const Agent* members, int32_t n, doub
 // The same for random pairing: every member is open, and an odd group sets one aside.
 template <typename Slot, class Draws>
 VANTOREL_PASS int32_t ReadAndPoolRandom(const Agent* members, int32_t n, const MemberArrays& m, Slot* open,
-                                        int32_t& openCount, Draws& draws) {
-  uint64_t payoffBits = 0;
+                                        int32_t& openCount, EntryBits& entry, Draws& draws) {
   for (int32_t i = 0; i < n; ++i) {
-    ReadMember(members, i, m, payoffBits);
+    ReadMember(members, i, m, entry);
     open[i] = static_cast<Slot>(i);
   }
   openCount = n;
-  if (payoffBits != 0) return -1;
+  if (entry.payoffs != 0) return -1;
   if (n % 2 == 0) return 0;
   const int32_t single = IndexFrom(draws, n);
   m.cls[single] = kSingle;
@@ -418,10 +436,12 @@ VANTOREL_PASS void ChooseParents(const double (&fitness)[kClasses], double total
   }
 }
 
-// Mutation, the new types stored with payoffs and flags cleared, drift and census.
+// Mutation, the new types stored with payoffs and flags cleared, drift and census. The
+// payoffs entered as +0.0 and were never written, so they are not stored again; nor are
+// the flags when they all entered clear.
 template <class Draws>
 VANTOREL_PASS void MutateStoreAndDrift(Group& group, Switches switches, const MemberArrays& m, bool renumber,
-                                       Draws& draws) {
+                                       bool flagsEnteredClear, Draws& draws) {
   const int32_t n = group.size;
   Agent* const members = group.members.data();
   const double mutationRate = group.mutationRate;
@@ -433,7 +453,9 @@ VANTOREL_PASS void MutateStoreAndDrift(Group& group, Switches switches, const Me
     Agent& a = members[i];
     if (renumber) a.id = i;
     a.type = type;
-    a.payoff = 0.0;
+  }
+  for (int32_t i = 0; i < n && !flagsEnteredClear; ++i) {
+    Agent& a = members[i];
     a.paired = false;
     a.segregated = false;
     a.leaving = false;
@@ -468,10 +490,12 @@ bool LiveFromZeroPayoffs(Group& group, Switches switches, bool renumber, Draws& 
   // Pairing. `open` ends as the candidate list: the members to be paired, ascending.
   Slot* const open = openStore.data();
   int32_t openCount = 0;
+  EntryBits entry;
   const int32_t singles =
       switches[Institution::Segmentation]
-          ? ReadAndPoolSegmented(members, n, Level(group, Institution::Segmentation), m, open, openCount, draws)
-          : ReadAndPoolRandom(members, n, m, open, openCount, draws);
+          ? ReadAndPoolSegmented(members, n, Level(group, Institution::Segmentation), m, open, openCount, entry,
+                                 draws)
+          : ReadAndPoolRandom(members, n, m, open, openCount, entry, draws);
   if (singles < 0) return false;  // some member entered with a payoff other than +0.0
   PairOpenPoolFast(members, m, open, openCount, draws);
   const int32_t players = n - singles;
@@ -490,7 +514,7 @@ bool LiveFromZeroPayoffs(Group& group, Switches switches, bool renumber, Draws& 
   CloseAccounts(group, sums.sum, switches);
   if (sums.total > 0.0) ChooseParents<Slot>(fitness, sums.total, m, n, draws);
 
-  MutateStoreAndDrift(group, switches, m, renumber, draws);
+  MutateStoreAndDrift(group, switches, m, renumber, entry.flags == 0, draws);
   stream = draws;
   return true;
 }

@@ -116,6 +116,14 @@ TEST(LiveOneGeneration, EqualsTheStagesOneAfterAnother) {
       fast.levels = {c.segLevel, c.taxRate};
       for (int32_t i = 0; i < fast.size; ++i) fast[i].payoff = 0.0;
       if (c.entryPayoff != 0.0 || std::signbit(c.entryPayoff)) fast[RandomIndex(maker, c.size)].payoff = c.entryPayoff;
+      // Every other group enters with its flags clear, as a run's groups do (the fast form
+      // then leaves them unwritten), or with just one set.
+      if (rep % 2 == 0) {
+        for (int32_t i = 0; i < fast.size; ++i) {
+          fast[i].paired = fast[i].segregated = fast[i].leaving = fast[i].single = fast[i].migrant = false;
+        }
+        if (rep % 4 == 2) fast[RandomIndex(maker, c.size)].migrant = true;
+      }
       Group byStages = fast;
       const int32_t state = 1 + RandomIndex(maker, 2147483600);
       RandomStream fastStream =
