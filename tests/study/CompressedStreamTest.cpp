@@ -4,7 +4,6 @@
 #include "CompressedStream.h"
 
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 #include <cstdio>
 #include <filesystem>
@@ -12,17 +11,14 @@
 #include <string>
 #include <vector>
 
+#include "ScratchFolder.h"
+
 namespace vantorel::study {
 namespace {
 
 namespace fs = std::filesystem;
 using Flush = StreamEncoder::Flush;
-
-std::string Scratch(const std::string& name) {
-  const fs::path dir = fs::temp_directory_path() / ("vantorel-compressed-" + std::to_string(getpid()));
-  fs::create_directories(dir);
-  return (dir / name).string();
-}
+using CompressedStreamTest = ScratchFolderTest;
 
 std::string Bytes(const std::string& path) {
   std::ifstream in(path, std::ios::binary);
@@ -62,7 +58,7 @@ std::string ReadUpToCut(const std::string& path, StreamDecoder& in) {
 
 const char* const kNames[] = {"plain.csv", "rows.csv.gz", "rows.csv.zst"};
 
-TEST(CompressedStream, TheNameChoosesTheFormat) {
+TEST_F(CompressedStreamTest, TheNameChoosesTheFormat) {
   const std::vector<std::pair<std::string, Compression>> cases = {
       {"out.csv", Compression::None},     {"out.csv.gz", Compression::Gzip}, {"out.csv.zst", Compression::Zstd},
       {"dir.gz/out.csv", Compression::None}, {"out.gzip", Compression::None},  {"out.csv.GZ", Compression::None},
@@ -77,7 +73,7 @@ TEST(CompressedStream, TheNameChoosesTheFormat) {
 // Every way a writer hands its rows over reads back as the same text: rows held back,
 // flushed row by row as a sweep's summary is, ended and continued in a second stream as a
 // resumed sweep's is, a large piece, and nothing at all.
-TEST(CompressedStream, WhatIsWrittenReadsBackWhole) {
+TEST_F(CompressedStreamTest, WhatIsWrittenReadsBackWhole) {
   const std::string big = Rows(40000);
   const std::vector<std::pair<std::string, std::vector<std::pair<std::string, Flush>>>> cases = {
       {"held", {{Rows(100), Flush::None}, {Rows(100, 100), Flush::None}, {"", Flush::End}}},
@@ -89,7 +85,7 @@ TEST(CompressedStream, WhatIsWrittenReadsBackWhole) {
   for (const char* name : kNames) {
     for (const auto& [label, pieces] : cases) {
       SCOPED_TRACE(std::string(name) + ", " + label);
-      const std::string path = Scratch(name);
+      const std::string path = Path(name);
       WritePieces(path, pieces);
       std::string expected;
       for (const auto& piece : pieces) expected += piece.first;
@@ -105,14 +101,14 @@ TEST(CompressedStream, WhatIsWrittenReadsBackWhole) {
 }
 
 // Files joined end to end (`cat a.gz b.gz`, as parallel compressors write) read as one.
-TEST(CompressedStream, FilesJoinedEndToEndReadAsOne) {
+TEST_F(CompressedStreamTest, FilesJoinedEndToEndReadAsOne) {
   for (const char* name : {"joined.csv.gz", "joined.csv.zst"}) {
     SCOPED_TRACE(name);
-    const std::string first = Scratch(std::string("first-") + name);
-    const std::string second = Scratch(std::string("second-") + name);
+    const std::string first = Path(std::string("first-") + name);
+    const std::string second = Path(std::string("second-") + name);
     WritePieces(first, {{Rows(300), Flush::End}});
     WritePieces(second, {{Rows(300, 300), Flush::End}});
-    const std::string joined = Scratch(name);
+    const std::string joined = Path(name);
     PutBytes(joined, Bytes(first) + Bytes(second));
     std::string text;
     ASSERT_FALSE(ReadWholeText(joined, text));
@@ -121,18 +117,18 @@ TEST(CompressedStream, FilesJoinedEndToEndReadAsOne) {
 }
 
 // The same bytes as the system's own gzip and zstd read and write them.
-TEST(CompressedStream, TheSystemsToolsReadWhatIsWrittenAndWriteWhatIsRead) {
+TEST_F(CompressedStreamTest, TheSystemsToolsReadWhatIsWrittenAndWriteWhatIsRead) {
   for (const auto& [name, tool] : {std::pair{"tools.csv.gz", "gzip"}, std::pair{"tools.csv.zst", "zstd"}}) {
     SCOPED_TRACE(name);
     if (std::system((std::string("command -v ") + tool + " >/dev/null").c_str()) != 0) {
       GTEST_SKIP() << tool << " is not installed";
     }
-    const std::string path = Scratch(name);
+    const std::string path = Path(name);
     WritePieces(path, {{Rows(500), Flush::Sync}, {Rows(500, 500), Flush::End}});
-    const std::string plain = Scratch(std::string(name) + ".txt");
+    const std::string plain = Path(std::string(name) + ".txt");
     ASSERT_EQ(std::system((std::string(tool) + " -dc " + path + " > " + plain).c_str()), 0);
     EXPECT_TRUE(Bytes(plain) == Rows(1000));
-    const std::string made = Scratch(std::string("made-") + name);
+    const std::string made = Path(std::string("made-") + name);
     ASSERT_EQ(std::system((std::string(tool) + " -c " + plain + " > " + made).c_str()), 0);
     std::string text;
     ASSERT_FALSE(ReadWholeText(made, text));
@@ -143,10 +139,10 @@ TEST(CompressedStream, TheSystemsToolsReadWhatIsWrittenAndWriteWhatIsRead) {
 // A writer killed after flushing some rows leaves a file that ends inside its stream: it is
 // refused as cut short, naming the file, and what was read before the cut is exactly the
 // rows flushed (none of them broken), which is what --resume keeps.
-TEST(CompressedStream, AFileCutShortIsRefusedAfterItsFlushedRows) {
+TEST_F(CompressedStreamTest, AFileCutShortIsRefusedAfterItsFlushedRows) {
   for (const char* name : {"cut.csv.gz", "cut.csv.zst"}) {
     SCOPED_TRACE(name);
-    const std::string whole = Scratch(std::string("whole-") + name);
+    const std::string whole = Path(std::string("whole-") + name);
     // The first rows flushed, then more rows held in the encoder when the writer dies.
     std::FILE* file = std::fopen(whole.c_str(), "wb");
     ASSERT_NE(file, nullptr);
@@ -156,7 +152,7 @@ TEST(CompressedStream, AFileCutShortIsRefusedAfterItsFlushedRows) {
     ASSERT_TRUE(encoder.Write(file, Rows(200, 200), Flush::Sync));
     ASSERT_EQ(std::fclose(file), 0);
     const std::string bytes = Bytes(whole);
-    const std::string path = Scratch(name);
+    const std::string path = Path(name);
     for (const size_t keep : {static_cast<size_t>(flushedAt), static_cast<size_t>(flushedAt) + 7, bytes.size() - 1,
                               bytes.size()}) {
       SCOPED_TRACE(keep);
@@ -182,10 +178,10 @@ TEST(CompressedStream, AFileCutShortIsRefusedAfterItsFlushedRows) {
 // Damaged data is refused naming the file, and never read as a cut (which --resume would
 // take as a killed writer's file): a changed byte inside the data, bytes after the last
 // stream, and a file of another format under the name.
-TEST(CompressedStream, DamagedDataIsRefusedNamingTheFile) {
+TEST_F(CompressedStreamTest, DamagedDataIsRefusedNamingTheFile) {
   for (const char* name : {"damaged.csv.gz", "damaged.csv.zst"}) {
     SCOPED_TRACE(name);
-    const std::string path = Scratch(name);
+    const std::string path = Path(name);
     WritePieces(path, {{Rows(2000), Flush::End}});
     const std::string bytes = Bytes(path);
     const std::string format(CompressionName(CompressionOf(path)));
@@ -211,9 +207,9 @@ TEST(CompressedStream, DamagedDataIsRefusedNamingTheFile) {
 }
 
 // An empty compressed file holds no text: a writer that died before its first flush.
-TEST(CompressedStream, AnEmptyFileHoldsNoText) {
+TEST_F(CompressedStreamTest, AnEmptyFileHoldsNoText) {
   for (const char* name : kNames) {
-    const std::string path = Scratch(std::string("empty-") + name);
+    const std::string path = Path(std::string("empty-") + name);
     PutBytes(path, "");
     std::string text = "left over";
     EXPECT_FALSE(ReadWholeText(path, text)) << name;
@@ -221,10 +217,10 @@ TEST(CompressedStream, AnEmptyFileHoldsNoText) {
   }
 }
 
-TEST(CompressedStream, AResultIsWrittenWholeUnderItsName) {
+TEST_F(CompressedStreamTest, AResultIsWrittenWholeUnderItsName) {
   for (const char* name : kNames) {
     SCOPED_TRACE(name);
-    const std::string path = Scratch(std::string("atomic-") + name);
+    const std::string path = Path(std::string("atomic-") + name);
     std::string error;
     ASSERT_TRUE(WriteResultAtomically(path, Rows(100), error)) << error;
     std::string text;
@@ -238,7 +234,7 @@ TEST(CompressedStream, AResultIsWrittenWholeUnderItsName) {
   }
 }
 
-TEST(CompressedStream, AFailedWriteIsReported) {
+TEST_F(CompressedStreamTest, AFailedWriteIsReported) {
   for (const char* name : kNames) {
     SCOPED_TRACE(name);
     std::FILE* full = std::fopen("/dev/full", "wb");

@@ -2,7 +2,6 @@
 // make the file the tasks run here make; a row that is not of a task still to run is
 // refused and not written; a sweep that ends short says so in its record.
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 #include <filesystem>
 #include <fstream>
@@ -11,6 +10,7 @@
 #include "ExperimentRecord.h"
 #include "ModelOptions.h"
 #include "SweepFile.h"
+#include "ScratchFolder.h"
 #include "SweepStudy.h"
 
 namespace vantorel::study {
@@ -26,16 +26,8 @@ size_t ModelIndex(const std::string& flag) {
   return ModelOptions().size();
 }
 
-class SweepStudyTest : public ::testing::Test {
+class SweepStudyTest : public ScratchFolderTest {
  protected:
-  void SetUp() override {
-    dir_ = fs::temp_directory_path() / ("vantorel-study-" + std::to_string(getpid()) + "-" +
-                                        ::testing::UnitTest::GetInstance()->current_test_info()->name());
-    fs::remove_all(dir_);
-    fs::create_directories(dir_);
-  }
-  void TearDown() override { fs::remove_all(dir_); }
-
   SweepOptions Options(const std::string& name, const std::string& seed = "3") const {
     SweepOptions options = DefaultSweepOptions();
     options.modelValues[ModelIndex("--generations")] = "30";
@@ -47,20 +39,12 @@ class SweepStudyTest : public ::testing::Test {
     options.output = (dir_ / name).string();
     return options;
   }
-  static std::string Read(const std::string& path) {
-    std::ifstream in(path);
-    std::stringstream text;
-    text << in.rdbuf();
-    return text.str();
-  }
   // The row of task `number` as a worker elsewhere would send it, without its line break.
   static std::string RowOf(const SweepStudy& study, int64_t number) {
     std::string row = RunTask(study.setup().grid.Task(number), study.setup().settings).row;
     row.pop_back();
     return row;
   }
-
-  fs::path dir_;
 };
 
 TEST_F(SweepStudyTest, RowsHandedInInAnyOrderMakeTheFileOfTheTasksRunHere) {
