@@ -10,6 +10,11 @@
 
 namespace vantorel::study {
 
+// A temporary file is named after its final path with ".tmp-" and six of these (the
+// characters mkstemp draws from) added.
+inline constexpr std::string_view kTemporaryNameCharacters =
+    "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
+
 class AtomicFile {
  public:
   explicit AtomicFile(std::string finalPath) : finalPath_(std::move(finalPath)) {}

@@ -57,8 +57,10 @@ std::optional<std::string> CheckSameExperiment(const std::string& what, const st
   return std::nullopt;
 }
 
-// task-12.csv, task-12.csv.part, experiment.toml: the files a sweep writes in its folder,
-// the trajectories also compressed (task-12.csv.gz, task-12.csv.zst.part...).
+// task-12.csv, experiment.toml: the files a sweep writes in its folder, the trajectories
+// also compressed (task-12.csv.gz, task-12.csv.zst), and what a writer that was stopped
+// left of one: its temporary file (task-12.csv.tmp-Xy3kQz) or, from earlier versions,
+// task-12.csv.part.
 bool SweepWroteName(const std::string& name) {
   if (name == "experiment.toml") return true;
   std::string_view rest(name);
@@ -69,7 +71,13 @@ bool SweepWroteName(const std::string& name) {
   rest.remove_prefix(digits);
   if (!rest.starts_with(".csv")) return false;
   rest.remove_prefix(4);
-  if (rest.ends_with(".part")) rest.remove_suffix(5);
+  if (rest.ends_with(".part")) {
+    rest.remove_suffix(5);
+  } else if (const size_t tmp = rest.rfind(".tmp-");
+             tmp != std::string_view::npos && rest.size() == tmp + 11 &&
+             rest.substr(tmp + 5).find_first_not_of(kTemporaryNameCharacters) == std::string_view::npos) {
+    rest.remove_suffix(11);
+  }
   return rest.empty() || rest == ".gz" || rest == ".zst";
 }
 

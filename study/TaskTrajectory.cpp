@@ -1,6 +1,5 @@
 #include "TaskTrajectory.h"
 
-#include <cstdio>
 #include <filesystem>
 
 namespace vantorel::study {
@@ -11,11 +10,20 @@ std::string TaskTrajectoryPath(const std::string& dir, int64_t number, Compressi
       .string();
 }
 
+namespace {
+
+// The temporary file's stream, or null when it cannot be created.
+std::FILE* CreatedStream(AtomicFile& file) {
+  std::string error;
+  return file.Create(error) ? file.stream() : nullptr;
+}
+
+}  // namespace
+
 TaskTrajectory::TaskTrajectory(const std::string& dir, int64_t number, int32_t rounds, int32_t every, bool perGroup,
                                Compression compression)
-    : path_(TaskTrajectoryPath(dir, number, compression)),
-      partial_(path_ + ".part"),
-      rows_(std::fopen(partial_.c_str(), "wb"), compression),
+    : file_(TaskTrajectoryPath(dir, number, compression)),
+      rows_(CreatedStream(file_), compression),
       open_(rows_.Open()),
       rounds_(rounds),
       every_(every),
@@ -33,16 +41,18 @@ void TaskTrajectory::Add(int32_t generation, const World& world, const Populatio
   rows_.RowsAdded();
 }
 
+TaskTrajectory::~TaskTrajectory() { Discard(); }
+
 bool TaskTrajectory::Complete() {
-  std::error_code renamed;
-  if (rows_.Close() && (std::filesystem::rename(partial_, path_, renamed), !renamed)) return true;
-  std::remove(partial_.c_str());
+  std::string error;
+  if (rows_.Release()) return file_.Commit(error);
+  file_.Discard();
   return false;
 }
 
 void TaskTrajectory::Discard() {
-  rows_.Close();
-  std::remove(partial_.c_str());
+  rows_.Release();
+  file_.Discard();
 }
 
 }  // namespace vantorel::study

@@ -1,12 +1,14 @@
 #pragma once
 // A sweep task's trajectory file, DIR/task-N.csv: the generations it keeps (multiples of
 // `every` and the last), as population rows or a row per group, compressed on request as
-// DIR/task-N.csv.gz or DIR/task-N.csv.zst. It is written as the same name with .part
-// added until it is complete, so that no half-written trajectory ever carries the final
-// name.
+// DIR/task-N.csv.gz or DIR/task-N.csv.zst. It is written under a temporary name beside
+// it (the name with .tmp- and six random characters added, created anew) until it is
+// complete, so that no half-written trajectory ever carries the final name and nothing
+// already under a name that can be guessed is written through.
 #include <cstdint>
 #include <string>
 
+#include "AtomicFile.h"
 #include "CompressedStream.h"
 #include "RowWriter.h"
 #include "TrajectoryCsv.h"
@@ -20,6 +22,10 @@ class TaskTrajectory {
  public:
   TaskTrajectory(const std::string& dir, int64_t number, int32_t rounds, int32_t every, bool perGroup,
                  Compression compression = Compression::None);
+  // An unfinished trajectory's temporary file is removed.
+  ~TaskTrajectory();
+  TaskTrajectory(const TaskTrajectory&) = delete;
+  TaskTrajectory& operator=(const TaskTrajectory&) = delete;
 
   // False when the file could not be created.
   bool open() const { return open_; }
@@ -31,9 +37,8 @@ class TaskTrajectory {
   void Discard();
 
  private:
-  std::string path_;
-  std::string partial_;
-  RowWriter rows_;
+  AtomicFile file_;
+  RowWriter rows_;  // writes to file_'s stream and hands it back to file_ to close
   bool open_;
   int32_t rounds_;
   int32_t every_;

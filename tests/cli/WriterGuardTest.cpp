@@ -205,6 +205,10 @@ TEST(WriterGuard, ForceClearsTheTrajectoriesAnEarlierSweepWroteAndNothingElse) {
   ASSERT_EQ(RunCli(Appended(kSmallSweep, {"--trajectories", traj, "--output", d + "/a.csv"})).exitCode, 0);
   ASSERT_TRUE(fs::exists(traj + "/task-6.csv"));
   Write(traj + "/notes.txt", "mine\n");
+  // What stopped writers leave: a temporary file, and an older version's partial file.
+  Write(traj + "/task-3.csv.gz.tmp-Xy3kQz", "cut");
+  Write(traj + "/task-4.csv.part", "cut");
+  Write(traj + "/task-5.csv.tmp-notes", "mine\n");  // not a name a writer makes
   // Another experiment of two tasks, forced into the same folder.
   const Args other{"sweep", "--agents", "40", "--groups", "4", "--generations", "20", "--replicates", "2", "--jobs", "1"};
   const CliResult r = RunCli(Appended(other, {"--trajectories", traj, "--output", d + "/b.csv", "--force"}));
@@ -212,7 +216,8 @@ TEST(WriterGuard, ForceClearsTheTrajectoriesAnEarlierSweepWroteAndNothingElse) {
   std::vector<std::string> names;
   for (const auto& entry : fs::directory_iterator(traj)) names.push_back(entry.path().filename().string());
   std::sort(names.begin(), names.end());
-  EXPECT_EQ(names, (std::vector<std::string>{"experiment.toml", "notes.txt", "task-1.csv", "task-2.csv"}));
+  EXPECT_EQ(names, (std::vector<std::string>{"experiment.toml", "notes.txt", "task-1.csv", "task-2.csv",
+                                             "task-5.csv.tmp-notes"}));
   EXPECT_EQ(ReadFile(traj + "/experiment.toml"), ReadFile(d + "/b.csv.toml"));
 }
 
