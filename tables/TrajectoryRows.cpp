@@ -103,36 +103,47 @@ FileKind KindOf(const std::vector<std::string>& header) {
   return task && replicate ? FileKind::SweepSummary : FileKind::Other;
 }
 
-std::optional<std::string> ReadPopulationRows(CsvReader& csv, const std::function<void(const PopulationRow&)>& onRow) {
-  RowReader<PopulationRow> reader(&TrajectoryColumn::population, OutputFile::PopulationRows);
-  if (auto problem = reader.Bind(csv, PopulationColumns())) return problem;
+namespace {
+
+// Reads the rows of a file bound to `reader`, each checked by `rowProblem` and then for
+// its generation's order (`generationShared`: a generation's rows may repeat its number),
+// and hands each on.
+template <typename Row, typename RowProblem>
+std::optional<std::string> ReadBoundRows(CsvReader& csv, RowReader<Row>& reader, bool generationShared,
+                                         RowProblem rowProblem, const std::function<void(const Row&)>& onRow) {
   std::vector<std::string_view> fields;
   GenerationOrder order;
   while (csv.Next(fields)) {
-    PopulationRow row;
+    Row row;
     if (auto problem = reader.Read(csv, fields, row)) return problem;
-    if (auto problem = order.Check(csv, row.run, row.generation, false)) return problem;
+    if (auto problem = rowProblem(row)) return problem;
+    if (auto problem = order.Check(csv, row.run, row.generation, generationShared)) return problem;
     onRow(row);
   }
   if (!csv.error().empty()) return csv.error();
   return std::nullopt;
 }
 
+}  // namespace
+
+std::optional<std::string> ReadPopulationRows(CsvReader& csv, const std::function<void(const PopulationRow&)>& onRow) {
+  RowReader<PopulationRow> reader(&TrajectoryColumn::population, OutputFile::PopulationRows);
+  if (auto problem = reader.Bind(csv, PopulationColumns())) return problem;
+  return ReadBoundRows(
+      csv, reader, false, [](const PopulationRow&) { return std::optional<std::string>(); }, onRow);
+}
+
 std::optional<std::string> ReadGroupRows(CsvReader& csv, const std::function<void(const GroupRow&)>& onRow) {
   RowReader<GroupRow> reader(&TrajectoryColumn::perGroup, OutputFile::PerGroupRows);
   if (auto problem = reader.Bind(csv, PerGroupColumns())) return problem;
-  std::vector<std::string_view> fields;
-  GenerationOrder order;
-  while (csv.Next(fields)) {
-    GroupRow row;
-    if (auto problem = reader.Read(csv, fields, row)) return problem;
-    if (row.altruists > row.size) return csv.Where() + "more altruists than members in the group";
-    // The groups of a generation share its number.
-    if (auto problem = order.Check(csv, row.run, row.generation, true)) return problem;
-    onRow(row);
-  }
-  if (!csv.error().empty()) return csv.error();
-  return std::nullopt;
+  // The groups of a generation share its number.
+  return ReadBoundRows(
+      csv, reader, true,
+      [&csv](const GroupRow& row) {
+        return row.altruists > row.size ? std::optional(csv.Where() + "more altruists than members in the group")
+                                        : std::nullopt;
+      },
+      onRow);
 }
 
 }  // namespace vantorel::cli
