@@ -12,6 +12,25 @@
 #include "OutputPaths.h"
 
 namespace vantorel::study {
+namespace {
+
+// A temporary file's name: the final path, this marker, and mkstemp's six characters.
+constexpr std::string_view kTemporaryMarker = ".tmp-";
+constexpr std::string_view kTemporaryTemplate = "XXXXXX";
+constexpr std::string_view kTemporaryCharacters = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
+
+}  // namespace
+
+std::string_view WithoutTemporarySuffix(std::string_view name) {
+  const size_t suffix = kTemporaryMarker.size() + kTemporaryTemplate.size();
+  if (name.size() < suffix) return name;
+  const std::string_view tail = name.substr(name.size() - suffix);
+  if (!tail.starts_with(kTemporaryMarker) ||
+      tail.substr(kTemporaryMarker.size()).find_first_not_of(kTemporaryCharacters) != std::string_view::npos) {
+    return name;
+  }
+  return name.substr(0, name.size() - suffix);
+}
 
 mode_t CurrentUmask() {
   std::ifstream status("/proc/self/status");
@@ -51,7 +70,7 @@ bool AtomicFile::Create(std::string& error) {
   // Written beside the file the path leads to and renamed over that file, so that a
   // link to a result keeps leading to it.
   target_ = ResolvedPath(finalPath_);
-  std::string pattern = target_ + ".tmp-XXXXXX";
+  std::string pattern = target_ + std::string(kTemporaryMarker) + std::string(kTemporaryTemplate);
   const int fd = mkstemp(pattern.data());
   if (fd < 0) {
     error = finalPath_ + ": cannot be written: " + std::strerror(errno);

@@ -10,10 +10,9 @@
 
 namespace vantorel::study {
 
-// A temporary file is named after its final path with ".tmp-" and six of these (the
-// characters mkstemp draws from) added.
-inline constexpr std::string_view kTemporaryNameCharacters =
-    "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
+// `name` without the suffix that names an AtomicFile's temporary file after its final
+// path (".tmp-" and six random characters), or `name` itself when it has none.
+std::string_view WithoutTemporarySuffix(std::string_view name);
 
 class AtomicFile {
  public:

@@ -73,10 +73,8 @@ bool SweepWroteName(const std::string& name) {
   rest.remove_prefix(4);
   if (rest.ends_with(".part")) {
     rest.remove_suffix(5);
-  } else if (const size_t tmp = rest.rfind(".tmp-");
-             tmp != std::string_view::npos && rest.size() == tmp + 11 &&
-             rest.substr(tmp + 5).find_first_not_of(kTemporaryNameCharacters) == std::string_view::npos) {
-    rest.remove_suffix(11);
+  } else {
+    rest = WithoutTemporarySuffix(rest);
   }
   return rest.empty() || rest == ".gz" || rest == ".zst";
 }
