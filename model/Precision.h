@@ -1,6 +1,7 @@
 #pragma once
 // Real arithmetic of the model: intermediates carry a 64-bit significand and are
 // rounded to double only where a value is stored in a double field or variable.
+#include <bit>
 #include <cstdint>
 #include <limits>
 
@@ -12,6 +13,26 @@ static_assert(std::numeric_limits<Real>::digits == 64,
 
 // Every conversion of a real to an integer truncates toward zero.
 inline int32_t TruncToInt(Real x) { return static_cast<int32_t>(x); }
+
+// TruncToInt(static_cast<Real>(value) * count) for a finite value of at least 0 (-0.0
+// included) and a count of at least 0, whose truncation must fit an int32_t. Below a
+// count of 2^11 the extended product of any double is exact (53 + 11 bits), and its
+// truncation is formed in integer arithmetic: the value's significand times the count,
+// shifted down by the value's exponent. A truncating conversion of an extended value
+// switches the x87 control word twice, which stalls the processor for longer than the
+// rest of a war's set-up.
+inline int32_t TruncatedProduct(double value, int32_t count) {
+  if (count >= 2048 || value >= 0x1p52) return TruncToInt(static_cast<Real>(value) * count);
+  const uint64_t bits = std::bit_cast<uint64_t>(value);
+  const int32_t exponent = static_cast<int32_t>(bits >> 52 & 0x7FF);
+  const uint64_t fraction = bits & ((uint64_t{1} << 52) - 1);
+  // value = significand * 2^-shift, and the product below 2^64
+  const uint64_t significand = exponent == 0 ? fraction : fraction | uint64_t{1} << 52;
+  const int32_t shift = exponent == 0 ? 1074 : 1075 - exponent;
+  const uint64_t product = significand * static_cast<uint64_t>(count);
+  if (shift >= 64) return 0;
+  return static_cast<int32_t>(product >> shift);
+}
 
 // count / total rounded to double from its extended-precision quotient, for a count of
 // 0 .. total. Below a total of 2^11 the plain double quotient is the same: the exact

@@ -42,7 +42,7 @@ void Rebuild(WorldView world, int32_t v, int32_t d, RandomStream& rng) {
   Group& vanquished = world[d];
   const int32_t total = victor.size + vanquished.size;
   // Exact: a double times an integer of this size fits a 64-bit significand.
-  const int32_t altruists = TruncToInt(static_cast<Real>(victor.altruistShare) * total);
+  const int32_t altruists = TruncatedProduct(victor.altruistShare, total);
   // The coins first: each newcomer goes to the side its coin picks, appended there, and
   // is held as (slot appended at) * 2 + type. The coin picks a side by index rather than
   // by branch: its outcome is unpredictable.

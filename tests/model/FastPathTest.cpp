@@ -434,6 +434,31 @@ TEST(ShareOf, EqualsTheExtendedQuotientRoundedToDouble) {
   }
 }
 
+// The victor's altruists are the truncation of its share times the combined size: every
+// share a group can have, times every combined size of two such groups, and values at the
+// edges of the representation.
+TEST(TruncatedProduct, EqualsTheTruncatedExtendedProduct) {
+  const auto extended = [](double value, int32_t count) { return TruncToInt(static_cast<Real>(value) * count); };
+  for (int32_t size = 1; size <= 200; ++size) {
+    for (int32_t count = 0; count <= size; ++count) {
+      const double share = ShareOf(count, size);
+      for (int32_t total = 0; total <= 400; ++total) {
+        ASSERT_EQ(TruncatedProduct(share, total), extended(share, total)) << count << " / " << size << " x " << total;
+      }
+    }
+  }
+  const double below = std::nextafter(1.0, 0.0);
+  struct Case {
+    double value;
+    int32_t count;
+  };
+  for (const Case c : {Case{0.0, 7}, Case{-0.0, 7}, Case{1.0, 2047}, Case{below, 2047}, Case{below, 2048},
+                       Case{1.0 / 3.0, 3}, Case{1.0 / 3.0, 100000}, Case{std::ldexp(1.0, -1074), 2047},
+                       Case{std::ldexp(1.0, -1022), 1024}, Case{std::ldexp(1.0, 20), 1000}, Case{1000.75, 4}}) {
+    EXPECT_EQ(TruncatedProduct(c.value, c.count), extended(c.value, c.count)) << c.value << " x " << c.count;
+  }
+}
+
 TEST(ExtendedSumIsPlain, AdmitsOnlySumsWhoseExtendedAdditionIsExact) {
   // 1 + (2^-53 + 2^-70): the extended sum lands on the midpoint 1 + 2^-53 and rounds to
   // even, 1; the plain sum rounds up. Such values must be refused.
