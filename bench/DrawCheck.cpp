@@ -19,11 +19,12 @@ int main() {
       std::printf("fast step differs from Schrage's method at state %d\n", state);
       return 1;
     }
-    if (draws.NextState() != next) {
+    const int32_t position = draws.Position();
+    if (draws.StateAt(position) != next) {
       std::printf("the passes' draws differ from the stream after state %d\n", state);
       return 1;
     }
-    draws.Skip(0);
+    draws.TakeUpTo(position + 1);
     state = next;
     ++steps;
   } while (state != 1);

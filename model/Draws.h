@@ -54,7 +54,8 @@ class MinimalStandardDraws {
  public:
   static constexpr int kSlots = 16;
   // Draws taken from a block before it is formed again: one slot is kept past them, so
-  // that the next two states can always be seen (the migration walk looks at both).
+  // that the draw after any draw of the block can be seen (the migration walk reads a
+  // goer's destination there).
   static constexpr int kBlock = kSlots - 1;
 
   explicit MinimalStandardDraws(int32_t state) : base_(state) { Fill(); }
@@ -66,15 +67,33 @@ class MinimalStandardDraws {
   // The state after the last draw taken: the stream's state.
   int32_t state() const { return position_ > 0 ? states_[position_ - 1] : base_; }
 
-  // The state of the next draw, not yet taken. Must come before RealAfterNext and Skip,
-  // which read and take draws from the block it makes sure of.
-  int32_t NextState() {
+  // The block itself, for a pass that walks it by position rather than draw by draw:
+  // the position of the next draw (a new block is formed first when it would be
+  // kBlock or beyond), the state and the real at a position of the block (0 .. kSlots - 1:
+  // the slot past kBlock lets a pass see the draw after a block's last), the positions
+  // whose states are below a bound, and the draws taken up to a position (at most kSlots).
+  int32_t Position() {
     if (position_ >= kBlock) Refill();
-    return states_[position_];
+    return position_;
   }
-  double RealAfterNext() const { return reals_[position_ + 1]; }
-  // Takes the next draw, or the next two when `two` is 1.
-  void Skip(int32_t two) { position_ += 1 + two; }
+  int32_t StateAt(int32_t k) const { return states_[k]; }
+  double RealAt(int32_t k) const { return reals_[k]; }
+  void TakeUpTo(int32_t k) { position_ = k; }
+  // Bit k set for each state of the block below `bound`.
+  uint32_t StatesBelow(int32_t bound) const {
+#if defined(__SSE2__)
+    const __m128i b = _mm_set1_epi32(bound);
+    const __m128i* s = reinterpret_cast<const __m128i*>(states_);
+    const auto below = [&](int quarter) { return _mm_cmplt_epi32(_mm_load_si128(s + quarter), b); };
+    const __m128i low = _mm_packs_epi32(below(0), below(1));
+    const __m128i high = _mm_packs_epi32(below(2), below(3));
+    return static_cast<uint32_t>(_mm_movemask_epi8(_mm_packs_epi16(low, high)));
+#else
+    uint32_t bits = 0;
+    for (int k = 0; k < kSlots; ++k) bits |= (states_[k] < bound ? 1u : 0u) << k;
+    return bits;
+#endif
+  }
 
  private:
   static constexpr std::array<uint64_t, kSlots> kPowers = MinimalStandardPowers<kSlots>();

@@ -1,5 +1,8 @@
 #include "Migration.h"
 
+#include <algorithm>
+#include <bit>
+
 #include "Draws.h"
 #include "ModelConstants.h"
 #include "WorkList.h"
@@ -83,33 +86,54 @@ template <class Draws>
   stream = draws;
 }
 
-// The same walk on the minimal standard stream without a branch on any member's choice:
-// a member's draw chooses it when its state is below `firstStaying`, and the stream then
-// moves on by one draw, or by two for a member who goes (its destination's draw is the
-// next). A choice is unpredictable; as a branch, it would stall the walk on every
-// member in five.
+// The same walk on the minimal standard stream, from goer to goer: a member's draw
+// chooses it when its state is below `firstStaying`, and the stream then moves on by one
+// draw, or by two for a member who goes (its destination's draw is the next). The
+// chosen states of a block are found at once, and the members who stay between two
+// goers are passed over together, so the work follows the goers, one member in five,
+// rather than every member.
 [[gnu::noinline]] void WalkGroup(Group& group, int32_t firstStaying, MinimalStandardDraws& stream, Leavers& leavers) {
+  constexpr int32_t kBlock = MinimalStandardDraws::kBlock;
   MinimalStandardDraws draws = stream;
   const int32_t walkEnd = group.startSize;
   int32_t remaining = group.size;
   int32_t going = 0;
   int32_t i = 0;
-  for (; i < walkEnd && remaining > kMinimumGroupSize; ++i) {
-    const int32_t goes = draws.NextState() < firstStaying ? 1 : 0;
-    leavers.slots[going] = i;
-    leavers.destinationDraws[going] = draws.RealAfterNext();
-    going += goes;
-    remaining -= goes;
-    draws.Skip(goes);
+  // A choice is at most at position kBlock - 1, whose destination is the block's
+  // look-ahead state.
+  while (i < walkEnd && remaining > kMinimumGroupSize) {
+    int32_t p = draws.Position();
+    const uint32_t chosen = draws.StatesBelow(firstStaying) & ((1u << kBlock) - 1);
+    while (p < kBlock) {
+      const uint32_t ahead = chosen >> p;
+      const int32_t staying = ahead != 0 ? std::countr_zero(ahead) : kBlock - p;
+      if (staying >= walkEnd - i) {  // the walk ends before the next goer
+        p += walkEnd - i;
+        i = walkEnd;
+        break;
+      }
+      i += staying;
+      p += staying;
+      if (ahead == 0) break;
+      leavers.slots[going] = i;
+      leavers.destinationDraws[going] = draws.RealAt(p + 1);
+      ++going;
+      --remaining;
+      ++i;
+      p += 2;
+      if (remaining <= kMinimumGroupSize) break;
+    }
+    draws.TakeUpTo(p);
   }
   // A group down to 4 members: the chosen are flagged, with no destination draw.
-  for (; i < walkEnd; ++i) {
-    const int32_t state = draws.NextState();
-    draws.Skip(0);
-    if (state < firstStaying) {
-      group.SetMigrant(i);
-      ++leavers.flagged;
-    }
+  while (i < walkEnd) {
+    const int32_t p = draws.Position();
+    const int32_t count = std::min(kBlock - p, walkEnd - i);
+    uint32_t flagged = draws.StatesBelow(firstStaying) >> p & ((1u << count) - 1);
+    leavers.flagged += std::popcount(flagged);
+    for (; flagged != 0; flagged &= flagged - 1) group.SetMigrant(i + std::countr_zero(flagged));
+    i += count;
+    draws.TakeUpTo(p + count);
   }
   leavers.going = going;
   stream = draws;

@@ -160,10 +160,11 @@ TEST(MinimalStandardDraws, TakesTheStreamsDrawsAndHandsBackItsState) {
   for (int32_t k = 0; k < 1000000; ++k) ASSERT_EQ(draws.NextRandom(), plain.NextRandom()) << k;
 }
 
-// The migration walk's use: look at the next state and the real after it, then take one
-// draw or two. Every pattern of ones and twos of 6 steps, repeated, from every offset
-// within a block, so that a step of two meets the block's end at every position.
-TEST(MinimalStandardDraws, LooksTwoAheadAndSkipsOneOrTwoAcrossBlocks) {
+// The migration walk's use of a block: from the position of the next draw, read the
+// states and reals up to the look-ahead slot and which of them are below a bound, then
+// take one draw or two. Every pattern of ones and twos of 6 steps, repeated, from every
+// offset within a block, so that a step of two meets the block's end at every position.
+TEST(MinimalStandardDraws, ShowsItsBlockAndTakesOneOrTwoAcrossBlocks) {
   for (int32_t offset = 0; offset < MinimalStandardDraws::kSlots; ++offset) {
     for (int32_t pattern = 0; pattern < 64; ++pattern) {
       RandomStream plain(12345);
@@ -171,14 +172,18 @@ TEST(MinimalStandardDraws, LooksTwoAheadAndSkipsOneOrTwoAcrossBlocks) {
       for (int32_t k = 0; k < offset; ++k) plain.NextRandom(), draws.NextRandom();
       for (int32_t step = 0; step < 60; ++step) {
         const int32_t two = (pattern >> (step % 6)) & 1;
+        const int32_t p = draws.Position();
+        ASSERT_LT(p, MinimalStandardDraws::kBlock);
+        const int32_t bound = plain.randomState;  // some states of the block are below it
+        const uint32_t below = draws.StatesBelow(bound);
         RandomStream ahead = plain;
-        const double next = ahead.NextRandom();
-        const int32_t nextState = ahead.randomState;
-        const double afterNext = ahead.NextRandom();
-        ASSERT_EQ(draws.NextState(), nextState) << offset << ", " << pattern << ", step " << step;
-        ASSERT_EQ(RandomStream::UnitOf(draws.NextState()), next);
-        ASSERT_EQ(draws.RealAfterNext(), afterNext) << offset << ", " << pattern << ", step " << step;
-        draws.Skip(two);
+        for (int32_t k = p; k < MinimalStandardDraws::kSlots; ++k) {
+          const double real = ahead.NextRandom();
+          ASSERT_EQ(draws.StateAt(k), ahead.randomState) << offset << ", " << pattern << ", step " << step;
+          ASSERT_EQ(draws.RealAt(k), real);
+          ASSERT_EQ((below >> k) & 1, ahead.randomState < bound ? 1u : 0u) << "position " << k;
+        }
+        draws.TakeUpTo(p + 1 + two);
         plain.NextRandom();
         if (two == 1) plain.NextRandom();
         ASSERT_EQ(draws.state(), plain.randomState) << offset << ", " << pattern << ", step " << step;
