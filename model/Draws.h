@@ -167,6 +167,16 @@ int32_t IndexFrom(Draws& draws, int32_t n) {
   return static_cast<int32_t>(draws.NextRandom() * n);
 }
 
+// For a stage that takes its draws from the stream in the middle of a pass: the draws
+// taken so far handed back to the stream, and the pass's draws taken up again from where
+// the stage leaves it.
+inline void HandBackDraws(const MinimalStandardDraws& draws, RandomStream& rng) { rng.randomState = draws.state(); }
+inline void TakeUpDraws(MinimalStandardDraws& draws, const RandomStream& rng) {
+  draws = MinimalStandardDraws(rng.randomState);
+}
+inline void HandBackDraws(const StreamDraws&, RandomStream&) {}
+inline void TakeUpDraws(StreamDraws&, const RandomStream&) {}
+
 // Runs pass(draws) on the stream's draws and leaves the stream where the pass left it.
 template <class Pass>
 void WithDraws(RandomStream& rng, Pass&& pass) {

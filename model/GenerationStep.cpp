@@ -535,8 +535,6 @@ void LiveOneGenerationByStages(Group& group, Switches switches, RandomStream& rn
 
 namespace {
 
-// LiveOneGeneration; with `renumber`, every member's id is first set to its slot, as
-// Group::Renumber does (no stage of the group's generation reads the ids).
 // Whether the fast generation implements every institution that is on.
 bool FastGenerationCovers(Switches switches) {
   for (const Institution i : kInstitutions) {
@@ -545,27 +543,36 @@ bool FastGenerationCovers(Switches switches) {
   return true;
 }
 
-void LiveGroup(Group& group, Switches switches, RandomStream& rng, bool renumber) {
-  bool done = false;
-  if (group.size >= 1 && FastGenerationCovers(switches)) {
-    WithDraws(rng, [&](auto& draws) {
-      done = group.size <= 256 ? LiveFromZeroPayoffs<uint8_t>(group, switches, renumber, draws)
-                               : LiveFromZeroPayoffs<uint16_t>(group, switches, renumber, draws);
-    });
-  }
-  if (!done) {
-    if (renumber) group.Renumber();
-    LiveOneGenerationByStages(group, switches, rng);
-  }
+// LiveOneGeneration for each group in turn; with `renumber`, every member's id is first
+// set to its slot, as Group::Renumber does (no stage of the group's generation reads the
+// ids). The groups take their draws from one set of draws, handed back to the stream
+// only for a group that lives stage by stage.
+void LiveGroups(WorldView groups, Switches switches, RandomStream& rng, bool renumber) {
+  const bool fast = FastGenerationCovers(switches);
+  WithDraws(rng, [&](auto& draws) {
+    for (Group& group : groups) {
+      if (fast && group.size >= 1 &&
+          (group.size <= 256 ? LiveFromZeroPayoffs<uint8_t>(group, switches, renumber, draws)
+                             : LiveFromZeroPayoffs<uint16_t>(group, switches, renumber, draws))) {
+        continue;
+      }
+      HandBackDraws(draws, rng);
+      if (renumber) group.Renumber();
+      LiveOneGenerationByStages(group, switches, rng);
+      TakeUpDraws(draws, rng);
+    }
+  });
 }
 
 }  // namespace
 
-void LiveOneGeneration(Group& group, Switches switches, RandomStream& rng) { LiveGroup(group, switches, rng, false); }
+void LiveOneGeneration(Group& group, Switches switches, RandomStream& rng) {
+  LiveGroups(WorldView(&group, 1), switches, rng, false);
+}
 
 void GenerationStep(WorldView world, double warProbability, double migrationRate, Switches switches, RandomStream& rng) {
   // Every group's turn ends with its census taken and its payoffs and flags cleared.
-  for (Group& g : world) LiveGroup(g, switches, rng, true);
+  LiveGroups(world, switches, rng, true);
   // Migration moves records with clear flags and leaves only the flags of members it
   // held back; they are cleared here if there are any.
   if (migrationRate != 0.0 && Migrate(world, migrationRate, rng)) {

@@ -213,6 +213,12 @@ TEST(GenerationStep, GroupTurnsEqualTheStagesOverManyGenerations) {
     RandomStream fastStream(w.groupCount * 1000 + 1), referenceStream = fastStream;
     for (int32_t gen = 0; gen < 120; ++gen) {
       const Switches s{gen % 40 < 30, gen % 25 < 20};
+      if (gen % 5 == 2) {
+        // A member entering with a payoff sends its group stage by stage, between groups
+        // that take the fast form.
+        const int32_t g = gen % w.groupCount;
+        world[static_cast<size_t>(g)][0].payoff = reference[static_cast<size_t>(g)][0].payoff = 0.5;
+      }
       GenerationStep(world, w.warProbability, w.migrationRate, s, fastStream);
       // The reference step: every group's turn stage by stage, then migration and war
       // with every flag cleared and every census taken.
