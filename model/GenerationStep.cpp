@@ -465,8 +465,7 @@ VANTOREL_PASS void MutateStoreAndDrift(Group& group, Switches switches, const Me
   for (const Institution i : kInstitutions) {
     if (Drifts(i, switches)) DriftLevel(Level(group, i), Info(i).drift, draws);
   }
-  group.altruistShare = ShareOf(altruistCount, n);
-  group.startSize = n;
+  group.Census(altruistCount);
 }
 
 // One generation of a group whose members all enter with payoff +0.0, with the same
@@ -575,7 +574,7 @@ void GenerationStep(WorldView world, double warProbability, double migrationRate
   LiveGroups(world, switches, rng, true);
   // Migration moves records with clear flags and leaves only the flags of members it
   // held back; they are cleared here if there are any.
-  if (migrationRate != 0.0 && Migrate(world, migrationRate, rng)) {
+  if (migrationRate != 0.0 && MigrateAfterCensus(world, migrationRate, rng)) {
     for (Group& g : world) g.ClearRoundFlags();
   }
   DrawGroupsForWar(world, warProbability, rng);

@@ -40,9 +40,12 @@ int32_t Group::CountAltruists() const {
   return count;
 }
 
-void Group::Census() {
+void Group::Census() { Census(CountAltruists()); }
+
+void Group::Census(int32_t altruistCount) {
+  altruists = altruistCount;
   // An empty group (never produced by the stages) gets share 0 instead of a division by zero.
-  altruistShare = size > 0 ? ShareOf(CountAltruists(), size) : 0.0;
+  altruistShare = size > 0 ? ShareOf(altruistCount, size) : 0.0;
   startSize = size;
 }
 

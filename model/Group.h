@@ -25,6 +25,7 @@ class Group {
   int32_t size;
   int32_t startSize = 0;
   double altruistShare = 0.0;
+  int32_t altruists = 0;  // the members of type 0 at the last census
   // Slots 0 .. size-1 are the members; later slots hold stale records. The array starts
   // with the designed 100 slots and grows only if a group ever exceeds 100 members,
   // so that no agent is lost.
@@ -58,6 +59,8 @@ class Group {
 
   // Resets and bulk stores.
   void Census();
+  // The census of a group whose altruists are already counted.
+  void Census(int32_t altruistCount);
   void ClearRoundFlags();
   void EndGeneration();
   void SetParameters(double benefit, double cost, double mutationRate, double omega,

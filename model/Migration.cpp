@@ -23,10 +23,14 @@ int32_t Destination(int32_t home, int32_t groupCount, Draws& rng) {
   return DestinationOf(rng.NextRandom(), home, groupCount);
 }
 
-// The member keeps its slot, marked leaving, until its group's turn ends.
-void Move(WorldView world, int32_t home, int32_t slot, int32_t destination) {
+// The member keeps its slot, marked leaving, until its group's turn ends. An altruist
+// moves one count of `altruistChange` from its home to its destination.
+void Move(WorldView world, int32_t home, int32_t slot, int32_t destination, WorkList<int32_t>& altruistChange) {
   // The record is copied straight from its slot (through a temporary copy it would stall
   // on the processor's store forwarding).
+  const int32_t altruist = world[home][slot].type == 0 ? 1 : 0;
+  altruistChange[home] -= altruist;
+  altruistChange[destination] += altruist;
   world[destination].AppendMember(world[home][slot], destination);
   world[home].MarkLeaving(slot);
 }
@@ -34,7 +38,7 @@ void Move(WorldView world, int32_t home, int32_t slot, int32_t destination) {
 // Held-back members leave, in slot order, while their group has more than 4 members.
 // `heldBack` counts each group's flagged members; a group with none is not walked.
 template <class Draws>
-void ResettlePass(WorldView world, WorkList<int32_t>& heldBack, Draws& rng) {
+void ResettlePass(WorldView world, WorkList<int32_t>& heldBack, WorkList<int32_t>& altruistChange, Draws& rng) {
   const int32_t groupCount = static_cast<int32_t>(world.size());
   for (int32_t h = 0; h < groupCount; ++h) {
     if (heldBack[h] == 0) continue;
@@ -43,7 +47,7 @@ void ResettlePass(WorldView world, WorkList<int32_t>& heldBack, Draws& rng) {
       if (world[h].IsMigrant(i)) {
         world[h].ClearMigrant(i);
         --heldBack[h];
-        Move(world, h, i, Destination(h, groupCount, rng));
+        Move(world, h, i, Destination(h, groupCount, rng), altruistChange);
         --remaining;
       }
     }
@@ -143,7 +147,8 @@ template <class Draws>
 // `choice` is what a group's walk compares its draws with: the rate, or for the minimal
 // standard stream's branch-free walk the first state not chosen.
 template <class Draws, typename Choice>
-void MigrateWith(WorldView world, Choice choice, Draws& draws, WorkList<int32_t>& heldBack) {
+void MigrateWith(WorldView world, Choice choice, Draws& draws, WorkList<int32_t>& heldBack,
+                 WorkList<int32_t>& altruistChange) {
   const int32_t groupCount = static_cast<int32_t>(world.size());
   for (int32_t h = 0; h < groupCount; ++h) {
     Group& group = world[h];
@@ -153,43 +158,62 @@ void MigrateWith(WorldView world, Choice choice, Draws& draws, WorkList<int32_t>
     WalkGroup(group, choice, draws, leavers);
     // The walk touches no record, so the moves can follow it, in slot order.
     for (int32_t k = 0; k < leavers.going; ++k) {
-      Move(world, h, slots[k], DestinationOf(destinationDraws[k], h, groupCount));
+      Move(world, h, slots[k], DestinationOf(destinationDraws[k], h, groupCount), altruistChange);
     }
     heldBack.Append(leavers.flagged);
     if (leavers.going > 0) group.RemoveLeaving(slots[0]);
   }
-  ResettlePass(world, heldBack, draws);
-  ResettlePass(world, heldBack, draws);
+  ResettlePass(world, heldBack, altruistChange, draws);
+  ResettlePass(world, heldBack, altruistChange, draws);
 }
 
-bool MigrateAll(WorldView world, double migrationRate, RandomStream& rng, bool drawByDraw) {
+// How a migration is done and its census taken.
+struct MigrationForm {
+  bool drawByDraw;     // every draw from the stream, not the minimal standard's blocks
+  bool censusCurrent;  // every group's census current on entry: counts carried forward
+};
+
+bool MigrateAll(WorldView world, double migrationRate, RandomStream& rng, MigrationForm form) {
   const int32_t groupCount = static_cast<int32_t>(world.size());
   bool heldBackLeft = false;
+  WorkList<int32_t> altruistChange(groupCount);
+  for (int32_t h = 0; h < groupCount; ++h) altruistChange.Append(0);
   // With a single group there is nowhere to go (validation refuses that case).
   if (groupCount >= 2) {
     WorkList<int32_t> heldBack(groupCount);
-    if (rng.kind() == RandomStream::Kind::MinimalStandard && !drawByDraw) {
+    if (rng.kind() == RandomStream::Kind::MinimalStandard && !form.drawByDraw) {
       MinimalStandardDraws draws(rng.randomState);
-      MigrateWith(world, FirstStateNotBelow(migrationRate), draws, heldBack);
+      MigrateWith(world, FirstStateNotBelow(migrationRate), draws, heldBack, altruistChange);
       rng.randomState = draws.state();
     } else {
       StreamDraws draws(rng);
-      MigrateWith(world, migrationRate, draws, heldBack);
+      MigrateWith(world, migrationRate, draws, heldBack, altruistChange);
     }
     for (int32_t h = 0; h < groupCount; ++h) heldBackLeft = heldBackLeft || heldBack[h] > 0;
   }
-  for (Group& g : world) g.Census();
+  for (int32_t h = 0; h < groupCount; ++h) {
+    Group& g = world[h];
+    if (form.censusCurrent) {
+      g.Census(g.altruists + altruistChange[h]);
+    } else {
+      g.Census();
+    }
+  }
   return heldBackLeft;
 }
 
 }  // namespace
 
 bool Migrate(WorldView world, double migrationRate, RandomStream& rng) {
-  return MigrateAll(world, migrationRate, rng, false);
+  return MigrateAll(world, migrationRate, rng, {.drawByDraw = false, .censusCurrent = false});
+}
+
+bool MigrateAfterCensus(WorldView world, double migrationRate, RandomStream& rng) {
+  return MigrateAll(world, migrationRate, rng, {.drawByDraw = false, .censusCurrent = true});
 }
 
 bool MigrateDrawByDraw(WorldView world, double migrationRate, RandomStream& rng) {
-  return MigrateAll(world, migrationRate, rng, true);
+  return MigrateAll(world, migrationRate, rng, {.drawByDraw = true, .censusCurrent = false});
 }
 
 }  // namespace vantorel

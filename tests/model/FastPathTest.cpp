@@ -42,6 +42,7 @@ void ExpectSameGroup(const Group& a, const Group& b, const char* what) {
   EXPECT_EQ(a.players, b.players) << what;
   EXPECT_EQ(a.startSize, b.startSize) << what;
   EXPECT_EQ(std::memcmp(&a.altruistShare, &b.altruistShare, sizeof(double)), 0) << what;
+  EXPECT_EQ(a.altruists, b.altruists) << what;
   EXPECT_EQ(std::memcmp(&a.averagePayoff, &b.averagePayoff, sizeof(double)), 0)
       << what << ": " << a.averagePayoff << " vs " << b.averagePayoff;
   EXPECT_EQ(Level(a, Institution::Segmentation), Level(b, Institution::Segmentation)) << what;
@@ -266,13 +267,23 @@ TEST(Migrate, BranchFreeWalkEqualsTheWalkDrawByDraw) {
       fast.push_back(group);
     }
     World plain = fast;
+    // Counted: each group's altruists counted beforehand, as a census leaves them, and
+    // carried through the moves instead of counted again.
+    World counted = fast;
+    for (Group& g : counted) g.altruists = g.CountAltruists();
     const double rate = rates[world % std::size(rates)];
-    RandomStream fastStream(1 + world), plainStream = fastStream;
+    RandomStream fastStream(1 + world), plainStream = fastStream, countedStream = fastStream;
     const bool fastHeldBack = Migrate(fast, rate, fastStream);
     const bool plainHeldBack = MigrateDrawByDraw(plain, rate, plainStream);
+    const bool countedHeldBack = MigrateAfterCensus(counted, rate, countedStream);
     ASSERT_EQ(fastStream.State(), plainStream.State()) << "world " << world;
+    ASSERT_EQ(countedStream.State(), plainStream.State()) << "world " << world;
     ASSERT_EQ(fastHeldBack, plainHeldBack) << "world " << world;
-    for (int32_t g = 0; g < groupCount; ++g) ExpectSameGroup(fast[g], plain[g], "migration");
+    ASSERT_EQ(countedHeldBack, plainHeldBack) << "world " << world;
+    for (int32_t g = 0; g < groupCount; ++g) {
+      ExpectSameGroup(fast[g], plain[g], "migration");
+      ExpectSameGroup(counted[g], plain[g], "migration counting movers");
+    }
     if (HasFailure()) return;
   }
 }
