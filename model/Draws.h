@@ -106,21 +106,29 @@ class MinimalStandardDraws {
   // The kSlots states after base_. A product below 2^62 folds (its bits above 31 added
   // onto its low 31 bits, as 2^31 = 1 modulo 2^31 - 1) to a sum below 2^32 - 1, and
   // folding that once more gives its residue itself: neither sum can be a multiple of
-  // the modulus, as the product is not.
+  // the modulus, as the product is not. The states are stored four at a time, as whole
+  // vectors: a vector load of states stored in halves (copying the block, or comparing
+  // its states) would wait for the halves to reach the cache.
   void Fill() {
     position_ = 0;
 #if defined(__SSE2__)
     const __m128i base = _mm_set1_epi64x(base_);
     const __m128i low31 = _mm_set1_epi64x(kMinimalStandardModulus);
+    const __m128i low31Lanes = _mm_set1_epi32(kMinimalStandardModulus);
     const __m128d reciprocal = _mm_set1_pd(RandomStream::kUnitReciprocal);
-    for (int k = 0; k < kSlots; k += 2) {
+    const auto folded = [&](int k) {  // states k and k + 1, folded once, in 64-bit lanes
       const __m128i power = _mm_loadu_si128(reinterpret_cast<const __m128i*>(&kPowers[k]));
       const __m128i product = _mm_mul_epu32(base, power);
-      __m128i folded = _mm_add_epi64(_mm_and_si128(product, low31), _mm_srli_epi64(product, 31));
-      folded = _mm_add_epi64(_mm_and_si128(folded, low31), _mm_srli_epi64(folded, 31));
-      const __m128i pair = _mm_shuffle_epi32(folded, _MM_SHUFFLE(2, 0, 2, 0));
-      _mm_storel_epi64(reinterpret_cast<__m128i*>(&states_[k]), pair);
-      _mm_storeu_pd(&reals_[k], _mm_mul_pd(_mm_cvtepi32_pd(pair), reciprocal));
+      return _mm_add_epi64(_mm_and_si128(product, low31), _mm_srli_epi64(product, 31));
+    };
+    for (int k = 0; k < kSlots; k += 4) {
+      // The low halves of four once-folded sums (each below 2^32), folded again side by side.
+      const __m128i four = _mm_castps_si128(
+          _mm_shuffle_ps(_mm_castsi128_ps(folded(k)), _mm_castsi128_ps(folded(k + 2)), _MM_SHUFFLE(2, 0, 2, 0)));
+      const __m128i states = _mm_add_epi32(_mm_and_si128(four, low31Lanes), _mm_srli_epi32(four, 31));
+      _mm_store_si128(reinterpret_cast<__m128i*>(&states_[k]), states);
+      _mm_store_pd(&reals_[k], _mm_mul_pd(_mm_cvtepi32_pd(states), reciprocal));
+      _mm_store_pd(&reals_[k + 2], _mm_mul_pd(_mm_cvtepi32_pd(_mm_unpackhi_epi64(states, states)), reciprocal));
     }
 #else
     for (int k = 0; k < kSlots; ++k) {
