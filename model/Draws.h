@@ -8,6 +8,7 @@
 // stream.
 #include <array>
 #include <cstdint>
+#include <cstring>
 
 #if defined(__SSE2__)
 #include <emmintrin.h>
@@ -59,6 +60,17 @@ class MinimalStandardDraws {
   static constexpr int kBlock = kSlots - 1;
 
   explicit MinimalStandardDraws(int32_t state) : base_(state) { Fill(); }
+  // A pass works on its own copy of the draws. The position and base are copied as the
+  // words they are stored as: a vector load of them with their padding would wait for
+  // the last store of the position to reach the cache.
+  MinimalStandardDraws(const MinimalStandardDraws& other) { *this = other; }
+  MinimalStandardDraws& operator=(const MinimalStandardDraws& other) {
+    base_ = other.base_;
+    position_ = other.position_;
+    std::memcpy(states_, other.states_, sizeof states_);
+    std::memcpy(reals_, other.reals_, sizeof reals_);
+    return *this;
+  }
 
   double NextRandom() {
     if (position_ >= kBlock) Refill();
