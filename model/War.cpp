@@ -101,12 +101,14 @@ Real Strength(const Group& group) { return group.size * (static_cast<Real>(group
 void DrawGroupsForWar(WorldView world, double warProbability, RandomStream& rng) {
   const int32_t groupCount = static_cast<int32_t>(world.size());
   int32_t drawn = 0;
-  for (Group& g : world) {
-    if (rng.NextRandom() <= warProbability) {
-      g.atWar = 1;
-      ++drawn;
+  // Whether a group is drawn is unpredictable: it is counted, not branched on.
+  WithDraws(rng, [&](auto& draws) {
+    for (Group& g : world) {
+      const bool chosen = draws.NextRandom() <= warProbability;
+      g.atWar = g.atWar || chosen;
+      drawn += chosen ? 1 : 0;
     }
-  }
+  });
   if (drawn % 2 == 0) return;
   int32_t j = RandomIndex(rng, groupCount);
   if (drawn == groupCount) {
@@ -119,19 +121,19 @@ void DrawGroupsForWar(WorldView world, double warProbability, RandomStream& rng)
 
 void PairGroupsForWar(WorldView world, RandomStream& rng) {
   const int32_t groupCount = static_cast<int32_t>(world.size());
-  WorkList<int32_t> candidates(groupCount);
-  for (Group& g : world) g.warPaired = 0;
+  // The groups at war, ascending; the others count as paired. Which groups are at war is
+  // random, so the list is built without a branch on it.
+  WorkList<int32_t> candidates(groupCount + 1);
   for (int32_t g = 0; g < groupCount; ++g) {
-    if (world[g].atWar != 1) {
-      world[g].warPaired = 1;
-    } else {
-      candidates.Append(g);
-    }
+    const bool atWar = world[g].atWar == 1;
+    world[g].warPaired = !atWar;
+    candidates.AppendIf(g, atWar);
   }
-  for (int32_t i = 0; i < groupCount; ++i) {
-    if (world[i].warPaired == 1 || world[i].atWar != 1) continue;
+  // Each turn goes to the lowest group at war not yet paired: the first candidate left.
+  while (candidates.count() > 0) {
+    const int32_t i = candidates[0];
     world[i].warPaired = 1;
-    candidates.RemoveAt(0);  // always i
+    candidates.RemoveAt(0);
     if (candidates.count() == 0) {
       world[i].atWar = 0;  // an odd group out has no enemy (never so after an even draw)
       break;
