@@ -108,6 +108,7 @@ TEST(LiveOneGeneration, EqualsTheStagesOneAfterAnother) {
       {"SplitMix64", 33, 0.5, true, true, 0.3, 0.3, 2.0, 1.0, 10.0, 0.05, true},
       {"an entry payoff", 20, 0.5, true, true, 0.3, 0.3, 2.0, 1.0, 10.0, 0.05, false, 1.5},
       {"an entry payoff of -0", 20, 0.5, false, true, 0.0, 0.3, 2.0, 1.0, 10.0, 0.05, false, -0.0},
+      {"SplitMix64 with an entry payoff", 20, 0.5, true, true, 0.3, 0.3, 2.0, 1.0, 10.0, 0.05, true, 1.5},
   };
   RandomStream maker(424242);
   for (const GenerationCase& c : cases) {
