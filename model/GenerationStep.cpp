@@ -257,8 +257,11 @@ inline Real RoundedToDouble(Real x) {
 template <int kChunks, class Draws>
 VANTOREL_PASS void PairOpenPoolInRegisters(Agent* members, const MemberArrays& m, const uint8_t* open,
                                            int32_t openCount, Draws& draws) {
+  // The whole chunks are copied, whatever the count: the entries past it are never
+  // chosen (a partner's entry is at most the count's), and the pool's storage has a
+  // block of slack past its end.
   alignas(16) uint8_t list[16 * (kChunks + 1)] = {};
-  std::memcpy(list, open, static_cast<std::size_t>(openCount));
+  std::memcpy(list, open, 16 * kChunks);
   __m128i chunk[kChunks + 1];
   __m128i position[kChunks];
   for (int c = 0; c <= kChunks; ++c) chunk[c] = _mm_load_si128(reinterpret_cast<const __m128i*>(list + 16 * c));
