@@ -145,7 +145,7 @@ template <class Draws>
 
 // Every group's walk and moves, in group order, then the held-back members' two passes.
 // `choice` is what a group's walk compares its draws with: the rate, or for the minimal
-// standard stream's branch-free walk the first state not chosen.
+// standard stream's walk by blocks the first state not chosen.
 template <class Draws, typename Choice>
 void MigrateWith(WorldView world, Choice choice, Draws& draws, WorkList<int32_t>& heldBack,
                  WorkList<int32_t>& altruistChange) {

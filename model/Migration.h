@@ -15,7 +15,7 @@ bool Migrate(WorldView world, double migrationRate, RandomStream& rng);
 bool MigrateAfterCensus(WorldView world, double migrationRate, RandomStream& rng);
 
 // The same migration with every draw taken from the stream as its member is walked: the
-// plain form that Migrate's branch-free walk on the minimal standard stream is held to.
+// plain form that Migrate's walk by blocks of the minimal standard stream is held to.
 bool MigrateDrawByDraw(WorldView world, double migrationRate, RandomStream& rng);
 
 }  // namespace vantorel

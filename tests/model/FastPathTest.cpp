@@ -1,5 +1,5 @@
 // The exact fast forms of the model's passes against the plain forms they replace: a
-// group's generation against its stages one after another, migration's branch-free walk
+// group's generation against its stages one after another, migration's walk by blocks
 // against its walk draw by draw, compaction of leavers against a copy through a working
 // array, the war rebuild against a member-by-member rebuild, and the test for plain
 // double sums against sums formed in extended precision. Every record
@@ -249,11 +249,11 @@ TEST(GenerationStep, GroupTurnsEqualTheStagesOverManyGenerations) {
   }
 }
 
-// Migration's branch-free walk on the minimal standard stream against every draw taken
+// Migration's walk by blocks on the minimal standard stream against every draw taken
 // as its member is walked: worlds of groups from empty to past the walk's inline
 // buffers, groups that reach the floor of 4 members partway through their walk,
 // members who arrived this turn (not walked), and rates from none to all.
-TEST(Migrate, BranchFreeWalkEqualsTheWalkDrawByDraw) {
+TEST(Migrate, WalkByBlocksEqualsTheWalkDrawByDraw) {
   RandomStream maker(2024);
   const int32_t sizes[] = {0, 1, 4, 5, 6, 8, 20, 49, 100, 127, 128, 129, 300};
   const double rates[] = {0.0, 0x1p-40, 0.05, 0.2, 0.5, 0.9, 1.0};
