@@ -79,7 +79,7 @@ inline int32_t TotalsBelow(const double* t, double r) {
 // The odd member of a pool: -1 for none (an even pool), 0 without a draw for a pool of 1,
 // else a drawn position.
 template <class Draws>
-int32_t OddPosition(int32_t count, Draws& draws) {
+[[gnu::always_inline]] inline int32_t OddPosition(int32_t count, Draws& draws) {
   if (count == 1) return 0;
   if (count % 2 != 0 && count > 2) return IndexFrom(draws, count);
   return -1;
