@@ -197,6 +197,15 @@ inline void TakeUpDraws(MinimalStandardDraws& draws, const RandomStream& rng) {
 inline void HandBackDraws(const StreamDraws&, RandomStream&) {}
 inline void TakeUpDraws(StreamDraws&, const RandomStream&) {}
 
+// For a pass that may be abandoned partway, its draws then dropped: a pass on a block
+// works on its own copy, which drops them by itself; draws taken through the stream are
+// taken for real, so the stream is kept at the mark and set back to it.
+struct BlockMark {};
+inline BlockMark MarkDraws(const MinimalStandardDraws&, const RandomStream&) { return {}; }
+inline void BackToMark(MinimalStandardDraws&, RandomStream&, BlockMark) {}
+inline RandomStream MarkDraws(const StreamDraws&, const RandomStream& rng) { return rng; }
+inline void BackToMark(StreamDraws&, RandomStream& rng, const RandomStream& mark) { rng = mark; }
+
 // Runs pass(draws) on the stream's draws and leaves the stream where the pass left it.
 template <class Pass>
 void WithDraws(RandomStream& rng, Pass&& pass) {

@@ -5,7 +5,6 @@
 #include <cstddef>
 #include <cstring>
 #include <limits>
-#include <type_traits>
 #include <vector>
 
 #if defined(__SSE2__)
@@ -553,18 +552,15 @@ bool FastGenerationCovers(Switches switches) {
 void LiveGroups(WorldView groups, Switches switches, RandomStream& rng, bool renumber) {
   const bool fast = FastGenerationCovers(switches);
   WithDraws(rng, [&](auto& draws) {
-    // A fast generation abandoned in its first pass drops the draws it took: from its own
-    // copy of a block, but a generator used through the stream is set back here.
-    constexpr bool kThroughStream = std::is_same_v<std::decay_t<decltype(draws)>, StreamDraws>;
     for (Group& group : groups) {
-      RandomStream before;
-      if constexpr (kThroughStream) before = rng;
+      // A fast generation abandoned in its first pass drops the draws it took.
+      const auto mark = MarkDraws(draws, rng);
       if (fast && group.size >= 1 &&
           (group.size <= 256 ? LiveFromZeroPayoffs<uint8_t>(group, switches, renumber, draws)
                              : LiveFromZeroPayoffs<uint16_t>(group, switches, renumber, draws))) {
         continue;
       }
-      if constexpr (kThroughStream) rng = before;
+      BackToMark(draws, rng, mark);
       HandBackDraws(draws, rng);
       if (renumber) group.Renumber();
       LiveOneGenerationByStages(group, switches, rng);
