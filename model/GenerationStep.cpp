@@ -329,11 +329,19 @@ VANTOREL_PASS void ClassPayoffs(const Group& group, bool taxed, const uint8_t* c
     levyIsDouble = levyIsDouble && static_cast<Real>(levyAsDouble[c]) == levy[c];
   }
   double pool = 0.0;
+  int64_t levyUnits[kClasses];
+  double unit = 1.0;
   if (levyIsDouble && ExtendedSumIsPlain(levyAsDouble, kClasses, n)) {
     for (int32_t i = 0; i < n; ++i) {
       pool += levyAsDouble[cls[i]];
       KeepInRegister(pool);
     }
+  } else if (AsWholeUnits(levy, n, levyUnits, unit)) {
+    // Levies that are small multiples of the rate (as whole payoffs give) are whole
+    // numbers of one unit, summed exactly in integers.
+    int64_t running = 0;
+    for (int32_t i = 0; i < n; ++i) running = RoundedUnitSum(running, levyUnits[cls[i]]);
+    pool = static_cast<double>(running) * unit;
   } else {
     Real running = 0;
     for (int32_t i = 0; i < n; ++i) running = RoundedToDouble(levy[cls[i]] + running);

@@ -3,6 +3,7 @@
 // rounded to double only where a value is stored in a double field or variable.
 #include <bit>
 #include <cstdint>
+#include <cstring>
 #include <limits>
 
 namespace vantorel {
@@ -68,6 +69,66 @@ inline bool ExtendedSumIsPlain(const double* values, int32_t count, int32_t term
     }
   }
   return hi == 0.0 || static_cast<double>(terms) * hi * 1.0011 < 1024.0 * lo;
+}
+
+// Values that are all whole multiples of one power of two, `unit`: their multiples in
+// `units`. Then a sum of at most `terms` of them, formed one value at a time in extended
+// precision with a rounding to double after every addition, is formed exactly in integer
+// arithmetic: running = double(running + units[v]) at each step, and the sum is
+// running * unit. It is refused (false) unless every value is finite and not negative
+// (-0 refused too), unit lies within 2^-1022 .. 2^960 and terms times the largest multiple
+// is at most 2^62. Every partial sum is then a whole number of units below 2^63 (a
+// rounding to double of a whole number below 2^63, at most 1 + 2^-53 times the exact sum
+// at each step, keeps it whole, and stays below 2^63 for any plausible number of terms);
+// so each extended addition is exact (at most 63 significant bits) and its one rounding
+// to double is the conversion of the whole number to double (to nearest, ties to even,
+// as both round), and every double formed is normal. A chain of extended additions
+// rounded through memory waits about three times as long per step as this one.
+template <int kCount>
+bool AsWholeUnits(const Real (&values)[kCount], int32_t terms, int64_t (&units)[kCount], double& unit) {
+  static_assert(std::numeric_limits<Real>::max_exponent == 16384 && sizeof(Real) >= 10,
+                "reads the x87 extended format: a 64-bit significand, then sign and exponent");
+  uint64_t odd[kCount];
+  int32_t exponent[kCount];
+  int32_t least = std::numeric_limits<int32_t>::max();
+  for (int i = 0; i < kCount; ++i) {
+    uint64_t significand;
+    uint16_t signAndExponent;
+    std::memcpy(&significand, &values[i], sizeof significand);
+    std::memcpy(&signAndExponent, reinterpret_cast<const unsigned char*>(&values[i]) + 8, sizeof signAndExponent);
+    if (signAndExponent == 0 && significand == 0) {  // +0
+      odd[i] = 0;
+      exponent[i] = 0;
+      continue;
+    }
+    // Negative, infinite, not a number, denormal or not normalized: refused.
+    if (signAndExponent >= 0x7FFF || signAndExponent == 0 || (significand >> 63) == 0) return false;
+    const int32_t zeros = std::countr_zero(significand);
+    odd[i] = significand >> zeros;
+    exponent[i] = signAndExponent - 16383 - 63 + zeros;  // value = odd * 2^exponent
+    least = exponent[i] < least ? exponent[i] : least;
+  }
+  if (least == std::numeric_limits<int32_t>::max()) least = 0;  // every value is +0
+  if (least < -1022 || least > 960 || terms < 1) return false;
+  const uint64_t limit = (uint64_t{1} << 62) / static_cast<uint64_t>(terms);
+  for (int i = 0; i < kCount; ++i) {
+    if (odd[i] == 0) {
+      units[i] = 0;
+      continue;
+    }
+    const int32_t shift = exponent[i] - least;
+    if (shift + std::bit_width(odd[i]) > 62) return false;
+    const uint64_t multiple = odd[i] << shift;
+    if (multiple > limit) return false;
+    units[i] = static_cast<int64_t>(multiple);
+  }
+  unit = std::bit_cast<double>(static_cast<uint64_t>(least + 1023) << 52);
+  return true;
+}
+
+// One step of a sum in whole units (AsWholeUnits): the sum rounded to double.
+inline int64_t RoundedUnitSum(int64_t running, int64_t units) {
+  return static_cast<int64_t>(static_cast<double>(running + units));
 }
 
 }  // namespace vantorel

@@ -1,16 +1,17 @@
 // The exact fast forms of the model's passes against the plain forms they replace: a
 // group's generation against its stages one after another, migration's walk by blocks
 // against its walk draw by draw, compaction of leavers against a copy through a working
-// array, the war rebuild against a member-by-member rebuild, and the test for plain
-// double sums against sums formed in extended precision. Every record
+// array, the war rebuild against a member-by-member rebuild, and the tests for plain
+// double sums and for sums in whole units against sums formed in extended precision. Every record
 // (the stale ones past a group's size included), every group field and the stream state
 // must agree.
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cmath>
-#include <iterator>
 #include <cstring>
+#include <iterator>
+#include <limits>
 #include <vector>
 
 #include "Draws.h"
@@ -526,6 +527,85 @@ TEST(ExtendedSumIsPlain, AdmitsOnlySumsWhoseExtendedAdditionIsExact) {
     differing += extended != plain ? 1 : 0;
   }
   EXPECT_GT(differing, 0) << "sums far beyond the bound never differed: the check would catch nothing";
+}
+
+// A sum of `terms` values drawn by `order`, formed in whole units and in extended
+// precision rounded to double after every addition: equal at every step.
+void ExpectUnitSumsEqualExtended(const Real (&values)[5], int32_t terms, RandomStream& order, const char* what) {
+  int64_t units[5];
+  double unit = 0.0;
+  ASSERT_TRUE(AsWholeUnits(values, terms, units, unit)) << what;
+  int64_t running = 0;
+  double extended = 0.0;
+  for (int32_t t = 0; t < terms; ++t) {
+    const int32_t v = RandomIndex(order, 5);
+    running = RoundedUnitSum(running, units[v]);
+    extended = static_cast<double>(values[v] + static_cast<Real>(extended));
+    const double sum = static_cast<double>(running) * unit;
+    ASSERT_EQ(std::memcmp(&sum, &extended, sizeof(double)), 0)
+        << what << ": after " << t + 1 << " terms, " << sum << " vs " << extended;
+  }
+}
+
+TEST(AsWholeUnits, SumsInUnitsEqualTheExtendedSumsTheyReplace) {
+  // Levies of whole payoffs (and a single's 0) at tax rates with full significands, at
+  // powers of two and at the ends of the range, for about as many terms as each admits;
+  // whole values whose sums keep landing on midpoints between doubles, where rounding
+  // goes to even.
+  struct Case {
+    const char* what;
+    double rate;
+    Real payoffs[5];
+    int32_t terms;
+  };
+  const Case cases[] = {
+      {"rate 0.1", 0.1, {3, 1, 4, 2, 0}, 120},
+      {"rate just above 0.3", 0.30000000000000004, {3, 1, 4, 2, 0}, 300},
+      {"rate 1/3", 1.0 / 3.0, {3, 1, 4, 2, 0}, 100},
+      {"rate 0.7, larger payoffs", 0.7, {13, 9, 15, 11, 0}, 60},
+      {"rate 2^-55", std::ldexp(1.0, -55), {3, 1, 4, 2, 0}, 100},
+      {"whole tax", 1.0, {3, 1, 4, 2, 0}, 100},
+      {"a rate near the least unit", std::ldexp(1.0 / 3.0, -960), {3, 1, 4, 2, 0}, 100},
+      {"a rate near the greatest unit", std::ldexp(0.3, 1010), {3, 1, 4, 2, 0}, 100},
+      {"midpoints", 1.0, {Real{9007199254740993.0L}, 1, 3, 2, 0}, 300},
+  };
+  RandomStream order(2718);
+  for (const Case& c : cases) {
+    Real values[5];
+    for (int i = 0; i < 5; ++i) values[i] = c.payoffs[i] * c.rate;
+    for (int rep = 0; rep < 20; ++rep) ExpectUnitSumsEqualExtended(values, c.terms, order, c.what);
+    if (HasFailure()) return;
+  }
+}
+
+TEST(AsWholeUnits, RefusesValuesItCannotSumExactly) {
+  const Real full = Real{1} / 3;  // all 64 bits of the significand to keep
+  const Real tiny = std::ldexp(Real{1}, -1030), huge = std::ldexp(Real{1}, 970);
+  const Real inf = std::numeric_limits<Real>::infinity(), nan = std::numeric_limits<Real>::quiet_NaN();
+  struct Case {
+    const char* what;
+    Real values[5];
+    int32_t terms;
+    bool admitted;
+  };
+  const Case cases[] = {
+      {"whole numbers", {1, 2, 3, 4, 0}, 1000, true},
+      {"negative", {1, 2, -0.5L, 3, 0}, 10, false},
+      {"-0", {1, 2, -0.0L, 3, 0}, 10, false},
+      {"infinite", {1, 2, inf, 3, 0}, 10, false},
+      {"not a number", {1, 2, nan, 3, 0}, 10, false},
+      {"a full extended significand", {1, 2, full, 3, 0}, 2, false},
+      {"a unit below 2^-1022", {tiny, 2 * tiny, 3 * tiny, 0, 0}, 2, false},
+      {"a unit above 2^960", {huge, 2 * huge, 3 * huge, 0, 0}, 2, false},
+      {"2^62 units in all", {1, 2, Real{0x1p40} + 1, 3, 0}, 1 << 21, true},
+      {"beyond 2^62 units", {1, 2, Real{0x1p40} + 1, 3, 0}, 1 << 22, false},
+      {"nothing but zeros", {0, 0, 0, 0, 0}, 100, true},
+  };
+  for (const Case& c : cases) {
+    int64_t units[5];
+    double unit = 0.0;
+    EXPECT_EQ(AsWholeUnits(c.values, c.terms, units, unit), c.admitted) << c.what;
+  }
 }
 
 }  // namespace
