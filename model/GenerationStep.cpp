@@ -350,7 +350,7 @@ VANTOREL_PASS void ClassPayoffs(const Group& group, bool taxed, const uint8_t* c
   const Real keep = 1 - static_cast<Real>(taxRate);
   for (int c = 0; c < 4; ++c) payoff[c] = static_cast<double>(payoff[c] * keep);
   if (players > 0) {
-    const double share = static_cast<double>(static_cast<Real>(pool) / players);
+    const double share = QuotientByCount(pool, players);
     for (int c = 0; c < 4; ++c) payoff[c] = static_cast<double>(static_cast<Real>(payoff[c]) + share);
   }
 }

@@ -35,16 +35,23 @@ inline int32_t TruncatedProduct(double value, int32_t count) {
   return static_cast<int32_t>(product >> shift);
 }
 
-// count / total rounded to double from its extended-precision quotient, for a count of
-// 0 .. total. Below a total of 2^11 the plain double quotient is the same: the exact
-// quotient is either representable or at a distance of at least 2^(e-53) / total
-// (e its binary exponent) from every midpoint between neighbouring doubles, more than
-// half an extended unit in the last place (2^(e-64)), so its extended rounding never
-// lands on such a midpoint and rounding that to double gives the nearest double.
-inline double ShareOf(int32_t count, int32_t total) {
-  if (total < 2048) return static_cast<double>(count) / total;
-  return static_cast<double>(static_cast<Real>(count) / total);
+// value / count rounded to double from its extended-precision quotient, for a count of 1
+// or more. Below a count of 2^11 the plain double quotient is the same. Write value as
+// A * 2^k, A a whole number below 2^53; the quotient's binary exponent e is at most k + 52,
+// and a midpoint M between neighbouring doubles there is an odd multiple of 2^(e-53). So
+// value - count * M is a multiple of 2^(e-53), and unless the quotient is M itself it lies
+// at least 2^(e-53) / count from M: more than half an extended unit in the last place
+// (2^(e-64)). Its extended rounding never lands on M, and rounding that to double gives
+// the nearest double. (Among the subnormals the midpoints are odd multiples of 2^-1075,
+// and the same holds.)
+inline double QuotientByCount(double value, int32_t count) {
+  if (count < 2048) return value / count;
+  return static_cast<double>(static_cast<Real>(value) / count);
 }
+
+// count / total rounded to double from its extended-precision quotient, for a count of
+// 0 .. total (a whole count is an exact double).
+inline double ShareOf(int32_t count, int32_t total) { return QuotientByCount(count, total); }
 
 // Whether every sum of at most `terms` of the `count` values, taken in any order and formed
 // one value at a time in extended precision with a rounding to double after every

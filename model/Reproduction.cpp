@@ -16,7 +16,7 @@ void GroupAccounts(Group& group, Switches switches) {
 
 void CloseAccounts(Group& group, double sum, Switches switches) {
   // A group in which nobody played has no mean; it is taken as 0 rather than NaN.
-  group.averagePayoff = group.players > 0 ? static_cast<double>(static_cast<Real>(sum) / group.players) : 0.0;
+  group.averagePayoff = group.players > 0 ? QuotientByCount(sum, group.players) : 0.0;
   // Each institution costs its coefficient times the square of its level while it is on.
   Real cost = 0;
   for (const Institution i : kInstitutions) {

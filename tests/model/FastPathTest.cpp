@@ -458,6 +458,30 @@ TEST(ShareOf, EqualsTheExtendedQuotientRoundedToDouble) {
   }
 }
 
+// Doubles of every kind (full significands, whole numbers, values near midpoints, the
+// subnormal range, either sign) divided by every count below the size where plain
+// division takes over, and by a few above it.
+TEST(QuotientByCount, EqualsTheExtendedQuotientRoundedToDouble) {
+  RandomStream rng(5150);
+  std::vector<double> values = {0.0, -0.0, 1.0, 3.0, -7.0, 0.1, 1.0 / 3.0, std::nextafter(1.0, 2.0),
+                                std::ldexp(1.0, -1074), std::ldexp(3.0, -1070), std::ldexp(0.7, -1020), 1e300};
+  for (int i = 0; i < 40; ++i) {
+    const double significand = 1.0 + rng.NextRandom() + std::ldexp(rng.NextRandom(), -30);
+    values.push_back(std::ldexp(significand, RandomIndex(rng, 200) - 100) * (i % 2 == 0 ? 1 : -1));
+  }
+  // Whole numbers whose plain quotients by counts just above 2^11 round otherwise.
+  for (const double value : {4503599627370503.0, 4503599627370607.0, 4503599627370709.0}) {
+    values.push_back(value);
+  }
+  for (const double value : values) {
+    for (int32_t count = 1; count < 2300; ++count) {
+      const double extended = static_cast<double>(static_cast<Real>(value) / count);
+      const double quotient = QuotientByCount(value, count);
+      ASSERT_EQ(std::memcmp(&quotient, &extended, sizeof(double)), 0) << value << " / " << count;
+    }
+  }
+}
+
 // The victor's altruists are the truncation of its share times the combined size: every
 // share a group can have, times every combined size of two such groups, and values at the
 // edges of the representation.
