@@ -85,8 +85,9 @@ inline bool ExtendedSumIsPlain(const double* values, int32_t count, int32_t term
 // running * unit. It is refused (false) unless every value is finite and not negative
 // (-0 refused too), unit lies within 2^-1022 .. 2^960 and terms times the largest multiple
 // is at most 2^62. Every partial sum is then a whole number of units below 2^63 (a
-// rounding to double of a whole number below 2^63, at most 1 + 2^-53 times the exact sum
-// at each step, keeps it whole, and stays below 2^63 for any plausible number of terms);
+// rounding to double of a whole number keeps it whole, and as each rounding adds at most
+// a factor of 1 + 2^-53, the partial sums stay below 2^62 (1 + 2^-53)^terms < 2^63 for
+// any count of terms an int32_t holds);
 // so each extended addition is exact (at most 63 significant bits) and its one rounding
 // to double is the conversion of the whole number to double (to nearest, ties to even,
 // as both round), and every double formed is normal. A chain of extended additions
