@@ -44,6 +44,17 @@ constexpr std::array<uint64_t, count> MinimalStandardPowers() {
   return powers;
 }
 
+// The draws to come of a pass, formed ahead a block after another into one run: a pass
+// whose draws follow a stretch of work that waits on a chain of additions forms them
+// before that stretch, so that the processor forms them while it waits, and then takes
+// them one after another with no block to form in between (RunDraws).
+struct DrawRun {
+  static constexpr int32_t kCapacity = 16 * 20;
+  alignas(16) int32_t states[kCapacity];
+  alignas(16) double reals[kCapacity];
+  int32_t count = 0;  // whole blocks formed
+};
+
 // The minimal standard stream taken a block at a time: the next kSlots states are all
 // formed at once from the last one taken, each as its product by a power of the
 // multiplier (state * 48271^k for k = 1 .. kSlots), with their reals. No state waits on
@@ -70,6 +81,24 @@ class MinimalStandardDraws {
     std::memcpy(states_, other.states_, sizeof states_);
     std::memcpy(reals_, other.reals_, sizeof reals_);
     return *this;
+  }
+
+  // At least `wanted` draws after the last one taken, and at least one block (at most
+  // DrawRun::kCapacity - kSlots + 1), formed into `run` without taking them.
+  void FormAhead(int32_t wanted, DrawRun& run) const {
+    int32_t from = state();
+    int32_t k = 0;
+    do {
+      FormBlock(from, run.states + k, run.reals + k);
+      from = run.states[k + kSlots - 1];
+      k += kSlots;
+    } while (k < wanted);
+    run.count = k;
+  }
+  // Goes on after `state`, the state of the last draw taken, with a new block.
+  void Restart(int32_t state) {
+    base_ = state;
+    Fill();
   }
 
   double NextRandom() {
@@ -115,16 +144,15 @@ class MinimalStandardDraws {
     Fill();
   }
 
-  // The kSlots states after base_. A product below 2^62 folds (its bits above 31 added
-  // onto its low 31 bits, as 2^31 = 1 modulo 2^31 - 1) to a sum below 2^32 - 1, and
+  // The kSlots states after `from`, with their reals, into 16-byte aligned arrays. A
+  // product below 2^62 folds (its bits above 31 added onto its low 31 bits, as 2^31 = 1 modulo 2^31 - 1) to a sum below 2^32 - 1, and
   // folding that once more gives its residue itself: neither sum can be a multiple of
   // the modulus, as the product is not. The states are stored four at a time, as whole
   // vectors: a vector load of states stored in halves (copying the block, or comparing
   // its states) would wait for the halves to reach the cache.
-  void Fill() {
-    position_ = 0;
+  static void FormBlock(int32_t from, int32_t* states, double* reals) {
 #if defined(__SSE2__)
-    const __m128i base = _mm_set1_epi64x(base_);
+    const __m128i base = _mm_set1_epi64x(from);
     const __m128i low31 = _mm_set1_epi64x(kMinimalStandardModulus);
     const __m128i low31Lanes = _mm_set1_epi32(kMinimalStandardModulus);
     const __m128d reciprocal = _mm_set1_pd(RandomStream::kUnitReciprocal);
@@ -137,23 +165,56 @@ class MinimalStandardDraws {
       // The low halves of four once-folded sums (each below 2^32), folded again side by side.
       const __m128i four = _mm_castps_si128(
           _mm_shuffle_ps(_mm_castsi128_ps(folded(k)), _mm_castsi128_ps(folded(k + 2)), _MM_SHUFFLE(2, 0, 2, 0)));
-      const __m128i states = _mm_add_epi32(_mm_and_si128(four, low31Lanes), _mm_srli_epi32(four, 31));
-      _mm_store_si128(reinterpret_cast<__m128i*>(&states_[k]), states);
-      _mm_store_pd(&reals_[k], _mm_mul_pd(_mm_cvtepi32_pd(states), reciprocal));
-      _mm_store_pd(&reals_[k + 2], _mm_mul_pd(_mm_cvtepi32_pd(_mm_unpackhi_epi64(states, states)), reciprocal));
+      const __m128i fourStates = _mm_add_epi32(_mm_and_si128(four, low31Lanes), _mm_srli_epi32(four, 31));
+      _mm_store_si128(reinterpret_cast<__m128i*>(&states[k]), fourStates);
+      _mm_store_pd(&reals[k], _mm_mul_pd(_mm_cvtepi32_pd(fourStates), reciprocal));
+      _mm_store_pd(&reals[k + 2], _mm_mul_pd(_mm_cvtepi32_pd(_mm_unpackhi_epi64(fourStates, fourStates)), reciprocal));
     }
 #else
     for (int k = 0; k < kSlots; ++k) {
-      states_[k] = MinimalStandardProduct(base_, kPowers[k]);
-      reals_[k] = RandomStream::UnitOf(states_[k]);
+      states[k] = MinimalStandardProduct(from, kPowers[k]);
+      reals[k] = RandomStream::UnitOf(states[k]);
     }
 #endif
+  }
+
+  void Fill() {
+    position_ = 0;
+    FormBlock(base_, states_, reals_);
   }
 
   int32_t base_;  // the state the block was formed from
   int32_t position_ = 0;
   alignas(16) int32_t states_[kSlots];
   alignas(16) double reals_[kSlots];
+};
+
+// The draws of a run formed ahead from `stream`, taken in order; past its end, the
+// stream's own. Finish hands the state after the last draw taken back to the stream.
+class RunDraws {
+ public:
+  RunDraws(const DrawRun& run, MinimalStandardDraws& stream) : run_(&run), stream_(&stream) {}
+  double NextRandom() {
+    if (taken_ < run_->count) [[likely]] return run_->reals[taken_++];
+    return PastTheRun();
+  }
+  void Finish() {
+    if (taken_ > 0 && taken_ <= run_->count) stream_->Restart(run_->states[taken_ - 1]);
+  }
+
+ private:
+  // Out of line: kept out of the loops that take the draws.
+  [[gnu::noinline]] double PastTheRun() {
+    if (taken_ == run_->count) {
+      stream_->Restart(run_->states[taken_ - 1]);
+      ++taken_;  // past the run: the stream holds the state from here on
+    }
+    return stream_->NextRandom();
+  }
+
+  const DrawRun* run_;
+  MinimalStandardDraws* stream_;
+  int32_t taken_ = 0;
 };
 
 class StreamDraws {

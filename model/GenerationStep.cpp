@@ -5,6 +5,7 @@
 #include <cstddef>
 #include <cstring>
 #include <limits>
+#include <type_traits>
 #include <vector>
 
 #if defined(__SSE2__)
@@ -479,6 +480,13 @@ VANTOREL_PASS void MutateStoreAndDrift(Group& group, Switches switches, const Me
   group.Census(altruistCount);
 }
 
+// The institutions whose levels drift this generation, each taking one draw or two.
+int32_t DriftingInstitutions(Switches switches) {
+  int32_t count = 0;
+  for (const Institution i : kInstitutions) count += Drifts(i, switches) ? 1 : 0;
+  return count;
+}
+
 // One generation of a group whose members all enter with payoff +0.0, with the same
 // draws and results as the stages one after another. Players fall into four classes by
 // their own type and the type they meet, so the game's values, the tax, fitness and
@@ -520,10 +528,26 @@ bool LiveFromZeroPayoffs(Group& group, Switches switches, bool renumber, Draws& 
     fitness[c] = static_cast<double>((static_cast<Real>(payoff[c]) + group.baseline) - kPayoffOffset);
   }
   fitness[kSingle] = 0.0;
+  // The sums below wait on chains of additions; the draws of the parents, the mutations
+  // and the drifts (one each, and any second draw past the run) are formed before them.
+  const int32_t reproductionDraws = players + n + DriftingInstitutions(switches);
+  if constexpr (std::is_same_v<Draws, MinimalStandardDraws>) {
+    if (reproductionDraws <= DrawRun::kCapacity - MinimalStandardDraws::kSlots + 1) {
+      DrawRun run;
+      draws.FormAhead(reproductionDraws, run);
+      RunDraws ahead(run, draws);
+      const PayoffSums sums = SumPayoffsAndFitness(payoff, fitness, m.cls, n);
+      CloseAccounts(group, sums.sum, switches);
+      if (sums.total > 0.0) ChooseParents<Slot>(fitness, sums.total, m, n, ahead);
+      MutateStoreAndDrift(group, switches, m, renumber, entry.flags == 0, ahead);
+      ahead.Finish();
+      stream = draws;
+      return true;
+    }
+  }
   const PayoffSums sums = SumPayoffsAndFitness(payoff, fitness, m.cls, n);
   CloseAccounts(group, sums.sum, switches);
   if (sums.total > 0.0) ChooseParents<Slot>(fitness, sums.total, m, n, draws);
-
   MutateStoreAndDrift(group, switches, m, renumber, entry.flags == 0, draws);
   stream = draws;
   return true;

@@ -195,6 +195,42 @@ TEST(MinimalStandardDraws, ShowsItsBlockAndTakesOneOrTwoAcrossBlocks) {
   }
 }
 
+// Draws formed ahead into a run and taken from it: every value the stream's, and the
+// stream left where the draws taken leave it, whether they stop inside the run, at its
+// end or past it, from any position within a block.
+TEST(RunDraws, TakesTheStreamsDrawsAndHandsBackItsState) {
+  for (const int32_t offset : {0, 1, 7, 14, 15}) {
+    for (const int32_t wanted : {1, 16, 17, 40}) {
+      for (const int32_t extra : {-1, 0, 1, 20}) {
+        RandomStream plain(48271);
+        MinimalStandardDraws draws(48271);
+        for (int32_t k = 0; k < offset; ++k) plain.NextRandom(), draws.NextRandom();
+        DrawRun run;
+        draws.FormAhead(wanted, run);
+        ASSERT_GE(run.count, wanted);
+        RunDraws ahead(run, draws);
+        const int32_t taken = std::max(0, run.count + extra);
+        for (int32_t k = 0; k < taken; ++k) {
+          const double expected = plain.NextRandom();
+          const double drawn = ahead.NextRandom();
+          ASSERT_EQ(std::memcmp(&expected, &drawn, sizeof(double)), 0) << offset << ", " << wanted << ", draw " << k;
+        }
+        ahead.Finish();
+        ASSERT_EQ(draws.state(), plain.randomState) << offset << ", " << wanted << ", after " << taken;
+        for (int32_t k = 0; k < 20; ++k) ASSERT_EQ(draws.NextRandom(), plain.NextRandom()) << "after the run, " << k;
+      }
+    }
+  }
+  // None taken: the stream is where it was.
+  MinimalStandardDraws draws(7);
+  draws.NextRandom();
+  const int32_t before = draws.state();
+  DrawRun run;
+  draws.FormAhead(10, run);
+  RunDraws(run, draws).Finish();
+  EXPECT_EQ(draws.state(), before);
+}
+
 // Whole worlds stepped many generations: every group's turn through the fast form, the
 // rest as it is, against every group's turn stage by stage.
 TEST(GenerationStep, GroupTurnsEqualTheStagesOverManyGenerations) {
