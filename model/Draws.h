@@ -44,15 +44,16 @@ constexpr std::array<uint64_t, count> MinimalStandardPowers() {
   return powers;
 }
 
-// The draws to come of a pass, formed ahead a block after another into one run: a pass
-// whose draws follow a stretch of work that waits on a chain of additions forms them
-// before that stretch, so that the processor forms them while it waits, and then takes
-// them one after another with no block to form in between (RunDraws).
+// The draws to come, formed ahead a block after another into one run (RunDraws): a
+// group's generation forms the draws of its reproduction and of the next group's pairing
+// before the sums that wait on chains of additions, so that the processor forms them
+// while it waits, and then takes them one after another with no block to form between.
 struct DrawRun {
   static constexpr int32_t kCapacity = 16 * 20;
   alignas(16) int32_t states[kCapacity];
   alignas(16) double reals[kCapacity];
-  int32_t count = 0;  // whole blocks formed
+  int32_t count = 0;  // draws formed, in whole blocks
+  int32_t base = 0;   // the state before the first
 };
 
 // The minimal standard stream taken a block at a time: the next kSlots states are all
@@ -81,24 +82,6 @@ class MinimalStandardDraws {
     std::memcpy(states_, other.states_, sizeof states_);
     std::memcpy(reals_, other.reals_, sizeof reals_);
     return *this;
-  }
-
-  // At least `wanted` draws after the last one taken, and at least one block (at most
-  // DrawRun::kCapacity - kSlots + 1), formed into `run` without taking them.
-  void FormAhead(int32_t wanted, DrawRun& run) const {
-    int32_t from = state();
-    int32_t k = 0;
-    do {
-      FormBlock(from, run.states + k, run.reals + k);
-      from = run.states[k + kSlots - 1];
-      k += kSlots;
-    } while (k < wanted);
-    run.count = k;
-  }
-  // Goes on after `state`, the state of the last draw taken, with a new block.
-  void Restart(int32_t state) {
-    base_ = state;
-    Fill();
   }
 
   double NextRandom() {
@@ -144,13 +127,15 @@ class MinimalStandardDraws {
     Fill();
   }
 
+ public:
   // The kSlots states after `from`, with their reals, into 16-byte aligned arrays. A
-  // product below 2^62 folds (its bits above 31 added onto its low 31 bits, as 2^31 = 1 modulo 2^31 - 1) to a sum below 2^32 - 1, and
-  // folding that once more gives its residue itself: neither sum can be a multiple of
-  // the modulus, as the product is not. The states are stored four at a time, as whole
-  // vectors: a vector load of states stored in halves (copying the block, or comparing
-  // its states) would wait for the halves to reach the cache.
-  static void FormBlock(int32_t from, int32_t* states, double* reals) {
+  // product below 2^62 folds (its bits above 31 added onto its low 31 bits, as 2^31 = 1
+  // modulo 2^31 - 1) to a sum below 2^32 - 1, and folding that once more gives its
+  // residue itself: neither sum can be a multiple of the modulus, as the product is not.
+  // The states are stored four at a time, as whole vectors: a vector load of states
+  // stored in halves (copying the block, or comparing its states) would wait for the
+  // halves to reach the cache.
+  [[gnu::always_inline]] static void FormBlock(int32_t from, int32_t* states, double* reals) {
 #if defined(__SSE2__)
     const __m128i base = _mm_set1_epi64x(from);
     const __m128i low31 = _mm_set1_epi64x(kMinimalStandardModulus);
@@ -178,6 +163,7 @@ class MinimalStandardDraws {
 #endif
   }
 
+ private:
   void Fill() {
     position_ = 0;
     FormBlock(base_, states_, reals_);
@@ -189,32 +175,61 @@ class MinimalStandardDraws {
   alignas(16) double reals_[kSlots];
 };
 
-// The draws of a run formed ahead from `stream`, taken in order; past its end, the
-// stream's own. Finish hands the state after the last draw taken back to the stream.
+// At least `wanted` draws after the state `from` (as many as the run holds at most, and
+// at least one block), formed into the run. Out of line: it is called once a group, and
+// inline it would crowd the group's passes out of registers.
+[[gnu::noinline]] inline void FormRunAfter(int32_t from, int32_t wanted, DrawRun& run) {
+  constexpr int32_t kSlots = MinimalStandardDraws::kSlots;
+  run.base = from;
+  int32_t k = 0;
+  do {
+    MinimalStandardDraws::FormBlock(from, run.states + k, run.reals + k);
+    from = run.states[k + kSlots - 1];
+    k += kSlots;
+  } while (k < wanted && k <= DrawRun::kCapacity - kSlots);
+  run.count = k;
+}
+
+// The minimal standard stream taken from a run formed ahead, in order, and past the run's
+// end a block at a time, formed in its place. Every member is inline and the object is
+// passed to nothing out of line, so a pass keeps its position in a register (a store to
+// a member's record that might alias it would otherwise force a reload after every draw).
 class RunDraws {
  public:
-  RunDraws(const DrawRun& run, MinimalStandardDraws& stream) : run_(&run), stream_(&stream) {}
-  double NextRandom() {
-    if (taken_ < run_->count) [[likely]] return run_->reals[taken_++];
-    return PastTheRun();
+  RunDraws(DrawRun& run, int32_t state) : run_(&run) { Restart(state); }
+  [[gnu::always_inline]] double NextRandom() {
+    if (taken_ >= count_) [[unlikely]] FormNextBlock();
+    return run_->reals[taken_++];
   }
-  void Finish() {
-    if (taken_ > 0 && taken_ <= run_->count) stream_->Restart(run_->states[taken_ - 1]);
+  // The state after the last draw taken.
+  int32_t state() const { return taken_ > 0 ? run_->states[taken_ - 1] : run_->base; }
+  // At least `wanted` draws after the last one taken (FormRunAfter), none taken yet.
+  void FormAhead(int32_t wanted) {
+    FormRunAfter(state(), wanted, *run_);
+    count_ = run_->count;
+    taken_ = 0;
+  }
+  // The block after the last draw taken, formed in place of the run.
+  void FormNextBlock() {
+    const int32_t from = state();
+    MinimalStandardDraws::FormBlock(from, run_->states, run_->reals);
+    run_->base = from;
+    run_->count = MinimalStandardDraws::kSlots;
+    count_ = MinimalStandardDraws::kSlots;
+    taken_ = 0;
+  }
+  // Goes on after `state`, with nothing formed.
+  void Restart(int32_t state) {
+    run_->base = state;
+    run_->count = 0;
+    count_ = 0;
+    taken_ = 0;
   }
 
  private:
-  // Out of line: kept out of the loops that take the draws.
-  [[gnu::noinline]] double PastTheRun() {
-    if (taken_ == run_->count) {
-      stream_->Restart(run_->states[taken_ - 1]);
-      ++taken_;  // past the run: the stream holds the state from here on
-    }
-    return stream_->NextRandom();
-  }
-
-  const DrawRun* run_;
-  MinimalStandardDraws* stream_;
+  DrawRun* run_;
   int32_t taken_ = 0;
+  int32_t count_ = 0;
 };
 
 class StreamDraws {
@@ -266,6 +281,26 @@ inline BlockMark MarkDraws(const MinimalStandardDraws&, const RandomStream&) { r
 inline void BackToMark(MinimalStandardDraws&, RandomStream&, BlockMark) {}
 inline RandomStream MarkDraws(const StreamDraws&, const RandomStream& rng) { return rng; }
 inline void BackToMark(StreamDraws&, RandomStream& rng, const RandomStream& mark) { rng = mark; }
+
+inline int32_t MarkDraws(const RunDraws& draws, const RandomStream&) { return draws.state(); }
+inline void BackToMark(RunDraws& draws, RandomStream&, int32_t mark) { draws.Restart(mark); }
+inline void HandBackDraws(const RunDraws& draws, RandomStream& rng) { rng.randomState = draws.state(); }
+inline void TakeUpDraws(RunDraws& draws, const RandomStream& rng) { draws.Restart(rng.randomState); }
+
+// Runs pass(draws) on the stream's draws, taken from runs formed ahead, and leaves the
+// stream where the pass left it.
+template <class Pass>
+void WithRunDraws(RandomStream& rng, Pass&& pass) {
+  if (rng.kind() == RandomStream::Kind::MinimalStandard) {
+    DrawRun run;
+    RunDraws draws(run, rng.randomState);
+    pass(draws);
+    rng.randomState = draws.state();
+  } else {
+    StreamDraws draws(rng);
+    pass(draws);
+  }
+}
 
 // Runs pass(draws) on the stream's draws and leaves the stream where the pass left it.
 template <class Pass>

@@ -480,6 +480,14 @@ VANTOREL_PASS void MutateStoreAndDrift(Group& group, Switches switches, const Me
   group.Census(altruistCount);
 }
 
+// About the draws a group of `size` takes in its pairing, at most: one a member under
+// segmentation, with up to three for the pools' odd members, and one for each pair or the
+// odd member of random pairing. Formed ahead of the group's turn; any more are formed
+// when taken.
+int32_t PairingDraws(int32_t size, Switches switches) {
+  return (switches[Institution::Segmentation] ? size + 3 : 1) + size / 2;
+}
+
 // The institutions whose levels drift this generation, each taking one draw or two.
 int32_t DriftingInstitutions(Switches switches) {
   int32_t count = 0;
@@ -493,9 +501,10 @@ int32_t DriftingInstitutions(Switches switches) {
 // shares are formed once per class, with exactly the stages' expressions; the members'
 // sums and running totals are still formed one member at a time in slot order. The
 // draws are taken from a copy of the stream and handed back only when the generation
-// is done: a member entering with another payoff abandons it in the first pass.
+// is done: a member entering with another payoff abandons it in the first pass. About
+// `nextPairingDraws` more are formed ahead for the next group.
 template <typename Slot, class Draws>
-bool LiveFromZeroPayoffs(Group& group, Switches switches, bool renumber, Draws& stream) {
+bool LiveFromZeroPayoffs(Group& group, Switches switches, bool renumber, int32_t nextPairingDraws, Draws& stream) {
   const int32_t n = group.size;
   Agent* const members = group.members.data();
   constexpr int32_t kSlack = 64 / static_cast<int32_t>(sizeof(Slot)) + 1;
@@ -528,22 +537,11 @@ bool LiveFromZeroPayoffs(Group& group, Switches switches, bool renumber, Draws& 
     fitness[c] = static_cast<double>((static_cast<Real>(payoff[c]) + group.baseline) - kPayoffOffset);
   }
   fitness[kSingle] = 0.0;
-  // The sums below wait on chains of additions; the draws of the parents, the mutations
-  // and the drifts (one each, and any second draw past the run) are formed before them.
-  const int32_t reproductionDraws = players + n + DriftingInstitutions(switches);
-  if constexpr (std::is_same_v<Draws, MinimalStandardDraws>) {
-    if (reproductionDraws <= DrawRun::kCapacity - MinimalStandardDraws::kSlots + 1) {
-      DrawRun run;
-      draws.FormAhead(reproductionDraws, run);
-      RunDraws ahead(run, draws);
-      const PayoffSums sums = SumPayoffsAndFitness(payoff, fitness, m.cls, n);
-      CloseAccounts(group, sums.sum, switches);
-      if (sums.total > 0.0) ChooseParents<Slot>(fitness, sums.total, m, n, ahead);
-      MutateStoreAndDrift(group, switches, m, renumber, entry.flags == 0, ahead);
-      ahead.Finish();
-      stream = draws;
-      return true;
-    }
+  // The sums below wait on chains of additions. The draws of the parents, the mutations
+  // and the drifts (one each; any second draw is formed when taken) and of the next
+  // group's pairing are formed before them, while the processor would otherwise wait.
+  if constexpr (std::is_same_v<Draws, RunDraws>) {
+    draws.FormAhead(players + n + DriftingInstitutions(switches) + nextPairingDraws);
   }
   const PayoffSums sums = SumPayoffsAndFitness(payoff, fitness, m.cls, n);
   CloseAccounts(group, sums.sum, switches);
@@ -579,17 +577,21 @@ bool FastGenerationCovers(Switches switches) {
 
 // LiveOneGeneration for each group in turn; with `renumber`, every member's id is first
 // set to its slot, as Group::Renumber does (no stage of the group's generation reads the
-// ids). The groups take their draws from one set of draws, handed back to the stream
-// only for a group that lives stage by stage.
+// ids). The groups take their draws from one set of draws (on the minimal standard
+// stream, runs formed ahead), handed back to the stream only for a group that lives
+// stage by stage.
 void LiveGroups(WorldView groups, Switches switches, RandomStream& rng, bool renumber) {
   const bool fast = FastGenerationCovers(switches);
-  WithDraws(rng, [&](auto& draws) {
-    for (Group& group : groups) {
+  const int32_t groupCount = static_cast<int32_t>(groups.size());
+  WithRunDraws(rng, [&](auto& draws) {
+    for (int32_t g = 0; g < groupCount; ++g) {
+      Group& group = groups[g];
       // A fast generation abandoned in its first pass drops the draws it took.
       const auto mark = MarkDraws(draws, rng);
+      const int32_t next = g + 1 < groupCount ? PairingDraws(groups[g + 1].size, switches) : 0;
       if (fast && group.size >= 1 &&
-          (group.size <= 256 ? LiveFromZeroPayoffs<uint8_t>(group, switches, renumber, draws)
-                             : LiveFromZeroPayoffs<uint16_t>(group, switches, renumber, draws))) {
+          (group.size <= 256 ? LiveFromZeroPayoffs<uint8_t>(group, switches, renumber, next, draws)
+                             : LiveFromZeroPayoffs<uint16_t>(group, switches, renumber, next, draws))) {
         continue;
       }
       BackToMark(draws, rng, mark);

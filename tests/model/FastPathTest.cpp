@@ -195,40 +195,35 @@ TEST(MinimalStandardDraws, ShowsItsBlockAndTakesOneOrTwoAcrossBlocks) {
   }
 }
 
-// Draws formed ahead into a run and taken from it: every value the stream's, and the
-// stream left where the draws taken leave it, whether they stop inside the run, at its
-// end or past it, from any position within a block.
-TEST(RunDraws, TakesTheStreamsDrawsAndHandsBackItsState) {
-  for (const int32_t offset : {0, 1, 7, 14, 15}) {
-    for (const int32_t wanted : {1, 16, 17, 40}) {
-      for (const int32_t extra : {-1, 0, 1, 20}) {
-        RandomStream plain(48271);
-        MinimalStandardDraws draws(48271);
-        for (int32_t k = 0; k < offset; ++k) plain.NextRandom(), draws.NextRandom();
-        DrawRun run;
-        draws.FormAhead(wanted, run);
-        ASSERT_GE(run.count, wanted);
-        RunDraws ahead(run, draws);
-        const int32_t taken = std::max(0, run.count + extra);
-        for (int32_t k = 0; k < taken; ++k) {
-          const double expected = plain.NextRandom();
-          const double drawn = ahead.NextRandom();
-          ASSERT_EQ(std::memcmp(&expected, &drawn, sizeof(double)), 0) << offset << ", " << wanted << ", draw " << k;
-        }
-        ahead.Finish();
-        ASSERT_EQ(draws.state(), plain.randomState) << offset << ", " << wanted << ", after " << taken;
-        for (int32_t k = 0; k < 20; ++k) ASSERT_EQ(draws.NextRandom(), plain.NextRandom()) << "after the run, " << k;
-      }
+// Draws taken a block at a time, then from a run formed ahead, then past its end: every
+// value the stream's and the state the stream's after every draw, whatever was taken
+// before the run was formed and however far past it the draws go; and a restart from a
+// state goes on from there.
+TEST(RunDraws, TakesTheStreamsDrawsWhereverTheRunIsFormed) {
+  for (const int32_t before : {0, 1, 15, 16, 17}) {
+    for (const int32_t wanted : {0, 1, 16, 17, 40, DrawRun::kCapacity + 50}) {
+      RandomStream plain(48271);
+      DrawRun run;
+      RunDraws draws(run, plain.randomState);
+      const auto expectNext = [&](const char* where, int32_t k) {
+        const double expected = plain.NextRandom();
+        const double drawn = draws.NextRandom();
+        ASSERT_EQ(std::memcmp(&expected, &drawn, sizeof(double)), 0) << where << " " << before << ", " << wanted << ", " << k;
+        ASSERT_EQ(draws.state(), plain.randomState) << where << " " << before << ", " << wanted << ", " << k;
+      };
+      for (int32_t k = 0; k < before; ++k) expectNext("before", k);
+      draws.FormAhead(wanted);
+      ASSERT_EQ(draws.state(), plain.randomState);
+      for (int32_t k = 0; k < std::min(wanted, DrawRun::kCapacity) + 40; ++k) expectNext("after", k);
     }
   }
-  // None taken: the stream is where it was.
-  MinimalStandardDraws draws(7);
-  draws.NextRandom();
-  const int32_t before = draws.state();
+  RandomStream plain(7);
   DrawRun run;
-  draws.FormAhead(10, run);
-  RunDraws(run, draws).Finish();
-  EXPECT_EQ(draws.state(), before);
+  RunDraws draws(run, 7);
+  for (int32_t k = 0; k < 5; ++k) draws.NextRandom();
+  draws.Restart(plain.randomState);
+  EXPECT_EQ(draws.state(), 7);
+  EXPECT_EQ(draws.NextRandom(), plain.NextRandom());
 }
 
 // Whole worlds stepped many generations: every group's turn through the fast form, the
