@@ -52,8 +52,7 @@ struct DrawRun {
   static constexpr int32_t kCapacity = 16 * 20;
   alignas(16) int32_t states[kCapacity];
   alignas(16) double reals[kCapacity];
-  int32_t count = 0;  // draws formed, in whole blocks
-  int32_t base = 0;   // the state before the first
+  int32_t base = 0;  // the state before the first
 };
 
 // The minimal standard stream taken a block at a time: the next kSlots states are all
@@ -176,9 +175,10 @@ class MinimalStandardDraws {
 };
 
 // At least `wanted` draws after the state `from` (as many as the run holds at most, and
-// at least one block), formed into the run. Out of line: it is called once a group, and
-// inline it would crowd the group's passes out of registers.
-[[gnu::noinline]] inline void FormRunAfter(int32_t from, int32_t wanted, DrawRun& run) {
+// at least one block), formed into the run; returns how many, in whole blocks. Out of
+// line: it is called once a group, and inline it would crowd the group's passes out of
+// registers.
+[[gnu::noinline]] inline int32_t FormRunAfter(int32_t from, int32_t wanted, DrawRun& run) {
   constexpr int32_t kSlots = MinimalStandardDraws::kSlots;
   run.base = from;
   int32_t k = 0;
@@ -187,7 +187,7 @@ class MinimalStandardDraws {
     from = run.states[k + kSlots - 1];
     k += kSlots;
   } while (k < wanted && k <= DrawRun::kCapacity - kSlots);
-  run.count = k;
+  return k;
 }
 
 // The minimal standard stream taken from a run formed ahead, in order, and past the run's
@@ -205,8 +205,7 @@ class RunDraws {
   int32_t state() const { return taken_ > 0 ? run_->states[taken_ - 1] : run_->base; }
   // At least `wanted` draws after the last one taken (FormRunAfter), none taken yet.
   void FormAhead(int32_t wanted) {
-    FormRunAfter(state(), wanted, *run_);
-    count_ = run_->count;
+    count_ = FormRunAfter(state(), wanted, *run_);
     taken_ = 0;
   }
   // The block after the last draw taken, formed in place of the run.
@@ -214,14 +213,12 @@ class RunDraws {
     const int32_t from = state();
     MinimalStandardDraws::FormBlock(from, run_->states, run_->reals);
     run_->base = from;
-    run_->count = MinimalStandardDraws::kSlots;
     count_ = MinimalStandardDraws::kSlots;
     taken_ = 0;
   }
   // Goes on after `state`, with nothing formed.
   void Restart(int32_t state) {
     run_->base = state;
-    run_->count = 0;
     count_ = 0;
     taken_ = 0;
   }
@@ -229,7 +226,7 @@ class RunDraws {
  private:
   DrawRun* run_;
   int32_t taken_ = 0;
-  int32_t count_ = 0;
+  int32_t count_ = 0;  // draws formed in the run
 };
 
 class StreamDraws {
@@ -266,26 +263,19 @@ int32_t IndexFrom(Draws& draws, int32_t n) {
 // For a stage that takes its draws from the stream in the middle of a pass: the draws
 // taken so far handed back to the stream, and the pass's draws taken up again from where
 // the stage leaves it.
-inline void HandBackDraws(const MinimalStandardDraws& draws, RandomStream& rng) { rng.randomState = draws.state(); }
-inline void TakeUpDraws(MinimalStandardDraws& draws, const RandomStream& rng) {
-  draws = MinimalStandardDraws(rng.randomState);
-}
+inline void HandBackDraws(const RunDraws& draws, RandomStream& rng) { rng.randomState = draws.state(); }
+inline void TakeUpDraws(RunDraws& draws, const RandomStream& rng) { draws.Restart(rng.randomState); }
 inline void HandBackDraws(const StreamDraws&, RandomStream&) {}
 inline void TakeUpDraws(StreamDraws&, const RandomStream&) {}
 
-// For a pass that may be abandoned partway, its draws then dropped: a pass on a block
-// works on its own copy, which drops them by itself; draws taken through the stream are
-// taken for real, so the stream is kept at the mark and set back to it.
-struct BlockMark {};
-inline BlockMark MarkDraws(const MinimalStandardDraws&, const RandomStream&) { return {}; }
-inline void BackToMark(MinimalStandardDraws&, RandomStream&, BlockMark) {}
-inline RandomStream MarkDraws(const StreamDraws&, const RandomStream& rng) { return rng; }
-inline void BackToMark(StreamDraws&, RandomStream& rng, const RandomStream& mark) { rng = mark; }
-
+// For a pass that may be abandoned partway, its draws then dropped: the run is shared
+// with the pass's copy, so the draws go on from the state marked before it; draws taken
+// through the stream are taken for real, so the stream is kept at the mark and set back
+// to it.
 inline int32_t MarkDraws(const RunDraws& draws, const RandomStream&) { return draws.state(); }
 inline void BackToMark(RunDraws& draws, RandomStream&, int32_t mark) { draws.Restart(mark); }
-inline void HandBackDraws(const RunDraws& draws, RandomStream& rng) { rng.randomState = draws.state(); }
-inline void TakeUpDraws(RunDraws& draws, const RandomStream& rng) { draws.Restart(rng.randomState); }
+inline RandomStream MarkDraws(const StreamDraws&, const RandomStream& rng) { return rng; }
+inline void BackToMark(StreamDraws&, RandomStream& rng, const RandomStream& mark) { rng = mark; }
 
 // Runs pass(draws) on the stream's draws, taken from runs formed ahead, and leaves the
 // stream where the pass left it.
