@@ -66,8 +66,7 @@ int main(int argc, char** argv) {
     pairedEnds = RunInPairs(p, tasks);
     paired = std::min(paired, ThreadCpuSeconds() - begin);
   }
-  std::printf("%d default tasks of %d generations on one core, least CPU time of %d\n", tasks, p.generations,
-              repeats);
+  std::printf("%d default tasks of %d generations on one core, least CPU time of %d\n", tasks, p.generations, repeats);
   std::printf("one after another: %.3f s, %.2f tasks/s\n", alone, tasks / alone);
   std::printf("two at a time, generations alternating: %.3f s, %.2f tasks/s (%.2f times)\n", paired, tasks / paired,
               alone / paired);

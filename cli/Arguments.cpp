@@ -102,7 +102,8 @@ std::string DescribeParseError(const CLI::ParseError& error) {
     }
   }
   if (dynamic_cast<const CLI::RequiredError*>(&error) != nullptr) {
-    if (what.starts_with("A subcommand")) return "a command is needed: run, sweep, summarize, merge or plot (see --help)";
+    if (what.starts_with("A subcommand"))
+      return "a command is needed: run, sweep, summarize, merge or plot (see --help)";
     const size_t is = what.find(" is required");
     if (is != std::string::npos) return what.substr(0, is) + ": missing (see --help)";
   }

@@ -54,10 +54,10 @@ std::vector<study::ConfigKey> KeysOf(const CLI::App& command) {
     const Value value = ValueOf(*option, name);
     // A sweep's grid: the model options and the institutions take lists.
     const bool grid = lists && (value == Value::Switch || IsModelOption(name));
-    const Kind kind = option->get_expected_max() == 0  ? Kind::Flag
-                      : Repeatable(name)               ? Kind::Repeatable
-                      : grid                           ? Kind::List
-                                                       : Kind::Single;
+    const Kind kind = option->get_expected_max() == 0 ? Kind::Flag
+                      : Repeatable(name)              ? Kind::Repeatable
+                      : grid                          ? Kind::List
+                                                      : Kind::Single;
     keys.push_back({name, kind, value});
   }
   return keys;

@@ -15,7 +15,8 @@ void AddModelOptions(CLI::App& command, ModelValues form, std::vector<std::strin
   }
 }
 
-void AddInstitutionOptions(CLI::App& command, ModelValues form, std::array<std::string, kInstitutionCount>& startingSwitches,
+void AddInstitutionOptions(CLI::App& command, ModelValues form,
+                           std::array<std::string, kInstitutionCount>& startingSwitches,
                            std::vector<std::string>& switchChanges) {
   for (const Institution i : kInstitutions) {
     const std::string name = Info(i).name;

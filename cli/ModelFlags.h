@@ -18,7 +18,8 @@ void AddModelOptions(CLI::App& command, ModelValues form, std::vector<std::strin
 
 // Adds an option per institution for whether it is on at the start (--segmentation, --tax): "on"
 // or "off" for run, also "on,off" for sweep; and --switch, the changes during a run.
-void AddInstitutionOptions(CLI::App& command, ModelValues form, std::array<std::string, kInstitutionCount>& startingSwitches,
+void AddInstitutionOptions(CLI::App& command, ModelValues form,
+                           std::array<std::string, kInstitutionCount>& startingSwitches,
                            std::vector<std::string>& switchChanges);
 
 }  // namespace vantorel::cli

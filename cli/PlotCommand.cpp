@@ -114,7 +114,8 @@ std::optional<std::string> OnlyFor(const PlotOptions& o, FileKind kind) {
 // The picture's size: --size on paper at --dpi, or --width and --height in pixels.
 std::optional<std::string> ReadSize(const PlotOptions& o, PictureSize& size) {
   size.fontPoints = o.fontSize;
-  if (!(o.fontSize >= 4 && o.fontSize <= 72)) return "--font-size " + FormatDouble(o.fontSize) + ": must be from 4 to 72";
+  if (!(o.fontSize >= 4 && o.fontSize <= 72))
+    return "--font-size " + FormatDouble(o.fontSize) + ": must be from 4 to 72";
   size.dpi = o.dpi.value_or(o.size.empty() ? 96 : 300);
   if (!(size.dpi >= 50 && size.dpi <= 2400)) return "--dpi " + FormatDouble(size.dpi) + ": must be from 50 to 2400";
   if (o.size.empty()) {
@@ -284,28 +285,25 @@ int ExecutePlot(const PlotOptions& o) {
       if (!o.range.empty()) return Refuse("--range is for heat maps; --layout lines draws the values on an axis");
       std::vector<GroupSeries> groups;
       if (auto error = ReadGroupSeries(csv, selection, *column, slices, window, groups)) return Refuse(*error);
-      return Write(
-          o, size, files,
-          [&](QPainter& painter) {
-            return PaintGroupLines(painter, groups, column->barTitle, column->share, size, text);
-          },
-          {});
+      return Write(o, size, files,
+                   [&](QPainter& painter) {
+                     return PaintGroupLines(painter, groups, column->barTitle, column->share, size, text);
+                   },
+                   {});
     }
     ColourRange range;
     if (auto error = ParseColourRange(o.range, range)) return Refuse(*error);
     std::vector<GroupGrid> grids;
     if (auto error = ReadGroupGrids(csv, selection, *column, slices, window, grids)) return Refuse(*error);
-    return Write(
-        o, size, files,
-        [&](QPainter& painter) { return PaintHeatMaps(painter, grids, *column, size, range, o.title); }, {});
+    return Write(o, size, files,
+                 [&](QPainter& painter) { return PaintHeatMaps(painter, grids, *column, size, range, o.title); }, {});
   }
   std::vector<ReducedRun> runs;
   if (auto error = ReadRuns(csv, selection, slices, runs)) return Refuse(*error);
   const RunLayout layout = o.layout == "overlay"  ? RunLayout::Overlay
                            : o.layout == "series" ? RunLayout::Series
                                                   : RunLayout::Panels;
-  return Write(
-      o, size, files, [&](QPainter& painter) { return PaintRuns(painter, runs, layout, size, text); }, {});
+  return Write(o, size, files, [&](QPainter& painter) { return PaintRuns(painter, runs, layout, size, text); }, {});
 }
 
 }  // namespace vantorel::cli

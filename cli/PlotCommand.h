@@ -15,11 +15,11 @@ namespace vantorel::cli {
 struct PlotOptions {
   std::string input;
   std::string output;
-  std::string layout;  // empty: panels for population rows, heatmap for per-group rows
+  std::string layout;                // empty: panels for population rows, heatmap for per-group rows
   std::optional<int> width, height;  // pixels; default 1200 x 700
-  std::string size;             // WxH with a unit (mm, cm, in), instead of --width and --height
-  std::optional<double> dpi;    // default: 300 with --size, else 96
-  double fontSize = 9;          // points
+  std::string size;                  // WxH with a unit (mm, cm, in), instead of --width and --height
+  std::optional<double> dpi;         // default: 300 with --size, else 96
+  double fontSize = 9;               // points
   std::string title, xLabel, yLabel, legendTitle;
   std::vector<std::string> labels;  // COLUMN=VALUE:TEXT
   std::string stat;
@@ -34,7 +34,7 @@ struct PlotOptions {
   std::string column = "altruist_share";
   std::optional<int64_t> from, to;  // per-group rows: the generations drawn
   std::string range;                // per-group heat maps: auto or LOW:HIGH
-  bool force = false;  // replace an existing picture or table
+  bool force = false;               // replace an existing picture or table
 };
 
 CLI::App* AddPlotCommand(CLI::App& app, PlotOptions& options);

@@ -72,8 +72,8 @@ int ExecuteRun(const study::RunOptions& options) {
   Progress progress(static_cast<int64_t>(options.runs) * setup.params.generations, "generations");
   Switches switches;
   for (const Institution i : kInstitutions) switches[i] = options.startingSwitches[Index(i)] == "on";
-  CliRunHost host({setup.params.generations, options.runs, options.every, options.perGroup}, setup.schedule, switches, out,
-                  progress);
+  CliRunHost host({setup.params.generations, options.runs, options.every, options.perGroup}, setup.schedule, switches,
+                  out, progress);
   // The run last worked on: RunConsecutively counts one past the last when all ran.
   const int32_t run = std::min(study::RunConsecutively(setup, options.runs, switches, host), options.runs);
   progress.Finish();

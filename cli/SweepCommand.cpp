@@ -50,15 +50,14 @@ int Report(const study::SweepStudy& sweep) {
   const SweepOptions& options = sweep.options();
   const WorkOutcome& outcome = sweep.outcome();
   if (outcome.overruns > 0) {
-    std::fprintf(
-        stderr,
-        "vantorel-cli: warning: %lld tasks took more draws than the stream spacing (up to %llu > %llu), "
-        "so their streams ran into those of the following tasks; %s\n",
-        static_cast<long long>(outcome.overruns), static_cast<unsigned long long>(outcome.mostDraws),
-        static_cast<unsigned long long>(sweep.setup().settings.spacing),
-        OverlapAdvice(sweep.setup().settings.kind,
-                      "a larger --stream-spacing (or fewer tasks if they then no longer fit)")
-            .c_str());
+    std::fprintf(stderr,
+                 "vantorel-cli: warning: %lld tasks took more draws than the stream spacing (up to %llu > %llu), "
+                 "so their streams ran into those of the following tasks; %s\n",
+                 static_cast<long long>(outcome.overruns), static_cast<unsigned long long>(outcome.mostDraws),
+                 static_cast<unsigned long long>(sweep.setup().settings.spacing),
+                 OverlapAdvice(sweep.setup().settings.kind,
+                               "a larger --stream-spacing (or fewer tasks if they then no longer fit)")
+                     .c_str());
   }
   if (!outcome.orderProblem.empty()) {
     Tell(outcome.orderProblem);

@@ -198,7 +198,8 @@ class RunDraws {
  public:
   RunDraws(DrawRun& run, int32_t state) : run_(&run) { Restart(state); }
   [[gnu::always_inline]] double NextRandom() {
-    if (taken_ >= count_) [[unlikely]] FormNextBlock();
+    if (taken_ >= count_) [[unlikely]]
+      FormNextBlock();
     return run_->reals[taken_++];
   }
   // The state after the last draw taken.

@@ -362,9 +362,8 @@ struct PayoffSums {
   double sum;
   double total;
 };
-[[gnu::noinline]] PayoffSums SumPayoffsAndFitness(const double (&payoff)[kClasses],
-                                                  const double (&fitness)[kClasses], const uint8_t* cls,
-                                                  int32_t n) {
+[[gnu::noinline]] PayoffSums SumPayoffsAndFitness(const double (&payoff)[kClasses], const double (&fitness)[kClasses],
+                                                  const uint8_t* cls, int32_t n) {
   double sum = 0.0;
   double total = 0.0;
   if (ExtendedSumIsPlain(payoff, kClasses, n) && ExtendedSumIsPlain(fitness, kClasses, n)) {
@@ -520,8 +519,7 @@ bool LiveFromZeroPayoffs(Group& group, Switches switches, bool renumber, int32_t
   EntryBits entry;
   const int32_t singles =
       switches[Institution::Segmentation]
-          ? ReadAndPoolSegmented(members, n, Level(group, Institution::Segmentation), m, open, openCount, entry,
-                                 draws)
+          ? ReadAndPoolSegmented(members, n, Level(group, Institution::Segmentation), m, open, openCount, entry, draws)
           : ReadAndPoolRandom(members, n, m, open, openCount, entry, draws);
   if (singles < 0) return false;  // some member entered with a payoff other than +0.0
   PairOpenPoolFast(members, m, open, openCount, draws);
@@ -609,7 +607,8 @@ void LiveOneGeneration(Group& group, Switches switches, RandomStream& rng) {
   LiveGroups(WorldView(&group, 1), switches, rng, false);
 }
 
-void GenerationStep(WorldView world, double warProbability, double migrationRate, Switches switches, RandomStream& rng) {
+void GenerationStep(WorldView world, double warProbability, double migrationRate, Switches switches,
+                    RandomStream& rng) {
   // Every group's turn ends with its census taken and its payoffs and flags cleared.
   LiveGroups(world, switches, rng, true);
   // Migration moves records with clear flags and leaves only the flags of members it

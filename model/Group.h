@@ -92,9 +92,7 @@ inline void Group::AppendMember(const Agent& agent, int32_t groupIndex) {
 
 inline double& Level(Group& group, Institution institution) { return group.levels[Index(institution)]; }
 inline double Level(const Group& group, Institution institution) { return group.levels[Index(institution)]; }
-inline double Cost(const Group& group, Institution institution) {
-  return group.institutionCosts[Index(institution)];
-}
+inline double Cost(const Group& group, Institution institution) { return group.institutionCosts[Index(institution)]; }
 
 // Moves a random member of `donor` (one draw, its slot) to the end of `receiver`, the
 // group at `receiverIndex`; the donor's other members keep their order.

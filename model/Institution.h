@@ -64,16 +64,16 @@ struct InstitutionStages {
 };
 
 struct InstitutionInfo {
-  const char* name;          // option, experiment-file key, Python keyword, switch column: "segmentation"
-  const char* shortName;     // as a switch schedule writes it: "seg"
-  const char* levelName;     // the per-group level column: "seg_level"
-  const char* meanLevelName; // the population's mean level column: "mean_seg_level"
-  const char* noun;          // in help texts: "segmentation"
-  const char* caption;       // the app's check box and the level's human name: "Segmentation"
-  const char* levelTitle;    // the level's human name in tables and pictures
+  const char* name;           // option, experiment-file key, Python keyword, switch column: "segmentation"
+  const char* shortName;      // as a switch schedule writes it: "seg"
+  const char* levelName;      // the per-group level column: "seg_level"
+  const char* meanLevelName;  // the population's mean level column: "mean_seg_level"
+  const char* noun;           // in help texts: "segmentation"
+  const char* caption;        // the app's check box and the level's human name: "Segmentation"
+  const char* levelTitle;     // the level's human name in tables and pictures
   DriftRule drift;
-  double defaultCost;        // the cost coefficient's default (the option is NAME-cost)
-  Rgb colour;                // the level's series in the app's chart
+  double defaultCost;  // the cost coefficient's default (the option is NAME-cost)
+  Rgb colour;          // the level's series in the app's chart
   InstitutionStages stages;
 };
 
@@ -84,10 +84,28 @@ void LevyAndShareTax(Group& group);                      // Payoffs.cpp
 // Segmentation rises on a draw of exactly the split and stays within 0 .. 0.5; tax falls
 // on it and stays within 0 .. 1. Both drift while off.
 inline constexpr PerInstitution<InstitutionInfo> kInstitutionInfo = {{
-    {"segmentation", "seg", "seg_level", "mean_seg_level", "segmentation", "Segmentation", "Segmentation level",
-     {true, 0.4, 0.1, 0.0, 0.5, true}, 0.5, {255, 255, 0}, {&SegmentedPairing, nullptr, true}},
-    {"tax", "tax", "tax_rate", "mean_tax_rate", "taxation", "Tax", "Tax rate",
-     {false, 0.9, 0.1, 0.0, 1.0, true}, 0.5, {0, 128, 0}, {nullptr, &LevyAndShareTax, true}},
+    {"segmentation",
+     "seg",
+     "seg_level",
+     "mean_seg_level",
+     "segmentation",
+     "Segmentation",
+     "Segmentation level",
+     {true, 0.4, 0.1, 0.0, 0.5, true},
+     0.5,
+     {255, 255, 0},
+     {&SegmentedPairing, nullptr, true}},
+    {"tax",
+     "tax",
+     "tax_rate",
+     "mean_tax_rate",
+     "taxation",
+     "Tax",
+     "Tax rate",
+     {false, 0.9, 0.1, 0.0, 1.0, true},
+     0.5,
+     {0, 128, 0},
+     {nullptr, &LevyAndShareTax, true}},
 }};
 
 inline constexpr const InstitutionInfo& Info(Institution institution) { return kInstitutionInfo[Index(institution)]; }

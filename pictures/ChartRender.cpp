@@ -242,14 +242,11 @@ QValueAxis* GenerationAxis(const PictureText& text, double first, double last, c
   const double step = NiceStep(last - first, 5);
   double low = first, high = last;
   Pad(low, high, 0.01);
-  return StepAxis(QString::fromStdString(text.xLabel.empty() ? "Generation" : text.xLabel), low, high,
-                  step, style);
+  return StepAxis(QString::fromStdString(text.xLabel.empty() ? "Generation" : text.xLabel), low, high, step, style);
 }
 
 // Shares and levels from 0 to 1, a little room above and below for lines along the ends.
-QValueAxis* ShareAxis(const QString& title, const Style& style) {
-  return StepAxis(title, -0.03, 1.03, 0.2, style);
-}
+QValueAxis* ShareAxis(const QString& title, const Style& style) { return StepAxis(title, -0.03, 1.03, 0.2, style); }
 
 }  // namespace
 
@@ -291,34 +288,31 @@ std::optional<std::string> PaintRuns(QPainter& painter, const std::vector<Reduce
     for (size_t k = 0; k < series.size(); ++k) {
       entries.push_back({Qt::darkGray, OverlayPattern(k), false, SeriesTitle(*series[k])});
     }
-    return PaintPanels(painter, size, 1, false, style.MakeLegend(entries, text.legendTitle), {}, chooseFewer,
-                       [&](size_t) {
-                         QChart* chart = NewChart(QString::fromStdString(
-                                                      text.title.empty() ? std::to_string(runs.size()) + " runs"
-                                                                         : text.title),
-                                                  style);
-                         for (size_t r = 0; r < runs.size(); ++r) {
-                           const QColor hue = PaletteColour(r, runs.size());
-                           for (size_t k = 0; k < series.size(); ++k) {
-                             chart->addSeries(Line(runs[r].series[k].Points(), OverlayShade(hue, k),
-                                                   OverlayPattern(k), lineWidth));
-                           }
-                         }
-                         Attach(chart, GenerationAxis(text, 0, xMax, style), ShareAxis(yTitle, style));
-                         return chart;
-                       });
+    return PaintPanels(
+        painter, size, 1, false, style.MakeLegend(entries, text.legendTitle), {}, chooseFewer, [&](size_t) {
+          QChart* chart = NewChart(
+              QString::fromStdString(text.title.empty() ? std::to_string(runs.size()) + " runs" : text.title), style);
+          for (size_t r = 0; r < runs.size(); ++r) {
+            const QColor hue = PaletteColour(r, runs.size());
+            for (size_t k = 0; k < series.size(); ++k) {
+              chart->addSeries(Line(runs[r].series[k].Points(), OverlayShade(hue, k), OverlayPattern(k), lineWidth));
+            }
+          }
+          Attach(chart, GenerationAxis(text, 0, xMax, style), ShareAxis(yTitle, style));
+          return chart;
+        });
   }
-  return PaintPanels(painter, size, series.size(), false, style.MakeLegend(entries, text.legendTitle), text.title,
-                     chooseFewer, [&](size_t i) {
-                       QChart* chart = NewChart(SeriesTitle(*series[i]), style);
-                       for (size_t r = 0; r < runs.size(); ++r) {
-                         chart->addSeries(
-                             Line(runs[r].series[i].Points(), PaletteColour(r, runs.size()), Qt::SolidLine, lineWidth));
-                       }
-                       Attach(chart, GenerationAxis(text, 0, xMax, style),
-                              ShareAxis(text.yLabel.empty() ? SeriesTitle(*series[i]) : yTitle, style));
-                       return chart;
-                     });
+  return PaintPanels(
+      painter, size, series.size(), false, style.MakeLegend(entries, text.legendTitle), text.title, chooseFewer,
+      [&](size_t i) {
+        QChart* chart = NewChart(SeriesTitle(*series[i]), style);
+        for (size_t r = 0; r < runs.size(); ++r) {
+          chart->addSeries(Line(runs[r].series[i].Points(), PaletteColour(r, runs.size()), Qt::SolidLine, lineWidth));
+        }
+        Attach(chart, GenerationAxis(text, 0, xMax, style),
+               ShareAxis(text.yLabel.empty() ? SeriesTitle(*series[i]) : yTitle, style));
+        return chart;
+      });
 }
 
 bool BandOf(const study::SampleSummary& s, Interval interval, double& low, double& high) {
@@ -381,19 +375,17 @@ std::optional<std::string> PaintSweep(QPainter& painter, const std::vector<Sweep
   const double xStep = NiceStep(xMax - xMin, 5);
   Pad(xMin, xMax, 0.05);
 
-  const QString bandName = picture.interval == Interval::StandardError
-                               ? "Mean \u00b1 1 standard error"
-                               : "95 % confidence interval of the mean";
+  const QString bandName = picture.interval == Interval::StandardError ? "Mean \u00b1 1 standard error"
+                                                                       : "95 % confidence interval of the mean";
   std::vector<LegendEntry> entries;
   for (const std::vector<std::string>& by : byValues) {
-    entries.push_back({colourOf(by), Qt::SolidLine, false,
-                       QString::fromStdString(byColumns.empty() ? "Mean over the replicates"
-                                                                : text.ValuesText(byColumns, by)),
-                       true});
+    entries.push_back(
+        {colourOf(by), Qt::SolidLine, false,
+         QString::fromStdString(byColumns.empty() ? "Mean over the replicates" : text.ValuesText(byColumns, by)),
+         true});
   }
   entries.push_back({Qt::gray, Qt::SolidLine, true, bandName});
-  const QString xTitle =
-      QString::fromStdString(text.xLabel.empty() ? SettingAxisTitle(request.param) : text.xLabel);
+  const QString xTitle = QString::fromStdString(text.xLabel.empty() ? SettingAxisTitle(request.param) : text.xLabel);
   const QString yTitle =
       QString::fromStdString(text.yLabel.empty() ? StatisticAxisTitle(request.stat, text.window) : text.yLabel);
   const bool onePanel = request.facet.empty();
@@ -401,9 +393,8 @@ std::optional<std::string> PaintSweep(QPainter& painter, const std::vector<Sweep
       painter, size, facets.size(), true, style.MakeLegend(entries, text.legendTitle), onePanel ? "" : text.title,
       "keep the rows of fewer --facet values with --where, or facet by another column", [&](size_t i) {
         const SweepFacet& facet = facets[i];
-        QChart* chart = NewChart(QString::fromStdString(onePanel ? text.title
-                                                                 : text.ValueText(request.facet, facet.facet)),
-                                 style);
+        QChart* chart =
+            NewChart(QString::fromStdString(onePanel ? text.title : text.ValueText(request.facet, facet.facet)), style);
         for (const SweepLine& line : facet.lines) {
           const QColor colour = colourOf(line.by);
           auto* mean = new QLineSeries;
@@ -477,17 +468,17 @@ std::optional<std::string> PaintGroupLines(QPainter& painter, const std::vector<
       text.title.empty() ? Capitalized(yTitle).toStdString() + " of each group" : text.title,
       "draw the groups as a heat map (--layout heatmap), or pick runs with --runs",
       [&](size_t i) {
-        QChart* chart = NewChart(QString::fromStdString(text.ValueText("group", std::to_string(groupNumbers[i]))),
-                                 style);
+        QChart* chart =
+            NewChart(QString::fromStdString(text.ValueText("group", std::to_string(groupNumbers[i]))), style);
         chart->setTitleFont(style.Font(0.9));
         const int margin = static_cast<int>(std::lround(2 * style.unit));
         chart->setMargins(QMargins(margin, margin, margin, margin));
         for (const GroupSeries& g : groups) {
           if (g.group != groupNumbers[i]) continue;
-          const size_t r = static_cast<size_t>(std::find(runNumbers.begin(), runNumbers.end(), g.run) -
-                                               runNumbers.begin());
-          chart->addSeries(Line(g.series.Points(), PaletteColour(r, runNumbers.size()), Qt::SolidLine,
-                                1.2 * style.unit));
+          const size_t r =
+              static_cast<size_t>(std::find(runNumbers.begin(), runNumbers.end(), g.run) - runNumbers.begin());
+          chart->addSeries(
+              Line(g.series.Points(), PaletteColour(r, runNumbers.size()), Qt::SolidLine, 1.2 * style.unit));
         }
         QValueAxis* x = GenerationAxis(text, first, last, style);
         x->setTickInterval(NiceStep(last - first, 2));

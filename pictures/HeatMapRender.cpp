@@ -100,7 +100,8 @@ void PaintPanel(QPainter& painter, const GroupGrid& grid, const QRectF& area, do
 
 void PaintColourBar(QPainter& painter, const QRectF& area, double low, double high, const GroupColumn& column,
                     double u) {
-  const QRectF bar(area.left() + 16 * u, area.top() + (kTop + 20) * u, 22 * u, area.height() - (kTop + kBottom + 20) * u);
+  const QRectF bar(area.left() + 16 * u, area.top() + (kTop + 20) * u, 22 * u,
+                   area.height() - (kTop + kBottom + 20) * u);
   QLinearGradient gradient(bar.bottomLeft(), bar.topLeft());
   for (int i = 0; i <= 16; ++i) gradient.setColorAt(i / 16.0, ColourAt(i / 16.0));
   painter.save();

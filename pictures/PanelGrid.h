@@ -26,8 +26,7 @@ inline QSizeF LeastPanel(double unit, bool onPaper) {
 // The panels' rectangles in `area`, row by row, or nothing when `count` panels of the
 // least size do not fit. `square` prefers as many columns as rows; otherwise
 // panels are stacked while they fit.
-std::optional<std::vector<QRectF>> PanelGrid(const QRectF& area, size_t count, bool square,
-                                             QSizeF least = kPanelLeast);
+std::optional<std::vector<QRectF>> PanelGrid(const QRectF& area, size_t count, bool square, QSizeF least = kPanelLeast);
 
 // Why `count` panels are refused, and what to do instead; nothing when they fit.
 std::optional<std::string> PanelProblem(size_t count, double width, double height, const std::string& chooseFewer,

@@ -10,7 +10,7 @@
 namespace vantorel::cli {
 
 struct PictureText {
-  std::string title, xLabel, yLabel, legendTitle;  // empty: the default
+  std::string title, xLabel, yLabel, legendTitle;                     // empty: the default
   std::map<std::pair<std::string, std::string>, std::string> values;  // (column, value) -> its label
   std::string window;  // "generations 2,000–10,000" when known, else empty
 

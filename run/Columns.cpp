@@ -110,20 +110,20 @@ std::vector<TrajectoryColumn> MakeColumns() {
                        .colour = info.colour,
                        .defined = LevelDefined(info)});
   }
-  columns.push_back({.info = {"avg_payoff", Real, Measure, kPerGroup,
-                              "The mean payoff of the group's players in the generation, less the costs of its "
-                              "institutions that are on.",
-                              "payoff"},
-                     .perGroup = FIELD(GroupRow, row.averagePayoff),
-                     .title = "average payoff",
-                     .defined = "every row; from the generation's accounts, before reproduction, migration and war. "
-                                "Every game's payoff includes the constant " +
-                                std::to_string(kPayoffOffset) + ", so the column is " + std::to_string(kPayoffOffset) +
-                                " + (b − c) × (altruists among the players / players) − costs: " +
-                                std::to_string(kPayoffOffset) +
-                                " in a group without altruist players and without costs, as in every group at "
-                                "generation 0 when no agent starts as an altruist. The baseline B enters fitness "
-                                "only, never this column"});
+  columns.push_back(
+      {.info = {"avg_payoff", Real, Measure, kPerGroup,
+                "The mean payoff of the group's players in the generation, less the costs of its "
+                "institutions that are on.",
+                "payoff"},
+       .perGroup = FIELD(GroupRow, row.averagePayoff),
+       .title = "average payoff",
+       .defined = "every row; from the generation's accounts, before reproduction, migration and war. "
+                  "Every game's payoff includes the constant " +
+                  std::to_string(kPayoffOffset) + ", so the column is " + std::to_string(kPayoffOffset) +
+                  " + (b − c) × (altruists among the players / players) − costs: " + std::to_string(kPayoffOffset) +
+                  " in a group without altruist players and without costs, as in every group at "
+                  "generation 0 when no agent starts as an altruist. The baseline B enters fitness "
+                  "only, never this column"});
   return columns;
 }
 

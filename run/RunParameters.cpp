@@ -37,10 +37,12 @@ std::optional<ParameterProblem> ValidateRunParameters(const RunParameters& p) {
                        ") so that every group can hold 4 members");
   }
   if (p.generations < 0) return Problem("generations", p.generations, "must be 0 or more");
-  if (!std::isfinite(p.benefit) || p.benefit < 0.0) return Problem("benefit", p.benefit, "must be a finite number, 0 or more");
+  if (!std::isfinite(p.benefit) || p.benefit < 0.0)
+    return Problem("benefit", p.benefit, "must be a finite number, 0 or more");
   if (!std::isfinite(p.cost) || p.cost < 0.0) return Problem("cost", p.cost, "must be a finite number, 0 or more");
-  for (const auto& [field, value] : {std::pair{"mutationRate", p.mutationRate}, std::pair{"migrationRate", p.migrationRate},
-                                     std::pair{"warProbability", p.warProbability}, std::pair{"initialAltruistShare", p.initialAltruistShare}}) {
+  for (const auto& [field, value] :
+       {std::pair{"mutationRate", p.mutationRate}, std::pair{"migrationRate", p.migrationRate},
+        std::pair{"warProbability", p.warProbability}, std::pair{"initialAltruistShare", p.initialAltruistShare}}) {
     if (auto problem = CheckUnit(field, value)) return problem;
   }
   if (!std::isfinite(p.omega)) return Problem("omega", p.omega, "must be a finite number");

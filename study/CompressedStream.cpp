@@ -150,8 +150,9 @@ bool StreamEncoder::Write(std::FILE* file, std::string_view bytes, Flush flush) 
       }
     }
   } else {
-    const ZSTD_EndDirective mode =
-        flush == Flush::None ? ZSTD_e_continue : flush == Flush::Sync ? ZSTD_e_flush : ZSTD_e_end;
+    const ZSTD_EndDirective mode = flush == Flush::None   ? ZSTD_e_continue
+                                   : flush == Flush::Sync ? ZSTD_e_flush
+                                                          : ZSTD_e_end;
     ZSTD_inBuffer in{bytes.data(), bytes.size(), 0};
     size_t remaining = 0;
     do {

@@ -93,9 +93,9 @@ class StreamDecoder {
   std::string input_;
   size_t inputBegin_ = 0, inputEnd_ = 0;
   bool inputEnded_ = false;
-  bool inside_ = false;      // inside a member or frame
-  uint64_t streams_ = 0;     // members or frames begun
-  uint64_t consumed_ = 0;    // bytes of the file taken by the decoder
+  bool inside_ = false;    // inside a member or frame
+  uint64_t streams_ = 0;   // members or frames begun
+  uint64_t consumed_ = 0;  // bytes of the file taken by the decoder
   bool ended_ = false;
   bool cut_ = false;
   std::string error_;

@@ -42,9 +42,10 @@ int OpenLockFile(const std::string& lockPath, const std::string& what, std::stri
     if (lstat(lockPath.c_str(), &found) != 0) continue;  // removed meanwhile: create it
     if (!S_ISREG(found.st_mode)) {
       error = what + ": the lock path " + lockPath + " is not a lock file (" +
-              (S_ISLNK(found.st_mode) ? "a link" : S_ISFIFO(found.st_mode) ? "a named pipe"
-                                                   : S_ISDIR(found.st_mode) ? "a folder"
-                                                                            : "a device or socket") +
+              (S_ISLNK(found.st_mode)    ? "a link"
+               : S_ISFIFO(found.st_mode) ? "a named pipe"
+               : S_ISDIR(found.st_mode)  ? "a folder"
+                                         : "a device or socket") +
               "); it is left as it is: remove it or write elsewhere";
       return -1;
     }

@@ -38,7 +38,8 @@ struct NamedPath {
 // Refuses, before any work, an output that is a folder, that is one of `inputs`, or that
 // is another of `outputs`, through any link. Standard output ("-" or empty) is skipped;
 // a device or pipe is written into and may not be an input either.
-std::optional<std::string> CheckOutputPaths(const std::vector<NamedPath>& inputs, const std::vector<NamedPath>& outputs);
+std::optional<std::string> CheckOutputPaths(const std::vector<NamedPath>& inputs,
+                                            const std::vector<NamedPath>& outputs);
 
 // Refuses an existing regular file at `output` unless `force`: results, pictures, tables,
 // records and experiment files are replaced only on request. Devices and pipes pass.

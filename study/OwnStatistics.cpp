@@ -17,8 +17,7 @@ namespace vantorel::study {
 namespace {
 
 constexpr OwnReductionInfo kReductions[] = {
-    {"mean", OwnReduction::Mean, 1, false, true, "the mean over the window's generations",
-     "the mean over the groups"},
+    {"mean", OwnReduction::Mean, 1, false, true, "the mean over the window's generations", "the mean over the groups"},
     {"sd", OwnReduction::Sd, 1, false, true,
      "the standard deviation (with n - 1) over the window's generations; empty below 2 generations",
      "the standard deviation (with n - 1) across the groups; not taken below 2 groups"},
@@ -141,8 +140,13 @@ void Describe(OwnStatistic& s) {
   const ValueKind kind = SeriesKind(s);
   const std::string unit =
       s.acrossGroups ? GroupSeriesList()[s.series[0]].unit : PopulationSeries()[s.series[0]]->info.unit;
-  ColumnInfo info{name, kind == ValueKind::Share ? ValueKind::Share : ValueKind::Real, ColumnRole::Statistic,
-                  static_cast<unsigned>(OutputFile::SweepSummary), "", unit, true};
+  ColumnInfo info{name,
+                  kind == ValueKind::Share ? ValueKind::Share : ValueKind::Real,
+                  ColumnRole::Statistic,
+                  static_cast<unsigned>(OutputFile::SweepSummary),
+                  "",
+                  unit,
+                  true};
   const std::string q = Quantity(s, 0);
   const std::string window = "the window's generations";
   std::string title;
@@ -221,7 +225,8 @@ std::optional<std::string> ParseExpression(const std::string& text, OwnStatistic
   const std::string_view inner = std::string_view(text).substr(open + 1, text.size() - open - 2);
   for (size_t start = 0;;) {
     const size_t comma = inner.find(',', start);
-    arguments.push_back(Trim(inner.substr(start, comma == std::string_view::npos ? std::string_view::npos : comma - start)));
+    arguments.push_back(
+        Trim(inner.substr(start, comma == std::string_view::npos ? std::string_view::npos : comma - start)));
     if (comma == std::string_view::npos) break;
     start = comma + 1;
   }
@@ -380,9 +385,11 @@ std::string OwnStatisticsMarkdown() {
       "| reduction | over the window | across the groups at each generation |\n"
       "|---|---|---|\n";
   for (const OwnReductionInfo& r : kReductions) {
-    std::string form = std::string(r.name) + (r.series == 2 ? "(SERIES, SERIES)" : r.takesValue ? "(SERIES, VALUE)" : "(SERIES)");
-    text += "| `" + form + "` | " + r.overWindow + " | " + (r.acrossGroups ? std::string(r.perGeneration) : "—") +
-            " |\n";
+    std::string form = std::string(r.name) + (r.series == 2  ? "(SERIES, SERIES)"
+                                              : r.takesValue ? "(SERIES, VALUE)"
+                                                             : "(SERIES)");
+    text +=
+        "| `" + form + "` | " + r.overWindow + " | " + (r.acrossGroups ? std::string(r.perGeneration) : "—") + " |\n";
   }
   text +=
       "\n"

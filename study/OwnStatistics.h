@@ -34,10 +34,10 @@ enum class OwnReduction { Mean, Sd, Min, Max, FirstReach, Corr };
 struct OwnReductionInfo {
   const char* name;  // as written: "mean", "first_reach"
   OwnReduction reduction;
-  int series;         // the series it takes: 1 or 2
-  bool takesValue;    // a number after the series (first_reach)
-  bool acrossGroups;  // also written groups.NAME(...)
-  const char* overWindow;  // what NAME(...) is, over the window's generations
+  int series;                 // the series it takes: 1 or 2
+  bool takesValue;            // a number after the series (first_reach)
+  bool acrossGroups;          // also written groups.NAME(...)
+  const char* overWindow;     // what NAME(...) is, over the window's generations
   const char* perGeneration;  // what groups.NAME(...) takes at each generation; empty if it is not taken
 };
 

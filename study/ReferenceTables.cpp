@@ -68,8 +68,9 @@ std::string ParametersMarkdown() {
 }
 
 std::string TrajectoryColumnsMarkdown() {
-  return "**Population rows** (" + Code(HeaderOf(PopulationColumns()).substr(0, HeaderOf(PopulationColumns()).size() - 1)) +
-         "):\n\n" + ColumnsTable(PopulationColumns()) + "\n**Per-group rows** (`--per-group`; " +
+  return "**Population rows** (" +
+         Code(HeaderOf(PopulationColumns()).substr(0, HeaderOf(PopulationColumns()).size() - 1)) + "):\n\n" +
+         ColumnsTable(PopulationColumns()) + "\n**Per-group rows** (`--per-group`; " +
          Code(HeaderOf(PerGroupColumns()).substr(0, HeaderOf(PerGroupColumns()).size() - 1)) +
          "), one per group in index order:\n\n" + ColumnsTable(PerGroupColumns());
 }

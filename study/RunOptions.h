@@ -12,9 +12,9 @@
 namespace vantorel::study {
 
 struct RunOptions {
-  std::vector<std::string> modelValues;              // one text per model option, in their order
+  std::vector<std::string> modelValues;                         // one text per model option, in their order
   std::array<std::string, kInstitutionCount> startingSwitches;  // "on" or "off" per institution
-  std::vector<std::string> switchChanges;  // the --switch texts
+  std::vector<std::string> switchChanges;                       // the --switch texts
   std::string streamState = "1";
   std::string rng = "minstd";
   int32_t runs = 1;

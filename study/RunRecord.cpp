@@ -35,8 +35,8 @@ std::optional<std::string> OpenRunOutput(const RunOptions& options, RunOutput& o
   if (!options.ToFile()) return std::nullopt;
   const std::string what = "--output " + options.output;
   const std::string record = RecordPathFor(options.output);
-  if (auto problem = CheckOutputPaths({{"--config", options.config}},
-                                      {{"--output", options.output}, {"its record", record}})) {
+  if (auto problem =
+          CheckOutputPaths({{"--config", options.config}}, {{"--output", options.output}, {"its record", record}})) {
     return problem;
   }
   std::string error;

@@ -14,7 +14,7 @@
 namespace vantorel::study {
 
 struct RunRequest {
-  std::vector<std::string> modelValues;  // one text per model option, in ModelOptions() order
+  std::vector<std::string> modelValues;    // one text per model option, in ModelOptions() order
   std::vector<std::string> switchChanges;  // "GEN:seg=on|off[,tax=on|off]" each
   std::string streamState = "1";
   std::string rng = "minstd";

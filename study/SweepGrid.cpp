@@ -64,8 +64,8 @@ std::optional<std::string> SweepGrid::AddAxis(std::vector<double> axis, const st
 }
 
 std::optional<std::string> SweepGrid::Build(const std::vector<std::string>& modelTexts,
-                                            const std::array<std::string, kInstitutionCount>& switches, int64_t replicates,
-                                            SweepGrid& grid) {
+                                            const std::array<std::string, kInstitutionCount>& switches,
+                                            int64_t replicates, SweepGrid& grid) {
   grid = SweepGrid();
   if (replicates < 1 || replicates > kMaxTasks) {
     return "--replicates " + std::to_string(replicates) + ": must be a whole number from 1 to " +

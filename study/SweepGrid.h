@@ -32,8 +32,8 @@ class SweepGrid {
   // value listed twice in one option and grids of more than kMaxTasks tasks. The values are
   // not yet validated as a run's parameters: see FirstInvalidPoint.
   static std::optional<std::string> Build(const std::vector<std::string>& modelTexts,
-                                          const std::array<std::string, kInstitutionCount>& switches, int64_t replicates,
-                                          SweepGrid& grid);
+                                          const std::array<std::string, kInstitutionCount>& switches,
+                                          int64_t replicates, SweepGrid& grid);
 
   // Cases: sets of values that vary together, each "NAME=VALUE,..." with the names of the
   // model options and institution switches (as their options, without the dashes). The tasks

@@ -149,8 +149,9 @@ std::optional<std::string> MergeSweep(const MergeRequest& request, MergeOutcome&
     RecordSummary record;
     if (auto problem = ReadPieceRecord(piece, record)) return problem;
     if (record.status == "running" && LiveStatus(record, LockPathForFile(piece)) == "running") {
-      return piece + ": is still being written (its record says running and its writer holds the lock); merge "
-                     "once its shard has ended";
+      return piece +
+             ": is still being written (its record says running and its writer holds the lock); merge "
+             "once its shard has ended";
     }
     if (record.identity != firstRecord.identity) {
       return piece + ": belongs to another experiment than " + first + " (identity = \"" + record.identity +

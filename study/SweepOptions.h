@@ -13,10 +13,10 @@
 namespace vantorel::study {
 
 struct SweepOptions {
-  std::vector<std::string> modelValues;              // one grid text per model option, in their order
+  std::vector<std::string> modelValues;                         // one grid text per model option, in their order
   std::array<std::string, kInstitutionCount> startingSwitches;  // "on", "off" or "on,off" per institution
-  std::vector<std::string> switchChanges;  // the --switch texts
-  std::vector<std::string> cases;  // "NAME=VALUE,..." each: values that vary together
+  std::vector<std::string> switchChanges;                       // the --switch texts
+  std::vector<std::string> cases;                               // "NAME=VALUE,..." each: values that vary together
   int64_t replicates = 10;
   std::string seed = "1";
   std::string rng = "philox";
@@ -32,7 +32,7 @@ struct SweepOptions {
   bool perGroup = false;
   std::string trajectoriesCompression = "none";  // "none", "gz" or "zst": the trajectory files' compression
   int64_t burnIn = 0;
-  std::string window;  // FROM:TO, or empty: from the burn-in to the last generation
+  std::string window;                   // FROM:TO, or empty: from the burn-in to the last generation
   std::vector<std::string> statistics;  // the --statistic expressions: own statistics (OwnStatistics.h)
   bool dryRun = false;
 

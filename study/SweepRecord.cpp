@@ -95,7 +95,8 @@ std::optional<std::string> ClearTrajectoryFolder(const std::string& what, const 
   }
   if (error) return what + ": cannot be read (" + error.message() + ")";
   for (const fs::path& path : remove) {
-    if (!fs::remove(path, error) && error) return what + ": " + path.string() + " cannot be removed (" + error.message() + ")";
+    if (!fs::remove(path, error) && error)
+      return what + ": " + path.string() + " cannot be removed (" + error.message() + ")";
   }
   return std::nullopt;
 }
@@ -229,7 +230,8 @@ std::optional<std::string> ClaimOutputs(const SweepOptions& options, const Exper
     // that died without saying so.
     std::string unread;
     if (options.resume && fs::exists(record)) {
-      if (const auto read = ReadRecord(record, unread)) locks.resumedStatus = LiveStatus(*read, LockPathForFile(options.output));
+      if (const auto read = ReadRecord(record, unread))
+        locks.resumedStatus = LiveStatus(*read, LockPathForFile(options.output));
     }
     if (!options.dryRun) locks.output = OutputLock::ForFile(options.output, what, error);
     if (!options.dryRun && !locks.output) return error;

@@ -23,7 +23,7 @@ struct TaskSettings {
   RandomStream::Kind kind = RandomStream::Kind::MinimalStandard;
   uint64_t seed = 1;
   uint64_t spacing = 1;
-  int64_t burnIn = 0;  // the statistics cover generations burnIn and later
+  int64_t burnIn = 0;                // the statistics cover generations burnIn and later
   std::optional<int64_t> windowEnd;  // ... up to this one, included (--window FROM:TO)
   std::vector<OwnStatistic> own;     // the sweep's own statistics (--statistic), in their order
   // Checked after every generation: the sweep's own stop flag and a front end's request

@@ -32,11 +32,10 @@ class RowCases {
   // The case of a row (an index into Names()), nothing for none; a row in two cases is
   // refused with its line.
   std::optional<std::string> Find(const std::vector<std::string_view>& fields, int64_t line,
-                                   std::optional<size_t>& found) const;
+                                  std::optional<size_t>& found) const;
 
   // `fields` with the row's case name added, in `extended` (which it reuses).
-  void Extend(const std::vector<std::string_view>& fields, size_t found,
-              std::vector<std::string_view>& extended) const;
+  void Extend(const std::vector<std::string_view>& fields, size_t found, std::vector<std::string_view>& extended) const;
 
  private:
   std::vector<std::string> names_;

@@ -14,8 +14,7 @@ namespace {
 // Writes all of `bytes`, compressed when `target`'s name says so, and flushes them to the
 // disk; a full disk may only show at the flush or the close, so each is checked. Closes
 // `file` when asked to. On failure `reason` says why.
-bool WriteWhole(std::FILE* file, const std::string& target, const std::string& bytes, std::string& reason,
-                bool close) {
+bool WriteWhole(std::FILE* file, const std::string& target, const std::string& bytes, std::string& reason, bool close) {
   study::StreamEncoder encoder(study::CompressionOf(target));
   bool written = encoder.Write(file, bytes, study::StreamEncoder::Flush::End);
   if (!written) reason = encoder.error();

@@ -237,37 +237,36 @@ std::optional<std::string> Summarize(const SummaryRequest& o, const std::vector<
 
   std::vector<std::vector<Values>> values;  // [group][stat]
   std::vector<std::string_view> extended;
-  const auto problem =
-      rows([&](const std::vector<std::string_view>& row, int64_t line) -> std::optional<std::string> {
-        const std::vector<std::string_view>* kept = &row;
-        if (!cases.empty()) {
-          std::optional<size_t> found;
-          if (auto overlap = cases.Find(row, line, found)) return o.input + ": " + *overlap;
-          if (!found) return std::nullopt;
-          cases.Extend(row, *found, extended);
-          kept = &extended;
-        }
-        const std::vector<std::string_view>& fields = *kept;
-        if (!filter.Keeps(fields)) return std::nullopt;
-        const size_t group = groups.Add(fields, line);
-        if (group == values.size()) {
-          values.emplace_back(stats.size());
-          for (size_t s = 0; s < stats.size(); ++s) values[group][s].notApplicable = OffThroughout(stats[s], fields);
-        }
-        for (size_t s = 0; s < stats.size(); ++s) {
-          const std::string_view cell = fields[stats[s].index];
-          if (cell.empty()) {
-            ++values[group][s].empty;
-            continue;
-          }
-          double v = 0;
-          if (auto bad = ReadValue(stats[s].name, cell, stats[s].kind, v)) {
-            return o.input + ": line " + std::to_string(line) + ": " + *bad;
-          }
-          values[group][s].present.push_back(v);
-        }
-        return std::nullopt;
-      });
+  const auto problem = rows([&](const std::vector<std::string_view>& row, int64_t line) -> std::optional<std::string> {
+    const std::vector<std::string_view>* kept = &row;
+    if (!cases.empty()) {
+      std::optional<size_t> found;
+      if (auto overlap = cases.Find(row, line, found)) return o.input + ": " + *overlap;
+      if (!found) return std::nullopt;
+      cases.Extend(row, *found, extended);
+      kept = &extended;
+    }
+    const std::vector<std::string_view>& fields = *kept;
+    if (!filter.Keeps(fields)) return std::nullopt;
+    const size_t group = groups.Add(fields, line);
+    if (group == values.size()) {
+      values.emplace_back(stats.size());
+      for (size_t s = 0; s < stats.size(); ++s) values[group][s].notApplicable = OffThroughout(stats[s], fields);
+    }
+    for (size_t s = 0; s < stats.size(); ++s) {
+      const std::string_view cell = fields[stats[s].index];
+      if (cell.empty()) {
+        ++values[group][s].empty;
+        continue;
+      }
+      double v = 0;
+      if (auto bad = ReadValue(stats[s].name, cell, stats[s].kind, v)) {
+        return o.input + ": line " + std::to_string(line) + ": " + *bad;
+      }
+      values[group][s].present.push_back(v);
+    }
+    return std::nullopt;
+  });
   if (problem) return problem;
   if (groups.size() == 0) {
     if (!filter.empty()) return o.input + ": no row is kept by " + filter.Text();

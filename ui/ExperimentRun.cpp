@@ -70,8 +70,8 @@ RunEnding ExperimentRun::Finish() {
     ending.message = "The trajectory of task " + std::to_string(outcome.failedTrajectory) +
                      " could not be written to " + options.trajectories + ".";
   } else if (outcome.written < study_.ToRun()) {
-    ending.message = "Cancelled: " + std::to_string(done) + " of " + std::to_string(tasks) +
-                     " tasks are written to " + output +
+    ending.message = "Cancelled: " + std::to_string(done) + " of " + std::to_string(tasks) + " tasks are written to " +
+                     output +
                      ". Run again on the same file to resume (or `vantorel-cli "
                      "sweep --config " +
                      study::RecordPathFor(output) + " --output " + output + " --resume`).";

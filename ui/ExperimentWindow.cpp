@@ -518,10 +518,9 @@ void ExperimentWindow::OnSaveTableClicked() {
 
 void ExperimentWindow::OnSavePictureClicked() {
   if (!summary_) return;
-  const QString path =
-      Chooser().SaveFileName(this, QStringLiteral("Save Picture"), QString::fromLatin1(kPictureFileName),
-                             QStringLiteral("PNG image (*.png);;SVG image (*.svg);;PDF document (*.pdf)"),
-                             QStringLiteral("png"));
+  const QString path = Chooser().SaveFileName(
+      this, QStringLiteral("Save Picture"), QString::fromLatin1(kPictureFileName),
+      QStringLiteral("PNG image (*.png);;SVG image (*.svg);;PDF document (*.pdf)"), QStringLiteral("png"));
   if (path.isEmpty()) return;
   const QString what = QStringLiteral("The picture");
   if (!cli::HasPictureExtension(path.toStdString())) {

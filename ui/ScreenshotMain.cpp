@@ -30,8 +30,7 @@ namespace {
 
 // Saves the part of the screen that holds `area` as `output`; `result` is 0 when it is saved.
 void SaveScreen(const QRect& area, const QString& output, int& result) {
-  const QPixmap shot =
-      QGuiApplication::primaryScreen()->grabWindow(0, area.x(), area.y(), area.width(), area.height());
+  const QPixmap shot = QGuiApplication::primaryScreen()->grabWindow(0, area.x(), area.y(), area.width(), area.height());
   result = shot.save(output) ? 0 : 1;
 }
 

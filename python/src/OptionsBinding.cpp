@@ -90,7 +90,8 @@ void BindOptions(py::module_& module) {
       "The bytes of the file at `path`, decompressed when its name ends in .gz (gzip) or .zst\n"
       "(zstd); ValueError naming the file when it cannot be read, or its compressed data is\n"
       "corrupt or cut short.");
-  module.def("max_tasks", [] { return study::kMaxTasks; }, "The most tasks a sweep may have.");
+  module.def(
+      "max_tasks", [] { return study::kMaxTasks; }, "The most tasks a sweep may have.");
   module.def("population_header", [] { return std::string(kPopulationHeader); });
   module.def("per_group_header", [] { return std::string(kPerGroupHeader); });
 }

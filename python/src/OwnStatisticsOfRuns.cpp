@@ -6,8 +6,7 @@
 
 namespace vantorel::python {
 
-OwnStatisticsOfRuns::OwnStatisticsOfRuns(const std::vector<std::string>& expressions)
-    : values_(expressions.size()) {
+OwnStatisticsOfRuns::OwnStatisticsOfRuns(const std::vector<std::string>& expressions) : values_(expressions.size()) {
   if (auto problem = study::ParseOwnStatistics(expressions, statistics_)) throw py::value_error(*problem);
 }
 

@@ -184,9 +184,9 @@ py::tuple Run(const std::vector<std::string>& modelValues, const std::vector<std
 }  // namespace
 
 void BindRun(py::module_& module) {
-  module.def("run", &Run, py::arg("model_values"), py::arg("starting_switches"), py::arg("switch_changes"), py::arg("stream_state"),
-             py::arg("rng"), py::arg("runs"), py::arg("every"), py::arg("per_group"), py::arg("output"), py::arg("force"),
-             py::arg("statistics"),
+  module.def("run", &Run, py::arg("model_values"), py::arg("starting_switches"), py::arg("switch_changes"),
+             py::arg("stream_state"), py::arg("rng"), py::arg("runs"), py::arg("every"), py::arg("per_group"),
+             py::arg("output"), py::arg("force"), py::arg("statistics"),
              "The runs of `vantorel-cli run` from the texts of its options: (columns, final stream state, own "
              "statistics per run).");
 }

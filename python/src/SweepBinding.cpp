@@ -267,7 +267,8 @@ void BindSweep(py::module_& module) {
            }),
            py::arg("model_grid"), py::arg("starting_switches"), py::arg("switch_changes"), py::arg("replicates"),
            py::arg("seed"), py::arg("rng"), py::arg("spacing"), py::arg("jobs"), py::arg("shard"), py::arg("burn_in"),
-           py::arg("window"), py::arg("cases"), py::arg("statistics"), py::arg("output"), py::arg("resume"), py::arg("force"), py::arg("config"),
+           py::arg("window"), py::arg("cases"), py::arg("statistics"), py::arg("output"), py::arg("resume"),
+           py::arg("force"), py::arg("config"),
            "Checks the sweep and claims its output as `vantorel-cli sweep --output` does; ValueError with the "
            "runner's refusal otherwise.")
       .def("plan", &StudyHandle::Plan, "The tasks, their streams and those still to run.")

@@ -142,8 +142,8 @@ void BindWorld(py::module_& module) {
   py::class_<SteppedWorld>(module, "World")
       .def(py::init<const std::vector<std::string>&, const std::vector<std::string>&, const std::vector<std::string>&,
                     const std::string&, const std::string&, const std::vector<std::string>&>(),
-           py::arg("model_values"), py::arg("starting_switches"), py::arg("switch_changes"), py::arg("stream_state"), py::arg("rng"),
-           py::arg("statistics"))
+           py::arg("model_values"), py::arg("starting_switches"), py::arg("switch_changes"), py::arg("stream_state"),
+           py::arg("rng"), py::arg("statistics"))
       .def("run", &SteppedWorld::Run, py::arg("count"))
       .def_property_readonly("generation", &SteppedWorld::generation)
       .def_property_readonly("generations", &SteppedWorld::generations)

@@ -26,8 +26,8 @@ using study::CompressionOf;
 
 const char* const kSuffixes[] = {".gz", ".zst"};
 
-const Args kSweep{"sweep", "--agents", "60", "--groups", "4", "--generations", "150", "--migration", "0,0.2",
-                  "--replicates", "3", "--jobs", "2"};
+const Args kSweep{"sweep", "--agents",     "60", "--groups", "4", "--generations", "150", "--migration",
+                  "0,0.2", "--replicates", "3",  "--jobs",   "2"};
 
 // A fresh folder of the test's scratch directory.
 std::string Folder(const std::string& name) {
@@ -71,9 +71,9 @@ TEST(CompressedOutputs, EveryWriterWritesWhatEveryReaderReads) {
   const Args run{"run", "--generations", "120", "--runs", "2", "--every", "3"};
   ASSERT_EQ(RunCli(Appended(run, {"--output", d + "/run.csv"})).exitCode, 0);
   ASSERT_EQ(RunCli(Appended(run, {"--per-group", "--output", d + "/groups.csv"})).exitCode, 0);
-  ASSERT_EQ(RunCli(Appended(kSweep, {"--output", d + "/sweep.csv", "--per-group", "--trajectories", d + "/traj"}))
-                .exitCode,
-            0);
+  ASSERT_EQ(
+      RunCli(Appended(kSweep, {"--output", d + "/sweep.csv", "--per-group", "--trajectories", d + "/traj"})).exitCode,
+      0);
   for (const char* shard : {"1/2", "2/2"}) {
     const std::string piece = d + "/piece-" + std::string(1, shard[0]) + ".csv";
     ASSERT_EQ(RunCli(Appended(kSweep, {"--shard", shard, "--output", piece})).exitCode, 0);
@@ -109,17 +109,16 @@ TEST(CompressedOutputs, EveryWriterWritesWhatEveryReaderReads) {
     // summarize reads them, and writes compressed
     EXPECT_EQ(RunCli({"summarize", d + "/sweep.csv" + s, "--by", "migration"}).out, summary.out);
     EXPECT_EQ(RunCli({"summarize", d + "/run.csv" + s}).out, runSummary.out);
-    ASSERT_EQ(RunCli({"summarize", d + "/sweep.csv" + s, "--by", "migration", "--output", d + "/summary.csv" + s})
-                  .exitCode,
-              0);
+    ASSERT_EQ(
+        RunCli({"summarize", d + "/sweep.csv" + s, "--by", "migration", "--output", d + "/summary.csv" + s}).exitCode,
+        0);
     EXPECT_TRUE(Text(d + "/summary.csv" + s) == summary.out);
     // merge reads compressed pieces and writes compressed
     for (const char* shard : {"1/2", "2/2"}) {
       const std::string piece = d + "/piece-" + std::string(1, shard[0]) + ".csv" + s;
       ASSERT_EQ(RunCli(Appended(kSweep, {"--shard", shard, "--output", piece})).exitCode, 0);
     }
-    const CliResult merged =
-        RunCli({"merge", d + "/merged.csv" + s, d + "/piece-1.csv" + s, d + "/piece-2.csv" + s});
+    const CliResult merged = RunCli({"merge", d + "/merged.csv" + s, d + "/piece-1.csv" + s, d + "/piece-2.csv" + s});
     ASSERT_EQ(merged.exitCode, 0) << merged.err;
     ExpectSameText(d + "/merged.csv" + s, d + "/merged.csv");
     EXPECT_TRUE(Contains(Bytes(d + "/merged.csv" + s + ".toml"), "status = \"complete\""));
@@ -205,8 +204,8 @@ TEST(CompressedOutputs, AResumedSweepRefusesACompressedTrajectoryThatIsNotWhole)
   for (const char* suffix : kSuffixes) {
     const std::string s = suffix;
     const std::string d = Folder("compressed-trajectory-resume");
-    const Args sweep = Appended(kSweep, {"--trajectories", d + "/traj", "--trajectories-compression", s.substr(1),
-                                         "--output", d + "/s.csv"});
+    const Args sweep = Appended(
+        kSweep, {"--trajectories", d + "/traj", "--trajectories-compression", s.substr(1), "--output", d + "/s.csv"});
     ASSERT_EQ(RunCli(sweep).exitCode, 0);
     const std::string task = d + "/traj/task-2.csv" + s;
     const std::string bytes = Bytes(task);
@@ -244,8 +243,8 @@ size_t RowsSoFar(const std::string& path) {
 // was never stopped, its trajectories those of the plain sweep.
 TEST(CompressedOutputs, ASweepKilledMidWriteResumesToTheUninterruptedSweep) {
   const std::string d = Folder("compressed-killed");
-  const Args sweep{"sweep",        "--agents", "100", "--groups", "5",  "--generations", "3000", "--replicates",
-                   "24",           "--jobs",   "2",   "--every",  "50", "--per-group",   "--trajectories"};
+  const Args sweep{"sweep", "--agents", "100", "--groups", "5",  "--generations", "3000",          "--replicates",
+                   "24",    "--jobs",   "2",   "--every",  "50", "--per-group",   "--trajectories"};
   ASSERT_EQ(RunCli(Appended(sweep, {d + "/traj", "--output", d + "/plain.csv"})).exitCode, 0);
   const std::string expected = Bytes(d + "/plain.csv");
   for (const char* suffix : kSuffixes) {
@@ -272,8 +271,7 @@ TEST(CompressedOutputs, ASweepKilledMidWriteResumesToTheUninterruptedSweep) {
 
     const CliResult resumed = RunCli(Appended(args, {"--resume"}));
     ASSERT_EQ(resumed.exitCode, 0) << resumed.err;
-    EXPECT_TRUE(Contains(resumed.err, "resuming: " + std::to_string(rowsBefore) + " of 24 tasks"))
-        << resumed.err;
+    EXPECT_TRUE(Contains(resumed.err, "resuming: " + std::to_string(rowsBefore) + " of 24 tasks")) << resumed.err;
     EXPECT_TRUE(Text(out) == expected);
     // Written again as one whole stream, as a sweep that was never stopped leaves it.
     std::FILE* file = std::fopen((d + "/once" + s).c_str(), "wb");

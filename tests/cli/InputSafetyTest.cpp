@@ -20,8 +20,8 @@ namespace fs = std::filesystem;
 
 void Write(const std::string& path, const std::string& text) { std::ofstream(path, std::ios::binary) << text; }
 
-const Args kSmallSweep{"sweep",      "--agents", "40",     "--groups", "4", "--generations", "20",
-                       "--replicates", "2",        "--tax", "on,off",   "--jobs", "1"};
+const Args kSmallSweep{"sweep", "--agents", "40",     "--groups", "4", "--generations", "20", "--replicates",
+                       "2",     "--tax",    "on,off", "--jobs",   "1"};
 const Args kSmallRun{"run", "--agents", "40", "--groups", "4", "--generations", "20"};
 
 struct Refusal {
@@ -80,8 +80,9 @@ TEST(InputSafety, ExperimentFileValuesHaveTheirTypeAndAreNamedWithFileAndLine) {
       {"run", "generations = 5\nagents = true\n", "2: agents" + whole + "true"},
       {"run", "agents = -40\n", "1: agents" + whole + "-40"},
       {"run", "agents = \"40\"\n", "1: agents" + whole + "\"40\""},
-      {"sweep", "generations = 1e1\n", "1: generations must be a whole number (a TOML integer such as 400), or an "
-                                       "array of them, not 10.0"},
+      {"sweep", "generations = 1e1\n",
+       "1: generations must be a whole number (a TOML integer such as 400), or an "
+       "array of them, not 10.0"},
       {"run", "per-group = \"yes\"\n", "1: per-group must be true or false, not \"yes\""},
       {"run", "force = 1\n", "1: force must be true or false, not 1"},
       {"run", "tax = 1\n", "1: tax must be true or false (or \"on\" or \"off\"), not 1"},
@@ -100,8 +101,9 @@ TEST(InputSafety, ExperimentFileValuesHaveTheirTypeAndAreNamedWithFileAndLine) {
   }
   // What the types allow: on/off or a boolean, a real as an integer, a list of values.
   const std::string good = ScratchPath("good.toml");
-  Write(good, "agents = 40\ngroups = 4\ngenerations = [3, 4]\nmigration = [0, 0.1]\ntax = [true, \"off\"]\n"
-              "seed = \"7\"\nreplicates = 1\n");
+  Write(good,
+        "agents = 40\ngroups = 4\ngenerations = [3, 4]\nmigration = [0, 0.1]\ntax = [true, \"off\"]\n"
+        "seed = \"7\"\nreplicates = 1\n");
   const CliResult ok = RunCli({"sweep", "--config", good, "--dry-run"});
   EXPECT_EQ(ok.exitCode, 0) << ok.err;
   EXPECT_EQ(ok.out, "8\n");
@@ -139,9 +141,7 @@ TEST(InputSafety, AnExperimentFileOrRecordThatCannotBeReadIsRefusedBeforeAnyRun)
 // A small sweep's summary, for the readers to be handed damaged copies of.
 class SummaryReaders : public ::testing::Test {
  protected:
-  static void SetUpTestSuite() {
-    ASSERT_EQ(RunCli(Appended(kSmallSweep, {"--output", Summary()})).exitCode, 0);
-  }
+  static void SetUpTestSuite() { ASSERT_EQ(RunCli(Appended(kSmallSweep, {"--output", Summary()})).exitCode, 0); }
   static std::string Summary() { return ScratchPath("readers-summary.csv"); }
   static std::string Damaged(const std::string& name, const std::string& text) {
     const std::string path = ScratchPath("readers-" + name);
@@ -203,8 +203,8 @@ TEST_F(SummaryReaders, MergeChecksEveryRowAgainstTheSweepItsRecordDescribes) {
     return path;
   };
   const std::string lastRow = text.substr(text.rfind('\n', text.size() - 2) + 1);
-  const std::string shortened = withRecord("shortened.csv", text.substr(0, text.size() - lastRow.size()) +
-                                                                lastRow.substr(0, lastRow.rfind(',')) + "\n");
+  const std::string shortened = withRecord(
+      "shortened.csv", text.substr(0, text.size() - lastRow.size()) + lastRow.substr(0, lastRow.rfind(',')) + "\n");
   const std::string garbage = withRecord("garbage.csv", text + "5,garbage\n");
   const std::string empty = withRecord("empty.csv", "");
   struct Case {

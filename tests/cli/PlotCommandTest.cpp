@@ -288,7 +288,7 @@ TEST(PlotFiles, AFailedWriteLeavesPictureAndTableAsTheyWere) {
   WriteText(picture, "old picture");
   WriteText(table, "old table");
   const std::vector<std::string> args = {
-      "plot",    summary,     "--output", picture, "--table", table,         "--stat", "mean_altruist_share",
+      "plot",    summary,     "--output", picture, "--table", table,          "--stat", "mean_altruist_share",
       "--param", "migration", "--by",     "tax",   "--facet", "segmentation", "--force"};
   // The table fits in 4 KB, the picture does not.
   EXPECT_NE(RunLimited(4, args), 0);

@@ -52,10 +52,9 @@ TEST(PlotWords, AxesAndLegendsAreTitledFromTheRegistryUnlessTheOptionsSayOtherwi
   ASSERT_EQ(RunCli(Appended(SweepPlot(summary, svg), {"--by", "tax", "--where", "segmentation=on"})).exitCode, 0);
   EXPECT_TRUE(Has(ReadFile(svg), "generations 3,000\u20134,000"));
 
-  r = RunCli(Appended(SweepPlot(summary, svg),
-                      {"--by", "tax", "--where", "segmentation=on", "--title", "Figure one", "--xlabel", "Migration m",
-                       "--ylabel", "Share of altruists", "--legend-title", "Institutions", "--label",
-                       "tax=on:with tax"}));
+  r = RunCli(Appended(SweepPlot(summary, svg), {"--by", "tax", "--where", "segmentation=on", "--title", "Figure one",
+                                                "--xlabel", "Migration m", "--ylabel", "Share of altruists",
+                                                "--legend-title", "Institutions", "--label", "tax=on:with tax"}));
   ASSERT_EQ(r.exitCode, 0) << r.err;
   text = ReadFile(svg);
   for (const char* words : {"Figure one", "Migration m", "Share of altruists", "Institutions", "with tax", "Tax off"}) {
@@ -118,8 +117,8 @@ TEST(PlotFrame, MarkersAtTheEndsOfBothAxesAreWhole) {
   const std::string summary = ScratchPath("top.csv");
   WriteText(summary, "task,migration,replicate,mean_altruist_share\n1,0,1,1\n2,0,2,1\n3,0.2,1,1\n4,0.2,2,1\n");
   const std::string png = ScratchPath("top.png");
-  const CliResult r = RunCli(Appended(SweepPlot(summary, png), {"--width", "800", "--height", "500", "--font-size",
-                                                                "18"}));
+  const CliResult r =
+      RunCli(Appended(SweepPlot(summary, png), {"--width", "800", "--height", "500", "--font-size", "18"}));
   ASSERT_EQ(r.exitCode, 0) << r.err;
   const QImage image(QString::fromStdString(png));
   // The blue of the line and its markers above the legend.
@@ -202,9 +201,8 @@ TEST(PlotCases, NamedCasesAreLinesInTheOrderGivenAndRowsInTwoAreRefused) {
   const std::string summary = ScratchPath("cases.csv");
   WriteText(summary, kSummary);
   const std::string svg = ScratchPath("cases.svg"), table = ScratchPath("cases-table.csv");
-  const CliResult r =
-      RunCli(Appended(SweepPlot(summary, svg), {"--case", "Both:segmentation=on,tax=on", "--case",
-                                                "Neither:segmentation=off,tax=off", "--table", table}));
+  const CliResult r = RunCli(Appended(SweepPlot(summary, svg), {"--case", "Both:segmentation=on,tax=on", "--case",
+                                                                "Neither:segmentation=off,tax=off", "--table", table}));
   ASSERT_EQ(r.exitCode, 0) << r.err;
   const auto rows = Lines(ReadFile(table));
   ASSERT_EQ(rows.size(), 5u);
@@ -236,10 +234,11 @@ TEST(PlotCases, NamedCasesAreLinesInTheOrderGivenAndRowsInTwoAreRefused) {
 TEST(SummarizeCases, NamedCasesAreRowsAndCanBeContrasted) {
   const std::string summary = ScratchPath("summarize-cases.csv");
   WriteText(summary, kSummary);
-  const Args args = {"summarize",          summary, "--stat",
-                     "mean_altruist_share", "--by",  "migration",
-                     "--case",             "Seg only:segmentation=on,tax=off",
-                     "--case",             "Both:segmentation=on,tax=on"};
+  const Args args = {"summarize", summary,
+                     "--stat",    "mean_altruist_share",
+                     "--by",      "migration",
+                     "--case",    "Seg only:segmentation=on,tax=off",
+                     "--case",    "Both:segmentation=on,tax=on"};
   CliResult r = RunCli(args);
   ASSERT_EQ(r.exitCode, 0) << r.err;
   auto rows = Lines(r.out);
@@ -301,8 +300,8 @@ TEST(PlotGroups, AColourRangeSpreadsTheScaleOverTheValuesShown) {
   const std::string csv = ScratchPath("tax-groups.csv");
   WriteText(csv, GroupRows(0, 9, "0.3"));
   const std::string png = ScratchPath("tax-groups.png");
-  const Args plot = {"plot", csv, "--output", png, "--column", "tax_rate", "--width", "800", "--height", "400",
-                     "--force"};
+  const Args plot = {"plot",    csv,   "--output", png,   "--column", "tax_rate",
+                     "--width", "800", "--height", "400", "--force"};
   const auto bottom = [&] { return QImage(QString::fromStdString(png)).pixelColor(365, 300); };
   ASSERT_EQ(RunCli(plot).exitCode, 0);
   EXPECT_LT(bottom().red(), 100) << "0.3 of 0 to 1: the blue part of the scale";

@@ -50,7 +50,7 @@ TEST(ResultSafety, ARecordReproducesItsResultByteForByte) {
     ASSERT_EQ(RunCli(Appended(command, {"--output", first})).exitCode, 0);
     // Rows go out as tasks finish: one job on both sides keeps them in the same order.
     const CliResult rerun = RunCli(Appended({command[0], "--config", first + ".toml", "--output", again},
-                                        command[0] == "sweep" ? Args{"--jobs", "1"} : Args{}));
+                                            command[0] == "sweep" ? Args{"--jobs", "1"} : Args{}));
     ASSERT_EQ(rerun.exitCode, 0) << rerun.err;
     EXPECT_EQ(ReadFile(again), ReadFile(first));
     // The identity is the experiment's, not the run's: the same in both records.

@@ -307,8 +307,8 @@ TEST(SummarizeCommand, AFailedWriteSaysSoAndLeavesTheOldFile) {
   WriteText(out, "old");
   const std::string cli = VANTOREL_CLI_PATH;
   EXPECT_EQ(RunShell("'" + cli + "' summarize '" + path + "' --by tax > /dev/full"), 1);
-  EXPECT_EQ(RunShell("ulimit -f 0; trap '' XFSZ; exec '" + cli + "' summarize '" + path + "' --by tax --force --output '" +
-                     out + "'"),
+  EXPECT_EQ(RunShell("ulimit -f 0; trap '' XFSZ; exec '" + cli + "' summarize '" + path +
+                     "' --by tax --force --output '" + out + "'"),
             1);
   EXPECT_EQ(ReadFile(out), "old");
   EXPECT_EQ(RunShell("'" + cli + "' summarize '" + path + "' --by tax --force --output '" + out + "'"), 0);

@@ -31,8 +31,8 @@ const Args kSmallSweep{"sweep", "--agents", "40",     "--groups",  "4",  "--gene
 const Args kSmallRun{"run", "--agents", "40", "--groups", "4", "--generations", "30"};
 // Tasks long enough to be still running while the test does what it must.
 Args LongSweep(const std::string& out) {
-  return {"sweep", "--agents", "100", "--groups", "5",      "--generations", "2000000",
-          "--replicates", "2", "--jobs", "1", "--output", out};
+  return {"sweep", "--agents", "100", "--groups", "5", "--generations", "2000000", "--replicates",
+          "2",     "--jobs",   "1",   "--output", out};
 }
 
 // Waits (polling, with no assertion on the time taken) until `path` exists and holds
@@ -210,7 +210,8 @@ TEST(WriterGuard, ForceClearsTheTrajectoriesAnEarlierSweepWroteAndNothingElse) {
   Write(traj + "/task-4.csv.part", "cut");
   Write(traj + "/task-5.csv.tmp-notes", "mine\n");  // not a name a writer makes
   // Another experiment of two tasks, forced into the same folder.
-  const Args other{"sweep", "--agents", "40", "--groups", "4", "--generations", "20", "--replicates", "2", "--jobs", "1"};
+  const Args other{"sweep", "--agents",     "40", "--groups", "4", "--generations",
+                   "20",    "--replicates", "2",  "--jobs",   "1"};
   const CliResult r = RunCli(Appended(other, {"--trajectories", traj, "--output", d + "/b.csv", "--force"}));
   ASSERT_EQ(r.exitCode, 0) << r.err;
   std::vector<std::string> names;
@@ -275,8 +276,9 @@ TEST(WriterGuard, AKilledWritersRecordIsReadAsInterrupted) {
   // again at once by a dry run that only reads.
   const CliResult resumed = RunCli(Appended(LongSweep(out), {"--resume", "--dry-run"}));
   EXPECT_EQ(resumed.exitCode, 0) << resumed.err;
-  EXPECT_TRUE(Contains(resumed.err, "says \"running\", but no process holds its lock: the sweep that wrote it was "
-                                    "interrupted"))
+  EXPECT_TRUE(Contains(resumed.err,
+                       "says \"running\", but no process holds its lock: the sweep that wrote it was "
+                       "interrupted"))
       << resumed.err;
   const CliResult merged = RunCli({"merge", d + "/merged.csv", out});
   EXPECT_EQ(merged.exitCode, 0) << merged.err;

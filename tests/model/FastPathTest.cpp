@@ -208,7 +208,8 @@ TEST(RunDraws, TakesTheStreamsDrawsWhereverTheRunIsFormed) {
       const auto expectNext = [&](const char* where, int32_t k) {
         const double expected = plain.NextRandom();
         const double drawn = draws.NextRandom();
-        ASSERT_EQ(std::memcmp(&expected, &drawn, sizeof(double)), 0) << where << " " << before << ", " << wanted << ", " << k;
+        ASSERT_EQ(std::memcmp(&expected, &drawn, sizeof(double)), 0)
+            << where << " " << before << ", " << wanted << ", " << k;
         ASSERT_EQ(draws.state(), plain.randomState) << where << " " << before << ", " << wanted << ", " << k;
       };
       for (int32_t k = 0; k < before; ++k) expectNext("before", k);
@@ -484,7 +485,8 @@ TEST(ShareOf, EqualsTheExtendedQuotientRoundedToDouble) {
   }
   for (const int32_t total : {2048, 2049, 5000, 123457}) {
     for (const int32_t count : {0, 1, 7, total / 3, total - 1, total}) {
-      EXPECT_EQ(ShareOf(count, total), static_cast<double>(static_cast<Real>(count) / total)) << count << " / " << total;
+      EXPECT_EQ(ShareOf(count, total), static_cast<double>(static_cast<Real>(count) / total))
+          << count << " / " << total;
     }
   }
 }
@@ -494,8 +496,18 @@ TEST(ShareOf, EqualsTheExtendedQuotientRoundedToDouble) {
 // division takes over, and by a few above it.
 TEST(QuotientByCount, EqualsTheExtendedQuotientRoundedToDouble) {
   RandomStream rng(5150);
-  std::vector<double> values = {0.0, -0.0, 1.0, 3.0, -7.0, 0.1, 1.0 / 3.0, std::nextafter(1.0, 2.0),
-                                std::ldexp(1.0, -1074), std::ldexp(3.0, -1070), std::ldexp(0.7, -1020), 1e300};
+  std::vector<double> values = {0.0,
+                                -0.0,
+                                1.0,
+                                3.0,
+                                -7.0,
+                                0.1,
+                                1.0 / 3.0,
+                                std::nextafter(1.0, 2.0),
+                                std::ldexp(1.0, -1074),
+                                std::ldexp(3.0, -1070),
+                                std::ldexp(0.7, -1020),
+                                1e300};
   for (int i = 0; i < 40; ++i) {
     const double significand = 1.0 + rng.NextRandom() + std::ldexp(rng.NextRandom(), -30);
     values.push_back(std::ldexp(significand, RandomIndex(rng, 200) - 100) * (i % 2 == 0 ? 1 : -1));

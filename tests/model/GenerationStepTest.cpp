@@ -227,7 +227,8 @@ void RunAndCheck(const RunParameters& p, int32_t generations, RandomStream& rng)
   ASSERT_FALSE(ValidateRunParameters(p).has_value()) << ValidateRunParameters(p)->Message();
   World world = SetUpPopulation(p, rng);
   for (int32_t gen = 0; gen < generations; ++gen) {
-    const Switches s{p.startingSwitches[Institution::Segmentation] || rng.randomState % 3 == 0, p.startingSwitches[Institution::Tax] || rng.randomState % 5 == 0};
+    const Switches s{p.startingSwitches[Institution::Segmentation] || rng.randomState % 3 == 0,
+                     p.startingSwitches[Institution::Tax] || rng.randomState % 5 == 0};
     GenerationStep(world, p.warProbability, p.migrationRate, s, rng);
     ExpectStepInvariants(world, p.agentCount);
     if (::testing::Test::HasFailure()) {

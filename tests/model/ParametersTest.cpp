@@ -33,13 +33,16 @@ TEST(ValidateRunParameters, RefusesWhatCannotRunNamingFieldAndValue) {
       {"mutationRate below 0", [](RunParameters& p) { p.mutationRate = -0.001; }, "mutationRate", "-0.001"},
       {"migrationRate above 1", [](RunParameters& p) { p.migrationRate = 1.05; }, "migrationRate", "1.05"},
       {"warProbability below 0", [](RunParameters& p) { p.warProbability = -0.25; }, "warProbability", "-0.25"},
-      {"initialAltruistShare above 1", [](RunParameters& p) { p.initialAltruistShare = 2.0; }, "initialAltruistShare", "2"},
+      {"initialAltruistShare above 1", [](RunParameters& p) { p.initialAltruistShare = 2.0; }, "initialAltruistShare",
+       "2"},
       {"negative b", [](RunParameters& p) { p.benefit = -1.0; }, "benefit", "-1"},
       {"negative c", [](RunParameters& p) { p.cost = -0.5; }, "cost", "-0.5"},
       {"baseline equal to c", [](RunParameters& p) { p.baseline = 1.0; }, "baseline", "1"},
       {"baseline below c", [](RunParameters& p) { p.baseline = 0.5; }, "baseline", "0.5"},
-      {"negative costSeg", [](RunParameters& p) { p.institutionCosts[Index(Institution::Segmentation)] = -0.1; }, "segmentationCost", "-0.1"},
-      {"negative costTax", [](RunParameters& p) { p.institutionCosts[Index(Institution::Tax)] = -0.1; }, "taxCost", "-0.1"},
+      {"negative costSeg", [](RunParameters& p) { p.institutionCosts[Index(Institution::Segmentation)] = -0.1; },
+       "segmentationCost", "-0.1"},
+      {"negative costTax", [](RunParameters& p) { p.institutionCosts[Index(Institution::Tax)] = -0.1; }, "taxCost",
+       "-0.1"},
       {"NaN mutationRate", [](RunParameters& p) { p.mutationRate = kNaN; }, "mutationRate", ""},
       {"NaN warProbability", [](RunParameters& p) { p.warProbability = kNaN; }, "warProbability", ""},
       {"infinite b", [](RunParameters& p) { p.benefit = kInf; }, "benefit", ""},
@@ -47,7 +50,8 @@ TEST(ValidateRunParameters, RefusesWhatCannotRunNamingFieldAndValue) {
       {"infinite baseline", [](RunParameters& p) { p.baseline = kInf; }, "baseline", ""},
       {"NaN baseline", [](RunParameters& p) { p.baseline = kNaN; }, "baseline", ""},
       {"NaN omega", [](RunParameters& p) { p.omega = kNaN; }, "omega", ""},
-      {"infinite costSeg", [](RunParameters& p) { p.institutionCosts[Index(Institution::Segmentation)] = kInf; }, "segmentationCost", ""},
+      {"infinite costSeg", [](RunParameters& p) { p.institutionCosts[Index(Institution::Segmentation)] = kInf; },
+       "segmentationCost", ""},
       {"NaN costTax", [](RunParameters& p) { p.institutionCosts[Index(Institution::Tax)] = kNaN; }, "taxCost", ""},
       {"one group migrating",
        [](RunParameters& p) {
@@ -123,8 +127,10 @@ TEST(ValidateRunParameters, EveryCombinationOfThePanelsListsPasses) {
                 p.migrationRate = static_cast<double>(mig * static_cast<long double>(0.05));
                 p.initialAltruistShare = static_cast<double>(seed * static_cast<long double>(0.25));
                 p.warProbability = static_cast<double>(warProbability * static_cast<long double>(0.25));
-                p.institutionCosts[Index(Institution::Segmentation)] = static_cast<double>(costSeg * static_cast<long double>(0.1));
-                p.institutionCosts[Index(Institution::Tax)] = static_cast<double>(costTax * static_cast<long double>(0.1));
+                p.institutionCosts[Index(Institution::Segmentation)] =
+                    static_cast<double>(costSeg * static_cast<long double>(0.1));
+                p.institutionCosts[Index(Institution::Tax)] =
+                    static_cast<double>(costTax * static_cast<long double>(0.1));
                 p.startingSwitches[Institution::Segmentation] = (costSeg + warProbability) % 2 == 0;
                 p.startingSwitches[Institution::Tax] = (costTax + seed) % 2 == 0;
                 const auto problem = ValidateRunParameters(p);

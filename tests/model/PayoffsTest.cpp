@@ -170,7 +170,7 @@ TEST(Payoffs, TaxAtRateZeroEqualsTheUntaxedPass) {
 
 TEST(Payoffs, TaxNearOneGivesEveryPlayerNearlyTheMean) {
   Group g = Paired({Pair(kAltruist, 1), Pair(kAltruist, 0), Pair(kAltruist, 3), Pair(kEgoist, 2), Alone(kEgoist)},
-                    0.9999999999999999);
+                   0.9999999999999999);
   PayoffsTaxed(g);
   for (int32_t i = 0; i < 4; ++i) EXPECT_NEAR(g[i].payoff, 2.75, 1e-14);
   EXPECT_EQ(g[4].payoff, 0.0);

@@ -72,8 +72,9 @@ TEST(PopulationSetup, FillsShortGroupsToExactlyFourAndKeepsEveryAgent) {
   int32_t emptyGroupsSeen = 0;
   for (const Case& c : cases) {
     for (int32_t start : starts) {
-      SCOPED_TRACE(::testing::Message() << c.groupCount << " groups, " << c.agentCount << " agents, initialAltruistShare "
-                                        << c.initialAltruistShare << ", state " << start);
+      SCOPED_TRACE(::testing::Message() << c.groupCount << " groups, " << c.agentCount
+                                        << " agents, initialAltruistShare " << c.initialAltruistShare << ", state "
+                                        << start);
       RunParameters p = Params(c.groupCount, c.agentCount, c.initialAltruistShare);
       p.startingSwitches[Institution::Segmentation] = (start % 2) == 1;
       p.startingSwitches[Institution::Tax] = true;
@@ -106,7 +107,8 @@ TEST(PopulationSetup, FillsShortGroupsToExactlyFourAndKeepsEveryAgent) {
         EXPECT_EQ(g.cost, p.cost);
         EXPECT_EQ(g.mutationRate, p.mutationRate);
         EXPECT_EQ(g.omega, p.omega);
-        EXPECT_EQ(g.institutionCosts[Index(Institution::Segmentation)], p.institutionCosts[Index(Institution::Segmentation)]);
+        EXPECT_EQ(g.institutionCosts[Index(Institution::Segmentation)],
+                  p.institutionCosts[Index(Institution::Segmentation)]);
         EXPECT_EQ(g.institutionCosts[Index(Institution::Tax)], p.institutionCosts[Index(Institution::Tax)]);
         EXPECT_EQ(g.baseline, p.baseline);
         for (int32_t i = 0; i < g.size; ++i) {

@@ -60,8 +60,9 @@ const char* const kNames[] = {"plain.csv", "rows.csv.gz", "rows.csv.zst"};
 
 TEST_F(CompressedStreamTest, TheNameChoosesTheFormat) {
   const std::vector<std::pair<std::string, Compression>> cases = {
-      {"out.csv", Compression::None},     {"out.csv.gz", Compression::Gzip}, {"out.csv.zst", Compression::Zstd},
-      {"dir.gz/out.csv", Compression::None}, {"out.gzip", Compression::None},  {"out.csv.GZ", Compression::None},
+      {"out.csv", Compression::None},     {"out.csv.gz", Compression::Gzip},
+      {"out.csv.zst", Compression::Zstd}, {"dir.gz/out.csv", Compression::None},
+      {"out.gzip", Compression::None},    {"out.csv.GZ", Compression::None},
       {"gz", Compression::None},          {".zst", Compression::Zstd},
   };
   for (const auto& [name, compression] : cases) EXPECT_EQ(CompressionOf(name), compression) << name;
@@ -153,8 +154,8 @@ TEST_F(CompressedStreamTest, AFileCutShortIsRefusedAfterItsFlushedRows) {
     ASSERT_EQ(std::fclose(file), 0);
     const std::string bytes = Bytes(whole);
     const std::string path = Path(name);
-    for (const size_t keep : {static_cast<size_t>(flushedAt), static_cast<size_t>(flushedAt) + 7, bytes.size() - 1,
-                              bytes.size()}) {
+    for (const size_t keep :
+         {static_cast<size_t>(flushedAt), static_cast<size_t>(flushedAt) + 7, bytes.size() - 1, bytes.size()}) {
       SCOPED_TRACE(keep);
       PutBytes(path, bytes.substr(0, keep));
       std::string text;
@@ -190,8 +191,8 @@ TEST_F(CompressedStreamTest, DamagedDataIsRefusedNamingTheFile) {
     const std::vector<std::pair<std::string, std::string>> cases = {
         {flipped, ": corrupt " + format + " data near byte "},
         {bytes + "trailing", ": corrupt " + format + " data near byte "},
-        {Rows(20), ": not " + format + " data, though its name ends in " +
-                       std::string(CompressionSuffix(CompressionOf(path)))},
+        {Rows(20),
+         ": not " + format + " data, though its name ends in " + std::string(CompressionSuffix(CompressionOf(path)))},
     };
     for (const auto& [damaged, message] : cases) {
       PutBytes(path, damaged);

@@ -136,7 +136,7 @@ size_t ModelIndex(const std::string& flag) {
 
 TEST(SweepFile, ReadsEachKindOfKeyIntoTheSweepsOptions) {
   SweepOptions options = DefaultSweepOptions();
-  options.switchChanges = {"5:tax=on"};  // replaced by the file's
+  options.switchChanges = {"5:tax=on"};          // replaced by the file's
   options.statistics = {"min(altruist_share)"};  // likewise
   const std::string path = WriteTemp(
       "command = \"sweep\"\nmigration = [0, 0.05]\ngenerations = 40\ntax = [\"on\", \"off\"]\n"

@@ -202,9 +202,9 @@ TEST(SweepGrid, AValueListedTwiceInAnOptionIsRefused) {
     EXPECT_EQ(SweepGrid::Build(texts, SwitchTexts(), 1, grid).value_or(""), c.refusal) << c.text;
   }
   SweepGrid grid;
-  EXPECT_EQ(
-      SweepGrid::Build(DefaultModelTexts(), SwitchTexts({{Institution::Segmentation, "on,off,on"}}), 1, grid).value_or(""),
-      "--segmentation on,off,on: on appears twice");
+  EXPECT_EQ(SweepGrid::Build(DefaultModelTexts(), SwitchTexts({{Institution::Segmentation, "on,off,on"}}), 1, grid)
+                .value_or(""),
+            "--segmentation on,off,on: on appears twice");
   EXPECT_EQ(SweepGrid::Build(DefaultModelTexts(), SwitchTexts({{Institution::Tax, "off,off"}}), 1, grid).value_or(""),
             "--tax off,off: off appears twice");
 }

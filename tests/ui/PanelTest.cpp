@@ -230,16 +230,20 @@ TEST_P(ListValueTest, TheValueFollowsFromTheIndexOfThePickedItem) {
 
 INSTANTIATE_TEST_SUITE_P(
     Panel, ListValueTest,
-    ::testing::Values(IndexCase{&kNumAgentList, 0, nullptr, 140}, IndexCase{&kNumAgentList, 6, nullptr, 380},
-                      IndexCase{&kNumAgentList, 7, nullptr, 400}, IndexCase{&kNumAgentList, 8, nullptr, 420},
-                      IndexCase{&kNumAgentList, 22, nullptr, 980}, IndexCase{&kMuList, 0, [](const RunParameters& p) { return p.mutationRate; }, 0.0},
-                      IndexCase{&kMuList, 1, [](const RunParameters& p) { return p.mutationRate; }, 0.1},
-                      IndexCase{&kMuList, 5, [](const RunParameters& p) { return p.mutationRate; }, 0.00001},
-                      IndexCase{&kMigList, 6, [](const RunParameters& p) { return p.migrationRate; }, 0.3},
-                      IndexCase{&kSeedList, 3, [](const RunParameters& p) { return p.initialAltruistShare; }, 0.75},
-                      IndexCase{&kKappaList, 4, [](const RunParameters& p) { return p.warProbability; }, 1.0},
-                      IndexCase{&kCostSegList, 2, [](const RunParameters& p) { return p.institutionCosts[Index(Institution::Segmentation)]; }, 0.2},
-                      IndexCase{&kCostTaxList, 0, [](const RunParameters& p) { return p.institutionCosts[Index(Institution::Tax)]; }, 0.0}),
+    ::testing::Values(
+        IndexCase{&kNumAgentList, 0, nullptr, 140}, IndexCase{&kNumAgentList, 6, nullptr, 380},
+        IndexCase{&kNumAgentList, 7, nullptr, 400}, IndexCase{&kNumAgentList, 8, nullptr, 420},
+        IndexCase{&kNumAgentList, 22, nullptr, 980},
+        IndexCase{&kMuList, 0, [](const RunParameters& p) { return p.mutationRate; }, 0.0},
+        IndexCase{&kMuList, 1, [](const RunParameters& p) { return p.mutationRate; }, 0.1},
+        IndexCase{&kMuList, 5, [](const RunParameters& p) { return p.mutationRate; }, 0.00001},
+        IndexCase{&kMigList, 6, [](const RunParameters& p) { return p.migrationRate; }, 0.3},
+        IndexCase{&kSeedList, 3, [](const RunParameters& p) { return p.initialAltruistShare; }, 0.75},
+        IndexCase{&kKappaList, 4, [](const RunParameters& p) { return p.warProbability; }, 1.0},
+        IndexCase{&kCostSegList, 2,
+                  [](const RunParameters& p) { return p.institutionCosts[Index(Institution::Segmentation)]; }, 0.2},
+        IndexCase{&kCostTaxList, 0, [](const RunParameters& p) { return p.institutionCosts[Index(Institution::Tax)]; },
+                  0.0}),
     [](const auto& info) { return std::string(info.param.list->name) + "_" + std::to_string(info.param.index); });
 
 TEST_F(PanelTest, TypingAnItemsTextPicksItAndOtherTextPicksNothing) {
