@@ -26,45 +26,46 @@ namespace {
 
 // The plotted points as CSV: [facet,][by...,]param,mean,std_error,rows, and the interval's
 // ends when the band is the confidence interval.
-std::string SweepTable(const std::vector<SweepFacet>& facets, const SweepPlotRequest& request, Interval interval) {
-  const std::vector<std::string> by = LineColumns(request);
-  TextTable table;
+std::string SweepTable(const std::vector<pictures::SweepFacet>& facets, const pictures::SweepPlotRequest& request,
+                       pictures::Interval interval) {
+  const std::vector<std::string> by = pictures::LineColumns(request);
+  tables::TextTable table;
   if (!request.facet.empty()) table.header.push_back(request.facet);
   table.header.insert(table.header.end(), by.begin(), by.end());
   table.header.push_back(request.param);
   for (const char* name : {"mean", "std_error", "rows"}) table.header.push_back(name);
-  if (interval == Interval::Confidence95) {
+  if (interval == pictures::Interval::Confidence95) {
     table.header.push_back("ci_low");
     table.header.push_back("ci_high");
   }
-  for (const SweepFacet& f : facets) {
-    for (const SweepLine& l : f.lines) {
-      for (const SweepPoint& p : l.points) {
+  for (const pictures::SweepFacet& f : facets) {
+    for (const pictures::SweepLine& l : f.lines) {
+      for (const pictures::SweepPoint& p : l.points) {
         std::vector<std::string> row;
         if (!request.facet.empty()) row.push_back(f.facet);
         row.insert(row.end(), l.by.begin(), l.by.end());
         row.push_back(FormatDouble(p.x));
-        row.push_back(TableNumber(p.summary.mean, TableFormat::Csv));
-        row.push_back(TableNumber(p.summary.se, TableFormat::Csv));
+        row.push_back(tables::TableNumber(p.summary.mean, tables::TableFormat::Csv));
+        row.push_back(tables::TableNumber(p.summary.se, tables::TableFormat::Csv));
         row.push_back(std::to_string(p.summary.n));
-        if (interval == Interval::Confidence95) {
-          row.push_back(TableNumber(p.summary.ciLow, TableFormat::Csv));
-          row.push_back(TableNumber(p.summary.ciHigh, TableFormat::Csv));
+        if (interval == pictures::Interval::Confidence95) {
+          row.push_back(tables::TableNumber(p.summary.ciLow, tables::TableFormat::Csv));
+          row.push_back(tables::TableNumber(p.summary.ciHigh, tables::TableFormat::Csv));
         }
         table.rows.push_back(std::move(row));
       }
     }
   }
-  return FormatTable(table, TableFormat::Csv);
+  return tables::FormatTable(table, tables::TableFormat::Csv);
 }
 
 // Paints with `paint` (which may refuse), then writes the picture and the table
 // together: neither replaces an existing file unless both are complete.
-int Write(const PlotOptions& o, PictureSize size, StagedFiles& files,
+int Write(const PlotOptions& o, pictures::PictureSize size, tables::StagedFiles& files,
           const std::function<std::optional<std::string>(QPainter&)>& paint, const std::string& table) {
   std::optional<std::string> refused;
   const std::optional<std::string> picture =
-      EncodePicture(o.output, size, [&](QPainter& painter) { refused = paint(painter); });
+      pictures::EncodePicture(o.output, size, [&](QPainter& painter) { refused = paint(painter); });
   if (refused) return Refuse(*refused);
   if (!files.MayReplace()) return Refuse(files.error());
   if (!picture) return Refuse("--output " + o.output + ": the picture could not be drawn");
@@ -75,14 +76,14 @@ int Write(const PlotOptions& o, PictureSize size, StagedFiles& files,
   return 0;
 }
 
-std::optional<std::string> OnlyFor(const PlotOptions& o, FileKind kind) {
+std::optional<std::string> OnlyFor(const PlotOptions& o, tables::FileKind kind) {
   struct Option {
     const char* name;
     bool given;
     bool allowed;
   };
-  const bool sweep = kind == FileKind::SweepSummary;
-  const bool perGroup = kind == FileKind::PerGroup;
+  const bool sweep = kind == tables::FileKind::SweepSummary;
+  const bool perGroup = kind == tables::FileKind::PerGroup;
   const Option options[] = {
       {"--stat", !o.stat.empty(), sweep},
       {"--param", !o.param.empty(), sweep},
@@ -102,9 +103,9 @@ std::optional<std::string> OnlyFor(const PlotOptions& o, FileKind kind) {
   for (const Option& option : options) {
     if (!option.given || option.allowed) continue;
     return std::string(option.name) + " does not apply to " +
-           (sweep                          ? "a sweep summary"
-            : kind == FileKind::Population ? "population rows"
-                                           : "per-group rows") +
+           (sweep                                  ? "a sweep summary"
+            : kind == tables::FileKind::Population ? "population rows"
+                                                   : "per-group rows") +
            " (--stat, --param, --by, --facet, --where, --case, --interval and --table are for sweep summaries, "
            "--runs and --layout for run files, --column, --from, --to and --range for per-group rows)";
   }
@@ -112,7 +113,7 @@ std::optional<std::string> OnlyFor(const PlotOptions& o, FileKind kind) {
 }
 
 // The picture's size: --size on paper at --dpi, or --width and --height in pixels.
-std::optional<std::string> ReadSize(const PlotOptions& o, PictureSize& size) {
+std::optional<std::string> ReadSize(const PlotOptions& o, pictures::PictureSize& size) {
   size.fontPoints = o.fontSize;
   if (!(o.fontSize >= 4 && o.fontSize <= 72))
     return "--font-size " + FormatDouble(o.fontSize) + ": must be from 4 to 72";
@@ -143,8 +144,8 @@ std::optional<std::string> ReadSize(const PlotOptions& o, PictureSize& size) {
   }
   const size_t x = text.find('x');
   double w = 0, h = 0;
-  if (perInch == 0 || x == std::string::npos || !ParseNumber(text.substr(0, x), w) ||
-      !ParseNumber(text.substr(x + 1, unit - x - 1), h) || !(w > 0) || !(h > 0)) {
+  if (perInch == 0 || x == std::string::npos || !tables::ParseNumber(text.substr(0, x), w) ||
+      !tables::ParseNumber(text.substr(x + 1, unit - x - 1), h) || !(w > 0) || !(h > 0)) {
     return bad;
   }
   const double width = std::round(w / perInch * size.dpi), height = std::round(h / perInch * size.dpi);
@@ -158,16 +159,18 @@ std::optional<std::string> ReadSize(const PlotOptions& o, PictureSize& size) {
   return std::nullopt;
 }
 
-int PlotSweepSummary(const PlotOptions& o, PictureSize size, PictureText text, CsvReader& csv, StagedFiles& files) {
+int PlotSweepSummary(const PlotOptions& o, pictures::PictureSize size, pictures::PictureText text,
+                     tables::CsvReader& csv, tables::StagedFiles& files) {
   if (o.stat.empty() || o.param.empty()) return Refuse(o.input + ": a sweep summary needs --stat and --param");
-  SweepPicture picture{{o.stat, o.param, o.by, o.facet, o.where, o.cases},
-                       o.interval == "ci" ? Interval::Confidence95 : Interval::StandardError,
-                       std::move(text)};
-  picture.text.window = RecordedWindow(o.input);
-  std::vector<SweepFacet> facets;
-  if (auto error = ReadSweepPoints(csv, picture.request, facets)) return Refuse(*error);
+  pictures::SweepPicture picture{
+      {o.stat, o.param, o.by, o.facet, o.where, o.cases},
+      o.interval == "ci" ? pictures::Interval::Confidence95 : pictures::Interval::StandardError,
+      std::move(text)};
+  picture.text.window = pictures::RecordedWindow(o.input);
+  std::vector<pictures::SweepFacet> facets;
+  if (auto error = pictures::ReadSweepPoints(csv, picture.request, facets)) return Refuse(*error);
   return Write(
-      o, size, files, [&](QPainter& painter) { return PaintSweep(painter, facets, picture, size); },
+      o, size, files, [&](QPainter& painter) { return pictures::PaintSweep(painter, facets, picture, size); },
       SweepTable(facets, picture.request, picture.interval));
 }
 
@@ -207,7 +210,7 @@ CLI::App* AddPlotCommand(CLI::App& app, PlotOptions& o) {
                    "(series); per-group rows: a heat map (heatmap) or a small panel per group (lines)")
       ->check(CLI::IsMember({"panels", "overlay", "series", "heatmap", "lines"}));
   plot->add_option("--runs", o.runs, "run files: the runs to draw, e.g. 1,3-5 (default: all)")->type_name("LIST");
-  plot->add_option("--column", o.column, "per-group rows: " + GroupColumnNames())->capture_default_str();
+  plot->add_option("--column", o.column, "per-group rows: " + pictures::GroupColumnNames())->capture_default_str();
   plot->add_option("--from", o.from, "per-group rows: the first generation to draw")
       ->type_name("G")
       ->transform(WholeNumber("--from", 0, INT32_MAX));
@@ -242,68 +245,72 @@ CLI::App* AddPlotCommand(CLI::App& app, PlotOptions& o) {
 }
 
 int ExecutePlot(const PlotOptions& o) {
-  if (!HasPictureExtension(o.output)) return Refuse("--output " + o.output + ": must end in .png, .svg or .pdf");
-  PictureSize size;
+  if (!pictures::HasPictureExtension(o.output))
+    return Refuse("--output " + o.output + ": must end in .png, .svg or .pdf");
+  pictures::PictureSize size;
   if (auto error = ReadSize(o, size)) return Refuse(*error);
-  PictureText text{o.title, o.xLabel, o.yLabel, o.legendTitle, {}, {}};
+  pictures::PictureText text{o.title, o.xLabel, o.yLabel, o.legendTitle, {}, {}};
   for (const std::string& label : o.labels) {
     if (auto error = text.AddLabel(label)) return Refuse(*error);
   }
   // Before anything is read: the picture and the table are neither the input, nor each
   // other, nor a folder, and no other writer has them. (An existing one is replaced only
-  // with --force: MayReplace, before anything is written.)
-  StagedFiles files;
+  // with --force: tables::MayReplace, before anything is written.)
+  tables::StagedFiles files;
   if (!files.Claim({{"", o.input}}, {{"--output", o.output}, {"--table", o.table}}, o.force)) {
     return Refuse(files.error());
   }
-  CsvReader csv;
+  tables::CsvReader csv;
   if (!csv.Open(o.input)) return Refuse(csv.error());
-  const FileKind kind = KindOf(csv.header());
-  if (kind == FileKind::Other) {
+  const tables::FileKind kind = tables::KindOf(csv.header());
+  if (kind == tables::FileKind::Other) {
     return Refuse(o.input +
                   ": expected population rows or per-group rows written by `vantorel-cli run`, "
                   "or a summary written by `vantorel-cli sweep`");
   }
   if (auto error = OnlyFor(o, kind)) return Refuse(*error);
-  if (kind == FileKind::SweepSummary) return PlotSweepSummary(o, size, std::move(text), csv, files);
+  if (kind == tables::FileKind::SweepSummary) return PlotSweepSummary(o, size, std::move(text), csv, files);
   const bool groupLayout = o.layout == "heatmap" || o.layout == "lines";
-  if (!o.layout.empty() && groupLayout != (kind == FileKind::PerGroup)) {
+  if (!o.layout.empty() && groupLayout != (kind == tables::FileKind::PerGroup)) {
     return Refuse("--layout " + o.layout + " does not apply to " +
-                  (kind == FileKind::PerGroup ? "per-group rows (heatmap or lines)"
-                                              : "population rows (panels, overlay or series)"));
+                  (kind == tables::FileKind::PerGroup ? "per-group rows (heatmap or lines)"
+                                                      : "population rows (panels, overlay or series)"));
   }
-  RunSelection selection;
-  if (auto error = RunSelection::Parse(o.runs, selection)) return Refuse(*error);
+  pictures::RunSelection selection;
+  if (auto error = pictures::RunSelection::Parse(o.runs, selection)) return Refuse(*error);
   // Twice the picture's width in slices: every pixel column gets at least one.
   const int slices = 2 * size.width;
-  if (kind == FileKind::PerGroup) {
-    const std::optional<GroupColumn> column = ParseGroupColumn(o.column);
-    if (!column) return Refuse("--column " + o.column + ": must be " + GroupColumnNames());
-    GenerationWindow window;
-    if (auto error = MakeGenerationWindow(o.from, o.to, window)) return Refuse(*error);
+  if (kind == tables::FileKind::PerGroup) {
+    const std::optional<pictures::GroupColumn> column = pictures::ParseGroupColumn(o.column);
+    if (!column) return Refuse("--column " + o.column + ": must be " + pictures::GroupColumnNames());
+    pictures::GenerationWindow window;
+    if (auto error = pictures::MakeGenerationWindow(o.from, o.to, window)) return Refuse(*error);
     if (o.layout == "lines") {
       if (!o.range.empty()) return Refuse("--range is for heat maps; --layout lines draws the values on an axis");
-      std::vector<GroupSeries> groups;
-      if (auto error = ReadGroupSeries(csv, selection, *column, slices, window, groups)) return Refuse(*error);
+      std::vector<pictures::GroupSeries> groups;
+      if (auto error = pictures::ReadGroupSeries(csv, selection, *column, slices, window, groups))
+        return Refuse(*error);
       return Write(o, size, files,
                    [&](QPainter& painter) {
-                     return PaintGroupLines(painter, groups, column->barTitle, column->share, size, text);
+                     return pictures::PaintGroupLines(painter, groups, column->barTitle, column->share, size, text);
                    },
                    {});
     }
-    ColourRange range;
-    if (auto error = ParseColourRange(o.range, range)) return Refuse(*error);
-    std::vector<GroupGrid> grids;
-    if (auto error = ReadGroupGrids(csv, selection, *column, slices, window, grids)) return Refuse(*error);
-    return Write(o, size, files,
-                 [&](QPainter& painter) { return PaintHeatMaps(painter, grids, *column, size, range, o.title); }, {});
+    pictures::ColourRange range;
+    if (auto error = pictures::ParseColourRange(o.range, range)) return Refuse(*error);
+    std::vector<pictures::GroupGrid> grids;
+    if (auto error = pictures::ReadGroupGrids(csv, selection, *column, slices, window, grids)) return Refuse(*error);
+    return Write(
+        o, size, files,
+        [&](QPainter& painter) { return pictures::PaintHeatMaps(painter, grids, *column, size, range, o.title); }, {});
   }
-  std::vector<ReducedRun> runs;
-  if (auto error = ReadRuns(csv, selection, slices, runs)) return Refuse(*error);
-  const RunLayout layout = o.layout == "overlay"  ? RunLayout::Overlay
-                           : o.layout == "series" ? RunLayout::Series
-                                                  : RunLayout::Panels;
-  return Write(o, size, files, [&](QPainter& painter) { return PaintRuns(painter, runs, layout, size, text); }, {});
+  std::vector<pictures::ReducedRun> runs;
+  if (auto error = pictures::ReadRuns(csv, selection, slices, runs)) return Refuse(*error);
+  const pictures::RunLayout layout = o.layout == "overlay"  ? pictures::RunLayout::Overlay
+                                     : o.layout == "series" ? pictures::RunLayout::Series
+                                                            : pictures::RunLayout::Panels;
+  return Write(o, size, files,
+               [&](QPainter& painter) { return pictures::PaintRuns(painter, runs, layout, size, text); }, {});
 }
 
 }  // namespace vantorel::cli

@@ -25,7 +25,7 @@ CLI::App* AddSummarizeCommand(CLI::App& app, SummarizeOptions& o) {
       "summarize", "Sum up the replicates of a sweep summary (or the runs of a run file) per group of rows");
   std::vector<std::string> firstReached;
   for (const study::Statistic& s : study::Statistics()) {
-    if (IsFirstReached(s.info.name)) firstReached.push_back(s.info.name);
+    if (tables::IsFirstReached(s.info.name)) firstReached.push_back(s.info.name);
   }
   cmd->footer(
       "For each statistic: n, mean, standard deviation (n - 1), standard error and a 95 % confidence\n"
@@ -39,7 +39,7 @@ CLI::App* AddSummarizeCommand(CLI::App& app, SummarizeOptions& o) {
       ->type_name("COLUMN")
       ->delimiter(',');
   cmd->add_option("--stat", o.stats,
-                  "statistic columns to summarize (default: " + CommaList(DefaultSummaryStats()) + ")")
+                  "statistic columns to summarize (default: " + CommaList(tables::DefaultSummaryStats()) + ")")
       ->type_name("COLUMN")
       ->delimiter(',');
   cmd->add_option("--where", o.where,
@@ -75,10 +75,10 @@ CLI::App* AddSummarizeCommand(CLI::App& app, SummarizeOptions& o) {
 
 int ExecuteSummarize(const SummarizeOptions& o) {
   // Before anything is read: the output is not the input or a folder, and no other writer
-  // has it. (An existing file is replaced only with --force: MayReplace, before writing.)
-  StagedFiles files;
+  // has it. (An existing file is replaced only with --force: tables::MayReplace, before writing.)
+  tables::StagedFiles files;
   if (!files.Claim({{"", o.input}}, {{"--output", o.output}}, o.force)) return Refuse(files.error());
-  SummaryRequest request;
+  tables::SummaryRequest request;
   request.input = o.input;
   request.by = o.by;
   request.stats = o.stats;
@@ -90,12 +90,12 @@ int ExecuteSummarize(const SummarizeOptions& o) {
   request.compact = o.compact;
   if (o.digits != 0) request.digits = o.digits;
   request.window = o.window;
-  TextTable table;
-  if (auto problem = SummarizeFile(request, table)) return Refuse(*problem);
+  tables::TextTable table;
+  if (auto problem = tables::SummarizeFile(request, table)) return Refuse(*problem);
   if (!files.MayReplace()) return Refuse(files.error());
-  const std::string text = FormatTable(table, *ParseTableFormat(o.format));
+  const std::string text = tables::FormatTable(table, *tables::ParseTableFormat(o.format));
   if (o.output.empty() || o.output == "-") {
-    if (WriteStandardOutput(text)) return 0;
+    if (tables::WriteStandardOutput(text)) return 0;
     Tell("the summary could not be written to standard output");
     return 1;
   }

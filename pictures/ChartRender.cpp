@@ -23,7 +23,7 @@
 #include "Palette.h"
 #include "PanelGrid.h"
 
-namespace vantorel::cli {
+namespace vantorel::pictures {
 namespace {
 
 // Text and lengths at the picture's scale (PictureSize::Unit()).
@@ -363,7 +363,7 @@ std::optional<std::string> PaintSweep(QPainter& painter, const std::vector<Sweep
       }
     }
   }
-  const bool share = IsShareOrLevel(request.stat);
+  const bool share = tables::IsShareOrLevel(request.stat);
   if (!(yMax >= yMin)) yMin = 0, yMax = 1;
   if (share) {
     yMin = std::min(yMin, 0.0);
@@ -490,4 +490,4 @@ std::optional<std::string> PaintGroupLines(QPainter& painter, const std::vector<
       kSmallPanelLeast, kMostSmallPanels);
 }
 
-}  // namespace vantorel::cli
+}  // namespace vantorel::pictures

@@ -14,7 +14,7 @@
 
 class QPainter;
 
-namespace vantorel::cli {
+namespace vantorel::pictures {
 
 enum class RunLayout {
   Panels,   // a panel per run, a colour per series
@@ -50,4 +50,4 @@ std::optional<std::string> PaintGroupLines(QPainter& painter, const std::vector<
                                            const std::string& columnTitle, bool share, PictureSize size,
                                            const PictureText& text);
 
-}  // namespace vantorel::cli
+}  // namespace vantorel::pictures

@@ -5,7 +5,7 @@
 
 #include "TrajectoryRows.h"
 
-namespace vantorel::cli {
+namespace vantorel::pictures {
 namespace {
 
 constexpr int32_t kMostGroups = 100000;
@@ -93,12 +93,13 @@ std::optional<double> GroupGrid::Cell(size_t slice, size_t group) const {
   return slices_[slice][group].total / static_cast<double>(slices_[slice][group].count);
 }
 
-std::optional<std::string> ReadGroupGrids(CsvReader& csv, const RunSelection& selection, const GroupColumn& column,
-                                          int slices, const GenerationWindow& window, std::vector<GroupGrid>& grids) {
+std::optional<std::string> ReadGroupGrids(tables::CsvReader& csv, const RunSelection& selection,
+                                          const GroupColumn& column, int slices, const GenerationWindow& window,
+                                          std::vector<GroupGrid>& grids) {
   std::map<int32_t, size_t> index;
   std::set<int32_t> seen;
   int64_t tooMany = 0;
-  const auto problem = ReadGroupRows(csv, [&](const GroupRow& row) {
+  const auto problem = tables::ReadGroupRows(csv, [&](const GroupRow& row) {
     seen.insert(row.run);
     if (!selection.Holds(row.run) || !window.Holds(row.generation)) return;
     if (row.group >= kMostGroups) {
@@ -130,4 +131,4 @@ std::optional<std::string> ReadGroupGrids(CsvReader& csv, const RunSelection& se
   return std::nullopt;
 }
 
-}  // namespace vantorel::cli
+}  // namespace vantorel::pictures

@@ -12,7 +12,7 @@
 #include "Columns.h"
 #include "CsvReader.h"
 
-namespace vantorel::cli {
+namespace vantorel::pictures {
 
 // What a heat map can show of each group: a measure of the per-group rows (run/Columns.h),
 // or the altruist share, altruists / size, which the rows do not hold.
@@ -80,7 +80,8 @@ class GroupGrid {
 // Reads the rest of `csv` for the chosen runs and the generations of `window`. Empty
 // groups (size 0) have no share. Each run's grid starts at the run's first generation
 // drawn (a file cut to its last generations is drawn from there, not from 0).
-std::optional<std::string> ReadGroupGrids(CsvReader& csv, const RunSelection& selection, const GroupColumn& column,
-                                          int slices, const GenerationWindow& window, std::vector<GroupGrid>& grids);
+std::optional<std::string> ReadGroupGrids(tables::CsvReader& csv, const RunSelection& selection,
+                                          const GroupColumn& column, int slices, const GenerationWindow& window,
+                                          std::vector<GroupGrid>& grids);
 
-}  // namespace vantorel::cli
+}  // namespace vantorel::pictures

@@ -6,16 +6,16 @@
 
 #include "TrajectoryRows.h"
 
-namespace vantorel::cli {
+namespace vantorel::pictures {
 
-std::optional<std::string> ReadGroupSeries(CsvReader& csv, const RunSelection& selection, const GroupColumn& column,
-                                           int buckets, const GenerationWindow& window,
+std::optional<std::string> ReadGroupSeries(tables::CsvReader& csv, const RunSelection& selection,
+                                           const GroupColumn& column, int buckets, const GenerationWindow& window,
                                            std::vector<GroupSeries>& groups) {
   std::map<std::pair<int32_t, int32_t>, size_t> index;
   std::set<int32_t> seen;
   std::set<int32_t> groupNumbers;
   bool tooMany = false;
-  const auto problem = ReadGroupRows(csv, [&](const GroupRow& row) {
+  const auto problem = tables::ReadGroupRows(csv, [&](const GroupRow& row) {
     seen.insert(row.run);
     if (!selection.Holds(row.run) || !window.Holds(row.generation)) return;
     const std::optional<double> value = column.Value(row);
@@ -47,4 +47,4 @@ std::optional<std::string> ReadGroupSeries(CsvReader& csv, const RunSelection& s
   return std::nullopt;
 }
 
-}  // namespace vantorel::cli
+}  // namespace vantorel::pictures

@@ -12,7 +12,7 @@
 #include "RunSelection.h"
 #include "SeriesReducer.h"
 
-namespace vantorel::cli {
+namespace vantorel::pictures {
 
 // Small multiples hold more panels than other pictures, each smaller.
 inline constexpr size_t kMostSmallPanels = 64;
@@ -24,8 +24,8 @@ struct GroupSeries {
 };
 
 // Reads the rest of `csv` for the chosen runs and the generations of `window`.
-std::optional<std::string> ReadGroupSeries(CsvReader& csv, const RunSelection& selection, const GroupColumn& column,
-                                           int buckets, const GenerationWindow& window,
+std::optional<std::string> ReadGroupSeries(tables::CsvReader& csv, const RunSelection& selection,
+                                           const GroupColumn& column, int buckets, const GenerationWindow& window,
                                            std::vector<GroupSeries>& groups);
 
-}  // namespace vantorel::cli
+}  // namespace vantorel::pictures

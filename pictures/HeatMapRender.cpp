@@ -11,7 +11,7 @@
 #include "HeatColours.h"
 #include "PanelGrid.h"
 
-namespace vantorel::cli {
+namespace vantorel::pictures {
 namespace {
 
 constexpr double kBarArea = 120;  // the colour bar and its labels, right of the panels
@@ -134,8 +134,8 @@ std::optional<std::string> ParseColourRange(const std::string& text, ColourRange
   }
   const size_t colon = text.find(':');
   double low = 0, high = 0;
-  if (colon == std::string::npos || !ParseNumber(text.substr(0, colon), low) ||
-      !ParseNumber(text.substr(colon + 1), high)) {
+  if (colon == std::string::npos || !tables::ParseNumber(text.substr(0, colon), low) ||
+      !tables::ParseNumber(text.substr(colon + 1), high)) {
     return "--range " + text + ": must be auto or LOW:HIGH, e.g. 0:0.3";
   }
   if (!(high > low)) return "--range " + text + ": HIGH must be greater than LOW";
@@ -187,4 +187,4 @@ std::optional<std::string> PaintHeatMaps(QPainter& painter, const std::vector<Gr
   return std::nullopt;
 }
 
-}  // namespace vantorel::cli
+}  // namespace vantorel::pictures

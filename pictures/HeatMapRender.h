@@ -11,7 +11,7 @@
 
 class QPainter;
 
-namespace vantorel::cli {
+namespace vantorel::pictures {
 
 // The values the colour scale spans: shares and levels 0 to 1 and others the data's range
 // by default, the data's range for any column with `automatic`, or `low` to `high`.
@@ -32,4 +32,4 @@ std::optional<std::string> PaintHeatMaps(QPainter& painter, const std::vector<Gr
 // The area left for panels once the colour bar has its place.
 double HeatMapPanelWidth(PictureSize size);
 
-}  // namespace vantorel::cli
+}  // namespace vantorel::pictures

@@ -5,7 +5,7 @@
 #include <QPainter>
 #include <cmath>
 
-namespace vantorel::cli {
+namespace vantorel::pictures {
 namespace {
 
 constexpr double kSwatch = 28, kGap = 6, kSpacing = 22, kPadding = 8;
@@ -95,4 +95,4 @@ void Legend::Paint(QPainter& painter, const QRectF& area) const {
   painter.restore();
 }
 
-}  // namespace vantorel::cli
+}  // namespace vantorel::pictures

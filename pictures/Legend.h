@@ -10,7 +10,7 @@
 class QPainter;
 class QFont;
 
-namespace vantorel::cli {
+namespace vantorel::pictures {
 
 struct LegendEntry {
   QColor colour;
@@ -40,4 +40,4 @@ class Legend {
   QString title_;
 };
 
-}  // namespace vantorel::cli
+}  // namespace vantorel::pictures

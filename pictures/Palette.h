@@ -7,7 +7,7 @@
 #include <QColor>
 #include <cstddef>
 
-namespace vantorel::cli {
+namespace vantorel::pictures {
 
 inline constexpr int kPaletteSize = 7;
 
@@ -26,4 +26,4 @@ inline QColor PaletteColour(size_t i, size_t count) {
   return QColor::fromHsv(static_cast<int>(360.0 * static_cast<double>(i) / static_cast<double>(count)), 220, 200);
 }
 
-}  // namespace vantorel::cli
+}  // namespace vantorel::pictures

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
-namespace vantorel::cli {
+namespace vantorel::pictures {
 
 std::optional<std::vector<QRectF>> PanelGrid(const QRectF& area, size_t count, bool square, QSizeF least) {
   if (count == 0) return std::vector<QRectF>{};
@@ -39,4 +39,4 @@ std::optional<std::string> PanelProblem(size_t count, double width, double heigh
          "): give a larger --width or --height (or --size), a smaller --font-size, or " + chooseFewer;
 }
 
-}  // namespace vantorel::cli
+}  // namespace vantorel::pictures

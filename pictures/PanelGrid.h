@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-namespace vantorel::cli {
+namespace vantorel::pictures {
 
 inline constexpr size_t kMostPanels = 24;
 inline constexpr double kPanelMinWidth = 320, kPanelMinHeight = 170;
@@ -32,4 +32,4 @@ std::optional<std::vector<QRectF>> PanelGrid(const QRectF& area, size_t count, b
 std::optional<std::string> PanelProblem(size_t count, double width, double height, const std::string& chooseFewer,
                                         QSizeF least = kPanelLeast, size_t most = kMostPanels);
 
-}  // namespace vantorel::cli
+}  // namespace vantorel::pictures

@@ -12,7 +12,7 @@
 #include <cmath>
 #include <cstdio>
 
-namespace vantorel::cli {
+namespace vantorel::pictures {
 namespace {
 
 std::string Extension(const std::string& path) {
@@ -94,4 +94,4 @@ std::optional<std::string> EncodePicture(const std::string& path, PictureSize si
   return std::string(bytes.constData(), static_cast<size_t>(bytes.size()));
 }
 
-}  // namespace vantorel::cli
+}  // namespace vantorel::pictures

@@ -7,7 +7,7 @@
 
 class QPainter;
 
-namespace vantorel::cli {
+namespace vantorel::pictures {
 
 // A picture's size in pixels, the pixels per inch that give it a size on paper, and the
 // size of its text. Every length a picture's layout uses (margins, panels' least sizes,
@@ -39,4 +39,4 @@ std::optional<std::string> EncodePicture(const std::string& path, PictureSize si
 // Qt needs an application object to draw text and charts; off screen, no display needed.
 void EnsureApplication();
 
-}  // namespace vantorel::cli
+}  // namespace vantorel::pictures

@@ -8,7 +8,7 @@
 #include "SummaryColumns.h"
 #include "WindowStatistics.h"
 
-namespace vantorel::cli {
+namespace vantorel::pictures {
 namespace {
 
 std::string Capitalized(std::string text) {
@@ -116,4 +116,4 @@ std::string RecordedWindow(const std::string& summaryPath) {
   return "generations " + WithThousands(*burnIn) + " on";
 }
 
-}  // namespace vantorel::cli
+}  // namespace vantorel::pictures

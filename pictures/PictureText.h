@@ -7,7 +7,7 @@
 #include <utility>
 #include <vector>
 
-namespace vantorel::cli {
+namespace vantorel::pictures {
 
 struct PictureText {
   std::string title, xLabel, yLabel, legendTitle;                     // empty: the default
@@ -40,4 +40,4 @@ std::string SettingAxisTitle(const std::string& column);
 // empty when there is no readable record.
 std::string RecordedWindow(const std::string& summaryPath);
 
-}  // namespace vantorel::cli
+}  // namespace vantorel::pictures

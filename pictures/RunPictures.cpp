@@ -4,16 +4,16 @@
 
 #include "TrajectoryRows.h"
 
-namespace vantorel::cli {
+namespace vantorel::pictures {
 
 ReducedRun::ReducedRun(int32_t number, int buckets)
     : run(number), series(PopulationSeries().size(), SeriesReducer(buckets)) {}
 
-std::optional<std::string> ReadRuns(CsvReader& csv, const RunSelection& selection, int buckets,
+std::optional<std::string> ReadRuns(tables::CsvReader& csv, const RunSelection& selection, int buckets,
                                     std::vector<ReducedRun>& runs) {
   std::map<int32_t, size_t> index;
   std::set<int32_t> seen;
-  const auto problem = ReadPopulationRows(csv, [&](const PopulationRow& row) {
+  const auto problem = tables::ReadPopulationRows(csv, [&](const PopulationRow& row) {
     seen.insert(row.run);
     if (!selection.Holds(row.run)) return;
     auto [at, added] = index.try_emplace(row.run, runs.size());
@@ -35,4 +35,4 @@ std::optional<std::string> ReadRuns(CsvReader& csv, const RunSelection& selectio
   return std::nullopt;
 }
 
-}  // namespace vantorel::cli
+}  // namespace vantorel::pictures

@@ -10,7 +10,7 @@
 #include "SeriesReducer.h"
 #include "CsvReader.h"
 
-namespace vantorel::cli {
+namespace vantorel::pictures {
 
 // A run's series, one per series of the population rows (PopulationSeries() in
 // run/Columns.h), in their order.
@@ -21,7 +21,7 @@ struct ReducedRun {
 };
 
 // Reads the rest of `csv`; refuses a bad row and chosen runs the file does not hold.
-std::optional<std::string> ReadRuns(CsvReader& csv, const RunSelection& selection, int buckets,
+std::optional<std::string> ReadRuns(tables::CsvReader& csv, const RunSelection& selection, int buckets,
                                     std::vector<ReducedRun>& runs);
 
-}  // namespace vantorel::cli
+}  // namespace vantorel::pictures

@@ -3,7 +3,7 @@
 #include <charconv>
 #include <string_view>
 
-namespace vantorel::cli {
+namespace vantorel::pictures {
 namespace {
 
 bool ReadRun(std::string_view text, int32_t& run) {
@@ -34,4 +34,4 @@ std::optional<std::string> RunSelection::Parse(const std::string& text, RunSelec
   }
 }
 
-}  // namespace vantorel::cli
+}  // namespace vantorel::pictures

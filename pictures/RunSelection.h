@@ -5,7 +5,7 @@
 #include <set>
 #include <string>
 
-namespace vantorel::cli {
+namespace vantorel::pictures {
 
 class RunSelection {
  public:
@@ -20,4 +20,4 @@ class RunSelection {
   std::set<int32_t> runs_;
 };
 
-}  // namespace vantorel::cli
+}  // namespace vantorel::pictures

@@ -1,6 +1,6 @@
 #include "SeriesReducer.h"
 
-namespace vantorel::cli {
+namespace vantorel::pictures {
 
 SeriesReducer::Slice SeriesReducer::Merge(const Slice& a, const Slice& b) {
   if (!a.used) return b;
@@ -50,4 +50,4 @@ std::vector<SeriesPoint> SeriesReducer::Points() const {
   return points;
 }
 
-}  // namespace vantorel::cli
+}  // namespace vantorel::pictures

@@ -8,7 +8,7 @@
 #include <cstdint>
 #include <vector>
 
-namespace vantorel::cli {
+namespace vantorel::pictures {
 
 struct SeriesPoint {
   int64_t x = 0;
@@ -40,4 +40,4 @@ class SeriesReducer {
   int64_t lastX_ = -1;
 };
 
-}  // namespace vantorel::cli
+}  // namespace vantorel::pictures

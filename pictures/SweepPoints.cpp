@@ -11,43 +11,43 @@
 #include "RowGroups.h"
 #include "SummaryRows.h"
 
-namespace vantorel::cli {
+namespace vantorel::pictures {
 
 std::vector<std::string> LineColumns(const SweepPlotRequest& request) {
   std::vector<std::string> by = request.by;
-  if (!request.cases.empty() && request.facet != kCaseColumn &&
-      std::find(by.begin(), by.end(), kCaseColumn) == by.end()) {
-    by.insert(by.begin(), kCaseColumn);
+  if (!request.cases.empty() && request.facet != tables::kCaseColumn &&
+      std::find(by.begin(), by.end(), tables::kCaseColumn) == by.end()) {
+    by.insert(by.begin(), tables::kCaseColumn);
   }
   return by;
 }
 
-std::optional<std::string> ReadSweepPoints(CsvReader& csv, const SweepPlotRequest& request,
+std::optional<std::string> ReadSweepPoints(tables::CsvReader& csv, const SweepPlotRequest& request,
                                            std::vector<SweepFacet>& facets) {
   const int statColumn = csv.Column(request.stat);
   if (statColumn < 0) return "--stat " + request.stat + ": no such column in the summary";
-  const std::optional<ValueKind> kind = StatisticKind(request.stat);
+  const std::optional<ValueKind> kind = tables::StatisticKind(request.stat);
   if (!kind) return "--stat " + request.stat + ": not a statistic column (e.g. final_altruist_share, mean_tax_rate)";
-  RowCases cases;
-  if (auto error = RowCases::Make(csv.header(), request.cases, cases)) return error;
+  tables::RowCases cases;
+  if (auto error = tables::RowCases::Make(csv.header(), request.cases, cases)) return error;
   const std::vector<std::string>& header = cases.Header();
   const std::vector<std::string> by = LineColumns(request);
-  std::vector<GroupingColumn> grouping{{"--param", request.param}};
-  for (const std::string& name : by) grouping.push_back({name == kCaseColumn ? "--case" : "--by", name});
+  std::vector<tables::GroupingColumn> grouping{{"--param", request.param}};
+  for (const std::string& name : by) grouping.push_back({name == tables::kCaseColumn ? "--case" : "--by", name});
   if (!request.facet.empty()) grouping.push_back({"--facet", request.facet});
-  for (const GroupingColumn& g : grouping) {
-    if (StatisticKind(g.name)) return g.option + " " + g.name + ": a statistic, not a setting of the sweep";
+  for (const tables::GroupingColumn& g : grouping) {
+    if (tables::StatisticKind(g.name)) return g.option + " " + g.name + ": a statistic, not a setting of the sweep";
   }
-  RowFilter filter;
-  if (auto error = RowFilter::Make(header, request.where, filter)) return error;
-  RowGroups groups;
-  if (auto error = RowGroups::Make(header, grouping, groups)) return error;
+  tables::RowFilter filter;
+  if (auto error = tables::RowFilter::Make(header, request.where, filter)) return error;
+  tables::RowGroups groups;
+  if (auto error = tables::RowGroups::Make(header, grouping, groups)) return error;
 
   std::vector<std::vector<double>> values;
   std::vector<double> xs;
   std::vector<std::string_view> row, fields;
   const size_t paramColumn = static_cast<size_t>(csv.Column(request.param));
-  SummaryRowCheck check;
+  tables::SummaryRowCheck check;
   if (auto problem = check.Bind(csv)) return problem;
   while (csv.Next(row)) {
     if (auto problem = check.Check(csv, row)) return problem;
@@ -63,7 +63,7 @@ std::optional<std::string> ReadSweepPoints(CsvReader& csv, const SweepPlotReques
     const size_t group = groups.Add(fields, csv.line());
     if (group == values.size()) {
       double x = 0;
-      if (!ParseNumber(fields[paramColumn], x)) {
+      if (!tables::ParseNumber(fields[paramColumn], x)) {
         return csv.Where() + "--param " + request.param + " holds \"" + std::string(fields[paramColumn]) +
                "\", not a number: the x axis needs numbers (a text column can be --by or --facet)";
       }
@@ -73,7 +73,7 @@ std::optional<std::string> ReadSweepPoints(CsvReader& csv, const SweepPlotReques
     const std::string_view text = fields[static_cast<size_t>(statColumn)];
     if (text.empty()) continue;  // undefined for this task (e.g. no first majority)
     double v = 0;
-    if (auto bad = ReadValue(request.stat, text, *kind, v)) return csv.Where() + *bad;
+    if (auto bad = tables::ReadValue(request.stat, text, *kind, v)) return csv.Where() + *bad;
     values[group].push_back(v);
   }
   if (!csv.error().empty()) return csv.error();
@@ -106,13 +106,15 @@ std::optional<std::string> ReadSweepPoints(CsvReader& csv, const SweepPlotReques
     const auto& key = groups.Key(g);
     return std::vector<std::string>(key.begin() + 1, key.begin() + 1 + static_cast<std::ptrdiff_t>(by.size()));
   };
-  const auto orderOf = [&](const std::string& column) { return column == kCaseColumn ? &cases.Names() : nullptr; };
+  const auto orderOf = [&](const std::string& column) {
+    return column == tables::kCaseColumn ? &cases.Names() : nullptr;
+  };
   std::stable_sort(order.begin(), order.end(), [&](size_t a, size_t b) {
     const std::vector<std::string>* facetOrder = orderOf(request.facet);
-    if (facetOf(a) != facetOf(b)) return ValueBefore(facetOf(a), facetOf(b), facetOrder);
+    if (facetOf(a) != facetOf(b)) return tables::ValueBefore(facetOf(a), facetOf(b), facetOrder);
     const auto x = byOf(a), y = byOf(b);
     for (size_t i = 0; i < by.size(); ++i) {
-      if (x[i] != y[i]) return ValueBefore(x[i], y[i], orderOf(by[i]));
+      if (x[i] != y[i]) return tables::ValueBefore(x[i], y[i], orderOf(by[i]));
     }
     return xs[a] < xs[b];
   });
@@ -125,4 +127,4 @@ std::optional<std::string> ReadSweepPoints(CsvReader& csv, const SweepPlotReques
   return std::nullopt;
 }
 
-}  // namespace vantorel::cli
+}  // namespace vantorel::pictures

@@ -1,8 +1,8 @@
 #pragma once
 // A statistic of a sweep summary at each value of a swept parameter: the replicates'
 // mean and spread per point, one line per combination of the `--by` columns' values and
-// one panel per value of `--facet`. Named cases (RowCases) are the values of one more
-// column, `case`. Rows are grouped by RowGroups, so no column is pooled unnoticed.
+// one panel per value of `--facet`. Named cases (tables::RowCases) are the values of one more
+// column, `case`. Rows are grouped by tables::RowGroups, so no column is pooled unnoticed.
 #include <optional>
 #include <string>
 #include <vector>
@@ -10,14 +10,14 @@
 #include "SampleSummary.h"
 #include "CsvReader.h"
 
-namespace vantorel::cli {
+namespace vantorel::pictures {
 
 struct SweepPlotRequest {
   std::string stat, param;
   std::vector<std::string> by;  // a line per combination of their values; with cases, `case` first
   std::string facet;
-  std::vector<std::string> where;  // --where COLUMN=VALUE: the rows kept (RowFilter)
-  std::vector<std::string> cases;  // --case NAME:COLUMN=VALUE,...: named sets of rows (RowCases)
+  std::vector<std::string> where;  // --where COLUMN=VALUE: the rows kept (tables::RowFilter)
+  std::vector<std::string> cases;  // --case NAME:COLUMN=VALUE,...: named sets of rows (tables::RowCases)
 };
 
 struct SweepPoint {
@@ -42,7 +42,7 @@ std::vector<std::string> LineColumns(const SweepPlotRequest& request);
 // Reads the rest of `csv` (a sweep summary). Refuses a --stat that is no statistic, a
 // --param that holds text or takes one value, a column named twice, a bad value (with
 // its line) and columns that vary within a point.
-std::optional<std::string> ReadSweepPoints(CsvReader& csv, const SweepPlotRequest& request,
+std::optional<std::string> ReadSweepPoints(tables::CsvReader& csv, const SweepPlotRequest& request,
                                            std::vector<SweepFacet>& facets);
 
-}  // namespace vantorel::cli
+}  // namespace vantorel::pictures

@@ -6,7 +6,7 @@
 #include "SummaryColumns.h"
 #include "WholeNumber.h"
 
-namespace vantorel::cli {
+namespace vantorel::tables {
 namespace {
 
 // Whole numbers above this lose their last digits in a double.
@@ -56,4 +56,4 @@ std::optional<std::string> ReadValue(std::string_view column, std::string_view t
   return std::nullopt;
 }
 
-}  // namespace vantorel::cli
+}  // namespace vantorel::tables

@@ -9,7 +9,7 @@
 
 #include "Columns.h"
 
-namespace vantorel::cli {
+namespace vantorel::tables {
 
 // The statistic columns of a sweep summary (and of the per-run statistics of a run file):
 // their kind, or nothing for a column that is not a statistic.
@@ -30,4 +30,4 @@ bool ParseNumber(std::string_view text, double& value);
 // `column` and `text` are quoted in the message.
 std::optional<std::string> ReadValue(std::string_view column, std::string_view text, ValueKind kind, double& value);
 
-}  // namespace vantorel::cli
+}  // namespace vantorel::tables

@@ -7,7 +7,7 @@
 
 #include "WholeNumber.h"
 
-namespace vantorel::cli {
+namespace vantorel::tables {
 namespace {
 
 constexpr size_t kChunk = 1 << 20;
@@ -173,4 +173,4 @@ bool CsvReader::Next(std::vector<std::string_view>& fields) {
   return true;
 }
 
-}  // namespace vantorel::cli
+}  // namespace vantorel::tables

@@ -16,7 +16,7 @@
 
 #include "CompressedStream.h"
 
-namespace vantorel::cli {
+namespace vantorel::tables {
 
 class CsvReader {
  public:
@@ -57,4 +57,4 @@ class CsvReader {
   std::string error_;
 };
 
-}  // namespace vantorel::cli
+}  // namespace vantorel::tables

@@ -5,7 +5,7 @@
 
 #include "ColumnKinds.h"
 
-namespace vantorel::cli {
+namespace vantorel::tables {
 
 bool KeyValueBefore(const std::string& a, const std::string& b) {
   double x = 0, y = 0;
@@ -36,4 +36,4 @@ std::vector<size_t> GroupOrder(const RowGroups& groups, const ListedOrder& liste
   return order;
 }
 
-}  // namespace vantorel::cli
+}  // namespace vantorel::tables

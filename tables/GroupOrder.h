@@ -7,7 +7,7 @@
 
 #include "RowGroups.h"
 
-namespace vantorel::cli {
+namespace vantorel::tables {
 
 // True when `a` comes before `b` as key values.
 bool KeyValueBefore(const std::string& a, const std::string& b);
@@ -22,4 +22,4 @@ bool ValueBefore(const std::string& a, const std::string& b, const std::vector<s
 
 std::vector<size_t> GroupOrder(const RowGroups& groups, const ListedOrder& listed = {});
 
-}  // namespace vantorel::cli
+}  // namespace vantorel::tables

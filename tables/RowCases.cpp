@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-namespace vantorel::cli {
+namespace vantorel::tables {
 
 std::optional<std::string> RowCases::Make(const std::vector<std::string>& header, const std::vector<std::string>& texts,
                                           RowCases& cases) {
@@ -67,4 +67,4 @@ void RowCases::Extend(const std::vector<std::string_view>& fields, size_t found,
   extended.emplace_back(names_[found]);
 }
 
-}  // namespace vantorel::cli
+}  // namespace vantorel::tables

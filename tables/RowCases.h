@@ -12,7 +12,7 @@
 
 #include "RowFilter.h"
 
-namespace vantorel::cli {
+namespace vantorel::tables {
 
 inline constexpr const char* kCaseColumn = "case";
 
@@ -43,4 +43,4 @@ class RowCases {
   std::vector<std::string> header_;
 };
 
-}  // namespace vantorel::cli
+}  // namespace vantorel::tables

@@ -4,7 +4,7 @@
 
 #include "ColumnKinds.h"
 
-namespace vantorel::cli {
+namespace vantorel::tables {
 namespace {
 
 bool SameValue(std::string_view field, const std::string& value) {
@@ -47,4 +47,4 @@ bool RowFilter::Keeps(const std::vector<std::string_view>& fields) const {
   return true;
 }
 
-}  // namespace vantorel::cli
+}  // namespace vantorel::tables

@@ -8,7 +8,7 @@
 #include <string_view>
 #include <vector>
 
-namespace vantorel::cli {
+namespace vantorel::tables {
 
 class RowFilter {
  public:
@@ -30,4 +30,4 @@ class RowFilter {
   std::string text_;
 };
 
-}  // namespace vantorel::cli
+}  // namespace vantorel::tables

@@ -4,7 +4,7 @@
 
 #include "ColumnKinds.h"
 
-namespace vantorel::cli {
+namespace vantorel::tables {
 
 std::optional<std::string> RowGroups::Make(const std::vector<std::string>& header,
                                            const std::vector<GroupingColumn>& columns, RowGroups& groups) {
@@ -78,4 +78,4 @@ std::vector<std::string> RowGroups::VariedColumns() const {
   return varied;
 }
 
-}  // namespace vantorel::cli
+}  // namespace vantorel::tables

@@ -10,7 +10,7 @@
 #include <string_view>
 #include <vector>
 
-namespace vantorel::cli {
+namespace vantorel::tables {
 
 struct GroupingColumn {
   std::string option;  // the option that named it, e.g. "--by"
@@ -52,4 +52,4 @@ class RowGroups {
   std::vector<std::string> scratch_;
 };
 
-}  // namespace vantorel::cli
+}  // namespace vantorel::tables

@@ -8,7 +8,7 @@
 
 #include "CompressedStream.h"
 
-namespace vantorel::cli {
+namespace vantorel::tables {
 namespace {
 
 // Writes all of `bytes`, compressed when `target`'s name says so, and flushes them to the
@@ -94,4 +94,4 @@ bool WriteStandardOutput(const std::string& bytes) {
   return std::fflush(stdout) == 0 && written && !std::ferror(stdout);
 }
 
-}  // namespace vantorel::cli
+}  // namespace vantorel::tables

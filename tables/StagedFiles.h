@@ -12,7 +12,7 @@
 #include "OutputLock.h"
 #include "OutputPaths.h"
 
-namespace vantorel::cli {
+namespace vantorel::tables {
 
 class StagedFiles {
  public:
@@ -52,4 +52,4 @@ class StagedFiles {
 // Writes `bytes` to standard output and flushes it; false if any of it was not written.
 bool WriteStandardOutput(const std::string& bytes);
 
-}  // namespace vantorel::cli
+}  // namespace vantorel::tables

@@ -4,7 +4,7 @@
 #include "SummaryColumns.h"
 #include "WholeNumber.h"
 
-namespace vantorel::cli {
+namespace vantorel::tables {
 
 std::optional<std::string> SummaryRowCheck::Bind(const CsvReader& csv) {
   const std::vector<std::string>& header = csv.header();
@@ -43,4 +43,4 @@ std::optional<std::string> SummaryRowCheck::Check(const CsvReader& csv, const st
   return std::nullopt;
 }
 
-}  // namespace vantorel::cli
+}  // namespace vantorel::tables

@@ -14,7 +14,7 @@
 #include "Columns.h"
 #include "CsvReader.h"
 
-namespace vantorel::cli {
+namespace vantorel::tables {
 
 class SummaryRowCheck {
  public:
@@ -33,4 +33,4 @@ class SummaryRowCheck {
   std::unordered_map<int64_t, int64_t> taskLines_;  // task number -> the line it was on
 };
 
-}  // namespace vantorel::cli
+}  // namespace vantorel::tables

@@ -18,7 +18,7 @@
 #include "TrajectoryRows.h"
 #include "WindowStatistics.h"
 
-namespace vantorel::cli {
+namespace vantorel::tables {
 namespace {
 
 // Rows to summarize, one at a time: (fields, line) until the callback has seen them all.
@@ -454,4 +454,4 @@ std::optional<std::string> VariedSettings(const std::string& path, std::vector<s
   return std::nullopt;
 }
 
-}  // namespace vantorel::cli
+}  // namespace vantorel::tables

@@ -11,7 +11,7 @@
 
 #include "TextTable.h"
 
-namespace vantorel::cli {
+namespace vantorel::tables {
 
 struct SummaryRequest {
   std::string input;               // the file to read
@@ -46,4 +46,4 @@ std::optional<std::string> SummarizeFile(const SummaryRequest& request, TextTabl
 // columns to group by so that only replicates are pooled.
 std::optional<std::string> VariedSettings(const std::string& path, std::vector<std::string>& columns);
 
-}  // namespace vantorel::cli
+}  // namespace vantorel::tables

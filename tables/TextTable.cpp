@@ -7,7 +7,7 @@
 
 #include "NumberFormat.h"
 
-namespace vantorel::cli {
+namespace vantorel::tables {
 namespace {
 
 std::string CsvField(const std::string& text) {
@@ -130,4 +130,4 @@ std::string FormatTable(const TextTable& table, TableFormat format) {
   return out;
 }
 
-}  // namespace vantorel::cli
+}  // namespace vantorel::tables

@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-namespace vantorel::cli {
+namespace vantorel::tables {
 
 enum class TableFormat { Csv, Markdown, Latex };
 
@@ -38,4 +38,4 @@ std::string NotApplicable(TableFormat format);
 // into a table environment of a document that loads the booktabs package.
 std::string FormatTable(const TextTable& table, TableFormat format);
 
-}  // namespace vantorel::cli
+}  // namespace vantorel::tables

@@ -8,7 +8,7 @@
 #include "ColumnKinds.h"
 #include "SummaryColumns.h"
 
-namespace vantorel::cli {
+namespace vantorel::tables {
 namespace {
 
 bool Has(const std::vector<std::string>& header, std::string_view name) {
@@ -146,4 +146,4 @@ std::optional<std::string> ReadGroupRows(CsvReader& csv, const std::function<voi
       onRow);
 }
 
-}  // namespace vantorel::cli
+}  // namespace vantorel::tables

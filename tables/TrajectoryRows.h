@@ -13,7 +13,7 @@
 #include "Columns.h"
 #include "CsvReader.h"
 
-namespace vantorel::cli {
+namespace vantorel::tables {
 
 enum class FileKind { Population, PerGroup, SweepSummary, Other };
 
@@ -26,4 +26,4 @@ FileKind KindOf(const std::vector<std::string>& header);
 std::optional<std::string> ReadPopulationRows(CsvReader& csv, const std::function<void(const PopulationRow&)>& onRow);
 std::optional<std::string> ReadGroupRows(CsvReader& csv, const std::function<void(const GroupRow&)>& onRow);
 
-}  // namespace vantorel::cli
+}  // namespace vantorel::tables

@@ -37,13 +37,13 @@ std::vector<std::string> Others(const ExperimentSummary& summary, const std::str
 std::optional<std::string> SummarizeExperiment(const std::string& path, ExperimentSummary& summary) {
   summary = ExperimentSummary();
   summary.path = path;
-  if (auto problem = cli::VariedSettings(path, summary.varied)) return problem;
-  cli::SummaryRequest request;
+  if (auto problem = tables::VariedSettings(path, summary.varied)) return problem;
+  tables::SummaryRequest request;
   request.input = path;
   request.by = summary.varied;
-  if (auto problem = cli::SummarizeFile(request, summary.table)) return problem;
+  if (auto problem = tables::SummarizeFile(request, summary.table)) return problem;
   request.format = "markdown";  // numbers as people read them
-  if (auto problem = cli::SummarizeFile(request, summary.shown)) return problem;
+  if (auto problem = tables::SummarizeFile(request, summary.shown)) return problem;
   for (const std::string& column : summary.table.header) {
     if (column.ends_with("_mean")) summary.stats.push_back(column.substr(0, column.size() - 5));
   }
@@ -53,7 +53,9 @@ std::optional<std::string> SummarizeExperiment(const std::string& path, Experime
   return std::nullopt;
 }
 
-std::string SummaryCsv(const ExperimentSummary& summary) { return FormatTable(summary.table, cli::TableFormat::Csv); }
+std::string SummaryCsv(const ExperimentSummary& summary) {
+  return tables::FormatTable(summary.table, tables::TableFormat::Csv);
+}
 
 std::vector<std::string> PlotArguments(const ExperimentSummary& summary, const std::string& stat,
                                        const std::string& x) {
@@ -65,7 +67,7 @@ std::vector<std::string> PlotArguments(const ExperimentSummary& summary, const s
 }
 
 std::optional<std::string> DrawExperiment(const ExperimentSummary& summary, const std::string& stat,
-                                          const std::string& x, const std::string& path, cli::PictureSize size,
+                                          const std::string& x, const std::string& path, pictures::PictureSize size,
                                           std::string& problem) {
   if (x.empty()) {
     problem = "No setting that holds numbers varies, so there is no x axis to draw the experiment on.";
@@ -77,26 +79,26 @@ std::optional<std::string> DrawExperiment(const ExperimentSummary& summary, cons
               std::to_string(summary.varied.size()) + " vary here. The table above sums them all up.";
     return std::nullopt;
   }
-  cli::SweepPicture picture;
+  pictures::SweepPicture picture;
   picture.request.stat = stat;
   picture.request.param = x;
   if (!others.empty()) picture.request.by = {others[0]};
   if (others.size() > 1) picture.request.facet = others[1];
-  picture.interval = cli::Interval::Confidence95;
-  picture.text.window = cli::RecordedWindow(summary.path);  // as vantorel-plot titles the y axis
-  cli::CsvReader csv;
+  picture.interval = pictures::Interval::Confidence95;
+  picture.text.window = pictures::RecordedWindow(summary.path);  // as vantorel-plot titles the y axis
+  tables::CsvReader csv;
   if (!csv.Open(summary.path)) {
     problem = csv.error();
     return std::nullopt;
   }
-  std::vector<cli::SweepFacet> facets;
-  if (auto error = cli::ReadSweepPoints(csv, picture.request, facets)) {
+  std::vector<pictures::SweepFacet> facets;
+  if (auto error = pictures::ReadSweepPoints(csv, picture.request, facets)) {
     problem = *error;
     return std::nullopt;
   }
   std::optional<std::string> refused;
-  auto bytes = cli::EncodePicture(
-      path, size, [&](QPainter& painter) { refused = cli::PaintSweep(painter, facets, picture, size); });
+  auto bytes = pictures::EncodePicture(
+      path, size, [&](QPainter& painter) { refused = pictures::PaintSweep(painter, facets, picture, size); });
   if (refused) {
     problem = *refused;
     return std::nullopt;

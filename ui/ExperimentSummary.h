@@ -17,8 +17,8 @@ struct ExperimentSummary {
   std::string path;                   // the sweep's summary CSV
   std::vector<std::string> varied;    // the settings that vary, in the file's order
   std::vector<std::string> stats;     // the statistics summed up
-  cli::TextTable table;               // as `summarize PATH --by VARIED` writes it
-  cli::TextTable shown;               // the same, numbers to 4 significant digits
+  tables::TextTable table;            // as `summarize PATH --by VARIED` writes it
+  tables::TextTable shown;            // the same, numbers to 4 significant digits
   std::vector<std::string> xChoices;  // the varied settings that hold numbers
 };
 
@@ -32,7 +32,7 @@ std::string SummaryCsv(const ExperimentSummary& summary);
 // other varied settings as --by and --facet, encoded as PNG or SVG by `path`'s
 // extension. Returns the encoded picture, or nothing and `problem`.
 std::optional<std::string> DrawExperiment(const ExperimentSummary& summary, const std::string& stat,
-                                          const std::string& x, const std::string& path, cli::PictureSize size,
+                                          const std::string& x, const std::string& path, pictures::PictureSize size,
                                           std::string& problem);
 
 // The `vantorel-cli plot` options that draw the same picture (after the input).

@@ -31,7 +31,7 @@ namespace vantorel::ui {
 namespace {
 
 // The size the picture is shown at in the window.
-constexpr cli::PictureSize kShownPictureSize{720, 420};
+constexpr pictures::PictureSize kShownPictureSize{720, 420};
 
 QString Text(const std::string& text) { return QString::fromStdString(text); }
 std::string Text(const QLineEdit* edit) { return edit->text().trimmed().toStdString(); }
@@ -465,7 +465,7 @@ void ExperimentWindow::ShowSummary(const std::string& path) {
     pictureLabel->setText(QStringLiteral("The result cannot be summed up: %1").arg(Text(*problem)));
     return;
   }
-  const cli::TextTable& table = summary.shown;
+  const tables::TextTable& table = summary.shown;
   summaryTable->setColumnCount(static_cast<int>(table.header.size()));
   summaryTable->setRowCount(static_cast<int>(table.rows.size()));
   QStringList header;
@@ -523,7 +523,7 @@ void ExperimentWindow::OnSavePictureClicked() {
       QStringLiteral("PNG image (*.png);;SVG image (*.svg);;PDF document (*.pdf)"), QStringLiteral("png"));
   if (path.isEmpty()) return;
   const QString what = QStringLiteral("The picture");
-  if (!cli::HasPictureExtension(path.toStdString())) {
+  if (!pictures::HasPictureExtension(path.toStdString())) {
     Presenter().ShowError(SaveFailure(what, path, QStringLiteral("the name must end in .png, .svg or .pdf")));
     return;
   }

@@ -132,6 +132,6 @@ class ExperimentWindow : public QWidget {
 inline constexpr const char* kSummaryFileName = "experiment-summary.csv";
 inline constexpr const char* kPictureFileName = "experiment.png";
 // The size of a saved picture: vantorel-plot's own.
-inline constexpr cli::PictureSize kSavedPictureSize{1200, 700};
+inline constexpr pictures::PictureSize kSavedPictureSize{1200, 700};
 
 }  // namespace vantorel::ui

@@ -12,7 +12,7 @@ namespace {
 py::tuple Summarize(const std::string& input, const std::vector<std::string>& by,
                     const std::vector<std::string>& statistics, const std::vector<std::string>& where,
                     const std::string& contrast, int64_t burnIn, const std::string& window) {
-  cli::SummaryRequest request;
+  tables::SummaryRequest request;
   request.input = input;
   request.by = by;
   request.stats = statistics;
@@ -20,11 +20,11 @@ py::tuple Summarize(const std::string& input, const std::vector<std::string>& by
   request.contrast = contrast;
   request.burnIn = burnIn;
   request.window = window;
-  cli::TextTable table;
+  tables::TextTable table;
   std::optional<std::string> problem;
   {
     py::gil_scoped_release release;
-    problem = cli::SummarizeFile(request, table);
+    problem = tables::SummarizeFile(request, table);
   }
   if (problem) throw py::value_error(*problem);
   return py::make_tuple(table.header, table.rows);
@@ -44,7 +44,7 @@ void BindSummary(py::module_& module) {
       },
       "True for a statistic of an institution's level, whose cells are empty (n/a) in the groups where the "
       "institution was off throughout.");
-  module.def("default_statistics", &cli::DefaultSummaryStats, "The statistics summarized unless others are named.");
+  module.def("default_statistics", &tables::DefaultSummaryStats, "The statistics summarized unless others are named.");
 }
 
 }  // namespace vantorel::python

@@ -27,7 +27,7 @@ std::string Write(const std::string& name, const std::string& text) {
   return path;
 }
 
-std::vector<std::vector<std::string>> ReadAll(CsvReader& csv) {
+std::vector<std::vector<std::string>> ReadAll(tables::CsvReader& csv) {
   std::vector<std::vector<std::string>> rows;
   std::vector<std::string_view> fields;
   while (csv.Next(fields)) rows.emplace_back(fields.begin(), fields.end());
@@ -36,7 +36,7 @@ std::vector<std::vector<std::string>> ReadAll(CsvReader& csv) {
 
 TEST(CsvReader, ReadsQuotedFieldsLineEndingsAndLongLines) {
   const std::string longField(3 << 20, 'x');  // longer than the reader's buffer
-  CsvReader csv;
+  tables::CsvReader csv;
   ASSERT_TRUE(csv.Open(Write("good.csv", "a,b,c\r\n1,\"x, y\",\"say \"\"hi\"\"\"\r\n,," + longField + "\n3,4,5\n")));
   EXPECT_EQ(csv.header(), (std::vector<std::string>{"a", "b", "c"}));
   const auto rows = ReadAll(csv);
@@ -60,12 +60,12 @@ TEST(CsvReader, StopsAtTheFirstBadLine) {
       {"a,b\n\"1\"x,2\n", "line 2: text after a closing quote"},
   };
   for (const Case& c : cases) {
-    CsvReader csv;
+    tables::CsvReader csv;
     ASSERT_TRUE(csv.Open(Write("bad.csv", c.text)));
     ReadAll(csv);
     EXPECT_NE(csv.error().find(c.mentions), std::string::npos) << csv.error();
   }
-  CsvReader empty;
+  tables::CsvReader empty;
   EXPECT_FALSE(empty.Open(Write("empty.csv", "")));
   EXPECT_NE(empty.error().find("empty"), std::string::npos);
 }
@@ -99,15 +99,16 @@ std::string LevelText(const TrajectoryColumn& c) {
 }
 
 TEST(TrajectoryRows, FindTheirColumnsByNameWhateverElseTheFileHolds) {
-  CsvReader population;
+  tables::CsvReader population;
   ASSERT_TRUE(population.Open(Write(
       "population-by-name.csv", TrajectoryFile(PopulationColumns(), [](const auto& c) {
         const std::string& name = c.info.name;
         return name == "run" ? "3" : name == "generation" ? "7" : name == "altruist_share" ? "0.25" : LevelText(c);
       }))));
-  EXPECT_EQ(KindOf(population.header()), FileKind::Population);
+  EXPECT_EQ(tables::KindOf(population.header()), tables::FileKind::Population);
   std::vector<PopulationRow> points;
-  EXPECT_EQ(ReadPopulationRows(population, [&](const PopulationRow& row) { points.push_back(row); }), std::nullopt);
+  EXPECT_EQ(tables::ReadPopulationRows(population, [&](const PopulationRow& row) { points.push_back(row); }),
+            std::nullopt);
   ASSERT_EQ(points.size(), 1u);
   EXPECT_EQ(points[0].run, 3);
   EXPECT_EQ(points[0].generation, 7);
@@ -115,7 +116,7 @@ TEST(TrajectoryRows, FindTheirColumnsByNameWhateverElseTheFileHolds) {
   for (size_t i = 0; i < kInstitutionCount; ++i)
     EXPECT_EQ(points[0].point.meanLevel[i], 0.125 * static_cast<double>(i + 1));
 
-  CsvReader perGroup;
+  tables::CsvReader perGroup;
   ASSERT_TRUE(perGroup.Open(Write("per-group-by-name.csv", TrajectoryFile(PerGroupColumns(), [](const auto& c) {
                                     const std::string& name = c.info.name;
                                     return name == "run"          ? "3"
@@ -126,9 +127,9 @@ TEST(TrajectoryRows, FindTheirColumnsByNameWhateverElseTheFileHolds) {
                                            : name == "avg_payoff" ? "-1.5"
                                                                   : LevelText(c);
                                   }))));
-  EXPECT_EQ(KindOf(perGroup.header()), FileKind::PerGroup);
+  EXPECT_EQ(tables::KindOf(perGroup.header()), tables::FileKind::PerGroup);
   std::vector<GroupRow> groups;
-  EXPECT_EQ(ReadGroupRows(perGroup, [&](const GroupRow& row) { groups.push_back(row); }), std::nullopt);
+  EXPECT_EQ(tables::ReadGroupRows(perGroup, [&](const GroupRow& row) { groups.push_back(row); }), std::nullopt);
   ASSERT_EQ(groups.size(), 1u);
   EXPECT_EQ(groups[0].run, 3);
   EXPECT_EQ(groups[0].generation, 7);
@@ -142,18 +143,18 @@ TEST(TrajectoryRows, FindTheirColumnsByNameWhateverElseTheFileHolds) {
 TEST(TrajectoryRows, RefuseAFileWithoutAColumnTheyNeedNamingIt) {
   const auto one = [](const TrajectoryColumn&) { return "1"; };
   for (const TrajectoryColumn* c : PopulationColumns()) {
-    CsvReader csv;
+    tables::CsvReader csv;
     const std::string path = Write("population-without.csv", TrajectoryFile(PopulationColumns(), one, c->info.name));
     ASSERT_TRUE(csv.Open(path));
-    const auto problem = ReadPopulationRows(csv, [](const PopulationRow&) { FAIL() << "no row may be read"; });
+    const auto problem = tables::ReadPopulationRows(csv, [](const PopulationRow&) { FAIL() << "no row may be read"; });
     ASSERT_TRUE(problem.has_value()) << c->info.name;
     EXPECT_EQ(problem->rfind(path + ": no column " + c->info.name + ", which population rows have", 0), 0u) << *problem;
   }
   for (const TrajectoryColumn* c : PerGroupColumns()) {
-    CsvReader csv;
+    tables::CsvReader csv;
     const std::string path = Write("per-group-without.csv", TrajectoryFile(PerGroupColumns(), one, c->info.name));
     ASSERT_TRUE(csv.Open(path));
-    const auto problem = ReadGroupRows(csv, [](const GroupRow&) { FAIL() << "no row may be read"; });
+    const auto problem = tables::ReadGroupRows(csv, [](const GroupRow&) { FAIL() << "no row may be read"; });
     ASSERT_TRUE(problem.has_value()) << c->info.name;
     EXPECT_EQ(problem->rfind(path + ": no column " + c->info.name + ", which per-group rows have", 0), 0u) << *problem;
   }
@@ -162,7 +163,7 @@ TEST(TrajectoryRows, RefuseAFileWithoutAColumnTheyNeedNamingIt) {
 TEST(SeriesReducer, KeepsEverySlicesExtremesAndEnds) {
   constexpr int kSlices = 200;
   constexpr int64_t kPoints = 100003;
-  SeriesReducer reducer(kSlices);
+  pictures::SeriesReducer reducer(kSlices);
   std::vector<double> ys;
   for (int64_t x = 0; x < kPoints; ++x) {
     ys.push_back(std::sin(static_cast<double>(x) * 0.37) * std::cos(static_cast<double>(x) * 0.0011));
@@ -171,7 +172,7 @@ TEST(SeriesReducer, KeepsEverySlicesExtremesAndEnds) {
   const auto points = reducer.Points();
   ASSERT_LE(points.size(), 4u * kSlices);
   EXPECT_TRUE(std::is_sorted(points.begin(), points.end(),
-                             [](const SeriesPoint& a, const SeriesPoint& b) { return a.x < b.x; }));
+                             [](const pictures::SeriesPoint& a, const pictures::SeriesPoint& b) { return a.x < b.x; }));
   EXPECT_EQ(points.front().x, 0);
   EXPECT_EQ(points.back().x, kPoints - 1);
   // The slices doubled until 200 of them reach the last point: 512 points each. Each
@@ -182,14 +183,14 @@ TEST(SeriesReducer, KeepsEverySlicesExtremesAndEnds) {
     const auto [low, high] = std::minmax_element(ys.begin() + start, ys.begin() + end);
     const auto kept = [&](double y) {
       return std::any_of(points.begin(), points.end(),
-                         [&](const SeriesPoint& p) { return p.x >= start && p.x < end && p.y == y; });
+                         [&](const pictures::SeriesPoint& p) { return p.x >= start && p.x < end && p.y == y; });
     };
     EXPECT_TRUE(kept(*low) && kept(*high)) << "slice from " << start;
   }
 }
 
 TEST(GroupGrid, CellsAreMeansOverTheirSlice) {
-  GroupGrid grid(1, 4);
+  pictures::GroupGrid grid(1, 4);
   for (int g = 0; g < 10; ++g) {
     grid.Add(g, 0, g);
     if (g % 2 == 0) grid.Add(g, 2, 1.0);
@@ -217,7 +218,7 @@ TEST(SignificantNumber, KeepsTrailingZerosSoThatAColumnReadsAlike) {
       {-0.0004, 1, "-0.0004"},  {-0.00004, 1, "-4e-05"},   {1e16, 3, "1.00e+16"},
       {0.5, 1, "0.5"},          {-0.04, 1, "-0.04"},
   };
-  for (const Case& c : cases) EXPECT_EQ(SignificantNumber(c.value, c.digits), c.text) << c.value;
+  for (const Case& c : cases) EXPECT_EQ(tables::SignificantNumber(c.value, c.digits), c.text) << c.value;
 }
 
 TEST(HolmAdjusted, StepsDownOverThePValuesPresent) {
