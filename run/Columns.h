@@ -3,7 +3,7 @@
 // are, what it means and in which files it appears. The writers, the readers, `summarize`,
 // the pictures, the Python module and docs/columns.md all take the columns from these
 // lists. This file declares the trajectory files' columns (population and per-group rows),
-// each with how a row's value is read and set; study/SummaryColumns.h declares a sweep
+// each with how a row's value is read and set; study/statistics/SummaryColumns.h declares a sweep
 // summary's and the per-run statistics', built from the model options, the institutions
 // and the window statistics. An institution's columns are made from its entry in
 // kInstitutionInfo.

@@ -1,6 +1,6 @@
 #pragma once
 // What the columns of the runner's CSV files hold, as the column lists declare them
-// (run/Columns.h, study/SummaryColumns.h), so that a value that cannot be (a share of
+// (run/Columns.h, study/statistics/SummaryColumns.h), so that a value that cannot be (a share of
 // 1e308, a run number of 1e10) is refused at its line rather than drawn or averaged, and
 // so that statistics are told from the settings they were measured under.
 #include <optional>

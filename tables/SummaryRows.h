@@ -1,6 +1,6 @@
 #pragma once
 // The rows of a sweep summary as `summarize` and `plot` read them, checked beyond what a
-// CSV is: every column one that a summary has (study/SummaryColumns.cpp), each task number
+// CSV is: every column one that a summary has (study/statistics/SummaryColumns.cpp), each task number
 // once (a summary with its rows repeated, or with the rows of two sweeps, would otherwise
 // be pooled with every n doubled), and the numbers of the settings and of the task and
 // replicate finite and of their kind (an inf in a parameter column is no setting).

@@ -1,5 +1,5 @@
 #pragma once
-// The statistics of one's own (study/OwnStatistics.h) of vantorel.run's runs and of a
+// The statistics of one's own (study/statistics/OwnStatistics.h) of vantorel.run's runs and of a
 // vantorel.World, gathered from the same generations as their rows, over every generation
 // of each run.
 #include <cstdint>

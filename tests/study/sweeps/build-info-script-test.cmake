@@ -1,4 +1,4 @@
-# Runs study/BuildInfo.cmake as a build does, on git work trees of its own, and checks the
+# Runs study/sweeps/BuildInfo.cmake as a build does, on git work trees of its own, and checks the
 # source it writes: the commit, whether tracked files changed, "unknown" outside a work
 # tree, and a file left untouched when its text would not change.
 # Takes -DSCRIPT=, -DWORK= (a scratch directory) and -DGIT=.

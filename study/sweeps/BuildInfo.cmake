@@ -19,7 +19,7 @@ if(GIT)
   endif()
 endif()
 
-set(text "// Written by study/BuildInfo.cmake at every build; do not edit.
+set(text "// Written by study/sweeps/BuildInfo.cmake at every build; do not edit.
 #include \"BuildInfo.h\"
 
 namespace vantorel::study {

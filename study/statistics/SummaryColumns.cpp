@@ -129,8 +129,8 @@ std::string ColumnsMarkdown() {
   std::string text =
       "# Output columns\n"
       "\n"
-      "<!-- Made from the column lists in run/Columns.cpp, study/SummaryColumns.cpp and\n"
-      "     study/WindowStatistics.cpp; a test fails when this file differs from them.\n"
+      "<!-- Made from the column lists in run/Columns.cpp, study/statistics/SummaryColumns.cpp and\n"
+      "     study/statistics/WindowStatistics.cpp; a test fails when this file differs from them.\n"
       "     Regenerate it with: build/study/vantorel-columns > docs/columns.md -->\n"
       "\n"
       "Every column of the files Vantorel writes: population rows (`run`, the app's export, a\n"
