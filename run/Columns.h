@@ -63,6 +63,9 @@ struct ColumnInfo {
   std::string unit;         // empty for a number without one
   bool mayBeEmpty = false;  // a statistic left empty where it is undefined (see WindowStatistics.h)
   std::string title{};      // its header in tables people read ("Altruist share"); empty: the name
+  // A first generation at which something happened, left empty in a run where it never
+  // did: such a run is censored at its end, not missing, and every summary says so.
+  bool firstPassage = false;
 
   bool In(OutputFile file) const { return (files & static_cast<unsigned>(file)) != 0; }
   // Written as a whole number in decimal (the shortest form of a double would write

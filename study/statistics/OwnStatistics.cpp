@@ -170,6 +170,7 @@ void Describe(OwnStatistic& s) {
     case OwnReduction::FirstReach:
       info.kind = ValueKind::Count;
       info.unit = "generation";
+      info.firstPassage = true;
       info.meaning = "The first generation of the window in which " + q + " was " + value +
                      " or more (counted from 0, as --burn-in counts); empty if it never was";
       title = "First generation with " + Noun(s, 0) + " at " + value + " or more";

@@ -103,6 +103,7 @@ ColumnInfo Describe(std::string name, const Statistic& s) {
       info.meaning =
           "The first generation of the run, burn-in included, in which " + above + "; empty if there was none.";
       info.unit = "generation";
+      info.firstPassage = true;
       break;
     case Reduction::EpisodesAbove:
       info.kind = ValueKind::Count;
