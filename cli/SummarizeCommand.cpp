@@ -7,7 +7,7 @@
 #include "StagedFiles.h"
 #include "SummaryTable.h"
 #include "TextTable.h"
-#include "WindowStatistics.h"
+#include "Statistics.h"
 
 namespace vantorel::cli {
 namespace {

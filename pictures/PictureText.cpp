@@ -6,7 +6,7 @@
 #include "ExperimentRecord.h"
 #include "ModelOptions.h"
 #include "SummaryColumns.h"
-#include "WindowStatistics.h"
+#include "Statistics.h"
 
 namespace vantorel::pictures {
 namespace {
@@ -66,11 +66,11 @@ std::string StatisticAxisTitle(const std::string& stat, const std::string& windo
   const std::string title = study::ColumnTitle(stat);
   if (s == nullptr) return title;
   const std::string over = window.empty() ? "the window" : window;
-  switch (s->reduction) {
+  switch (s->reduction().value_or(study::Reduction::Mean)) {
     case study::Reduction::Mean:
       return title + ", mean over " + over;
     case study::Reduction::Final:
-    case study::Reduction::FirstAbove:
+    case study::Reduction::FirstReach:
       return title;
     default:
       return title + ", " + over;

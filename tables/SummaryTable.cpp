@@ -16,7 +16,8 @@
 #include "SampleSummary.h"
 #include "SummaryColumns.h"
 #include "TrajectoryRows.h"
-#include "WindowStatistics.h"
+#include "Statistics.h"
+#include "SweepWindow.h"
 
 namespace vantorel::tables {
 namespace {
@@ -369,16 +370,14 @@ RowSource RowsOf(CsvReader& csv) {
 std::vector<std::string> DefaultSummaryStats() {
   std::vector<std::string> names;
   for (const study::Statistic& s : study::Statistics()) {
-    if (s.reduction == study::Reduction::Mean || s.reduction == study::Reduction::ShareAbove) {
-      names.push_back(s.info.name);
-    }
+    if (s.shownByDefault) names.push_back(s.info.name);
   }
   return names;
 }
 
 bool IsFirstReached(const std::string& name) {
-  const study::Statistic* s = study::FindStatistic(name);
-  return s != nullptr && s->reduction == study::Reduction::FirstAbove;
+  const ColumnInfo* c = study::FindStudyColumn(name);
+  return c != nullptr && c->firstPassage;
 }
 
 std::optional<std::string> SummarizeFile(const SummaryRequest& o, TextTable& table) {

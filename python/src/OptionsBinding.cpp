@@ -6,7 +6,7 @@
 #include "CompressedStream.h"
 #include "Institution.h"
 #include "ModelOptions.h"
-#include "OwnStatistics.h"
+#include "Statistics.h"
 #include "SummaryColumns.h"
 #include "SweepGrid.h"
 #include "TrajectoryCsv.h"

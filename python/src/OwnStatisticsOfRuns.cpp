@@ -14,13 +14,13 @@ void OwnStatisticsOfRuns::StartRun(int32_t run) {
   if (empty()) return;
   Finish();
   run_ = run;
-  tally_.emplace(statistics_, 0, std::nullopt);
+  tally_.emplace(statistics_, study::GenerationRange{});
 }
 
 void OwnStatisticsOfRuns::Add(int32_t generation, const World& world) {
   if (empty()) return;
-  if (!tally_) tally_.emplace(statistics_, 0, std::nullopt);
-  tally_->Add(generation, MeasurePopulation(world), world);
+  if (!tally_) tally_.emplace(statistics_, study::GenerationRange{});
+  tally_->Add(generation, world);
 }
 
 void OwnStatisticsOfRuns::Finish() {

@@ -1,5 +1,5 @@
 #pragma once
-// The statistics of one's own (study/statistics/OwnStatistics.h) of vantorel.run's runs and of a
+// The statistics of one's own (study/statistics/Statistics.h) of vantorel.run's runs and of a
 // vantorel.World, gathered from the same generations as their rows, over every generation
 // of each run.
 #include <cstdint>
@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "Arrays.h"
-#include "OwnStatistics.h"
+#include "StatisticsTally.h"
 #include "World.h"
 
 namespace vantorel::python {
@@ -32,8 +32,8 @@ class OwnStatisticsOfRuns {
   py::dict Current() const;
 
  private:
-  std::vector<study::OwnStatistic> statistics_;
-  std::optional<study::OwnStatisticsTally> tally_;
+  std::vector<study::Statistic> statistics_;
+  std::optional<study::StatisticsTally> tally_;
   int32_t run_ = 0;
   std::vector<int64_t> runs_;
   std::vector<std::vector<double>> values_;

@@ -2,7 +2,7 @@
 // its own code from a file, their cells as the runner's CSV writes them.
 #include "Bindings.h"
 #include "SummaryTable.h"
-#include "WindowStatistics.h"
+#include "Statistics.h"
 
 namespace vantorel::python {
 namespace {

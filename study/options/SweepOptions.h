@@ -33,7 +33,7 @@ struct SweepOptions {
   std::string trajectoriesCompression = "none";  // "none", "gz" or "zst": the trajectory files' compression
   int64_t burnIn = 0;
   std::string window;                   // FROM:TO, or empty: from the burn-in to the last generation
-  std::vector<std::string> statistics;  // the --statistic expressions: own statistics (OwnStatistics.h)
+  std::vector<std::string> statistics;  // the --statistic expressions: own statistics (Statistics.h)
   bool dryRun = false;
 
   // True when the rows go to a named file rather than standard output.

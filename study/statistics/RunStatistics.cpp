@@ -7,9 +7,9 @@ namespace vantorel::study {
 
 void RunStatistics::Add(int32_t run, int32_t generation, const PopulationPoint& point, int64_t line) {
   auto [at, added] = index_.try_emplace(run, runs_.size());
-  if (added) runs_.push_back({run, WindowStatistics(burnIn_, end_), {}, 0});
+  if (added) runs_.push_back({run, StatisticsTally(Statistics(), GenerationRange{burnIn_, end_}), {}, 0});
   RunWindow& r = runs_[at->second];
-  r.window.Add(generation, point);
+  r.statistics.Add(generation, point);
   r.last = {run, generation, point};
   r.lastLine = line;
 }
@@ -30,7 +30,7 @@ std::optional<std::string> RunStatistics::Table(const std::string& path, RunStat
   table.header.clear();
   for (const ColumnInfo* c : RunStatisticsColumns()) table.header.push_back(c->name);
   for (const RunWindow& r : runs_) {
-    table.rows.push_back(RunStatisticsCells(r.last, r.window));
+    table.rows.push_back(RunStatisticsCells(r.last, r.statistics));
     table.lines.push_back(r.lastLine);
   }
   return std::nullopt;

@@ -1,7 +1,7 @@
 #pragma once
 // The per-run statistics of a file of population rows (`run` output): for each run, the
 // figures a sweep task reports, over the generations from the burn-in on, computed by
-// the same WindowStatistics as the sweep. The rows come from the front end's reading of
+// the same StatisticsTally as the sweep. The rows come from the front end's reading of
 // the file, one at a time.
 #include <cstdint>
 #include <map>
@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "TrajectoryCsv.h"
-#include "WindowStatistics.h"
+#include "StatisticsTally.h"
 
 namespace vantorel::study {
 
@@ -34,7 +34,7 @@ class RunStatistics {
  private:
   struct RunWindow {
     int32_t run;
-    WindowStatistics window;
+    StatisticsTally statistics;
     PopulationRow last;
     int64_t lastLine = 0;
   };

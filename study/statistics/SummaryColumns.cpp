@@ -3,9 +3,8 @@
 #include <string>
 
 #include "ModelOptions.h"
-#include "OwnStatistics.h"
 #include "StreamChoice.h"
-#include "WindowStatistics.h"
+#include "Statistics.h"
 
 namespace vantorel::study {
 namespace {
@@ -130,7 +129,7 @@ std::string ColumnsMarkdown() {
       "# Output columns\n"
       "\n"
       "<!-- Made from the column lists in run/Columns.cpp, study/statistics/SummaryColumns.cpp and\n"
-      "     study/statistics/WindowStatistics.cpp; a test fails when this file differs from them.\n"
+      "     study/statistics/Statistics.cpp; a test fails when this file differs from them.\n"
       "     Regenerate it with: build/study/vantorel-columns > docs/columns.md -->\n"
       "\n"
       "Every column of the files Vantorel writes: population rows (`run`, the app's export, a\n"
@@ -146,7 +145,7 @@ std::string ColumnsMarkdown() {
     text += "| `" + c->name + "` | " + c->meaning + " | " + (c->unit.empty() ? "" : c->unit) + " | " + FilesText(*c) +
             " |\n";
   }
-  return text + OwnStatisticsMarkdown();
+  return text + StatisticsGrammarMarkdown();
 }
 
 }  // namespace vantorel::study

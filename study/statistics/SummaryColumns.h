@@ -2,7 +2,7 @@
 // The columns of a sweep's summary and of the per-run statistics `summarize` makes of
 // population rows, each declared once (see run/Columns.h for what a column declares):
 // the task's settings from the model options and the institutions, the window statistics
-// from Statistics() (WindowStatistics.h), and the task's own figures.
+// from Statistics() (Statistics.h), and the task's own figures.
 #include <span>
 #include <string>
 #include <string_view>
@@ -43,7 +43,7 @@ std::span<const ColumnInfo* const> RunStatisticsColumns();
 std::span<const ColumnInfo* const> AllColumns();
 
 // The column of that name in a sweep summary or in run statistics, or null. A sweep's own
-// statistics (OwnStatistics.h) are found by the names they head.
+// statistics (Statistics.h) are found by the names they head.
 const ColumnInfo* FindStudyColumn(std::string_view name);
 
 // The column's header in tables people read: its title, or its name if it has none.

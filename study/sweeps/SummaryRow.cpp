@@ -13,10 +13,10 @@ bool Identifying(const SummaryColumn& column) { return column.source != SummaryS
 
 }  // namespace
 
-std::string SummaryHeader(std::span<const OwnStatistic> own) {
+std::string SummaryHeader(std::span<const Statistic> own) {
   std::string header;
   for (const SummaryColumn& c : SummaryColumns()) header += (header.empty() ? "" : ",") + c.info.name;
-  for (const OwnStatistic& s : own) header += "," + s.info.name;
+  for (const Statistic& s : own) header += "," + s.info.name;
   return header + "\n";
 }
 
@@ -98,7 +98,7 @@ std::string TaskRowRest(const TaskFigures& figures) {
     started = true;
     switch (c.source) {
       case SummarySource::Statistic:
-        AppendStatistic(row, c.info, figures.window.Value(Statistics()[c.index]));
+        AppendStatistic(row, c.info, figures.statistics.Value(c.index));
         break;
       case SummarySource::Wars:
         AppendInt(row, figures.wars);
@@ -113,25 +113,23 @@ std::string TaskRowRest(const TaskFigures& figures) {
         break;  // identifying columns come before the first statistic
     }
   }
-  if (figures.own != nullptr) {
-    for (size_t i = 0; i < figures.own->size(); ++i) {
-      row += ',';
-      AppendStatistic(row, figures.own->statistics()[i].info, figures.own->Value(i));
-    }
+  for (size_t i = Statistics().size(); i < figures.statistics.size(); ++i) {
+    row += ',';
+    AppendStatistic(row, figures.statistics.statistic(i).info, figures.statistics.Value(i));
   }
   return row + "\n";
 }
 
-std::vector<std::string> RunStatisticsCells(const PopulationRow& last, const WindowStatistics& window) {
+std::vector<std::string> RunStatisticsCells(const PopulationRow& last, const StatisticsTally& statistics) {
   std::vector<std::string> cells;
   for (const TrajectoryColumn& c : TrajectoryColumns()) {
     if (!c.info.In(OutputFile::RunStatistics)) continue;
     cells.emplace_back();
     AppendValue(cells.back(), c.info, c.population.get(last, c.institution));
   }
-  for (const Statistic& s : Statistics()) {
+  for (size_t i = 0; i < Statistics().size(); ++i) {
     cells.emplace_back();
-    AppendStatistic(cells.back(), s.info, window.Value(s));
+    AppendStatistic(cells.back(), Statistics()[i].info, statistics.Value(i));
   }
   return cells;
 }

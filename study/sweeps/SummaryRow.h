@@ -10,14 +10,14 @@
 #include "RandomStream.h"
 #include "SweepGrid.h"
 #include "SwitchSchedule.h"
-#include "OwnStatistics.h"
-#include "WindowStatistics.h"
+#include "Statistics.h"
+#include "StatisticsTally.h"
 
 namespace vantorel::study {
 
 // The header of the summary CSV, with its newline: the built-in columns, then the sweep's
 // own statistics.
-std::string SummaryHeader(std::span<const OwnStatistic> own = {});
+std::string SummaryHeader(std::span<const Statistic> own = {});
 
 // True when `line` (without its newline) is a summary's header: the built-in columns, then
 // any own statistics (found by name, as FindOwnStatisticColumn finds them).
@@ -35,11 +35,11 @@ std::string TaskRowPrefix(const study::SweepTask& task, const std::string& switc
 
 // What a finished task reports after its identifying columns.
 struct TaskFigures {
-  const WindowStatistics& window;
+  // The built-in statistics, Statistics() in their order, then the sweep's own.
+  const StatisticsTally& statistics;
   int64_t wars = 0;
   std::string finalState;
   uint64_t draws = 0;
-  const OwnStatisticsTally* own = nullptr;  // the sweep's own statistics, if it has any
 };
 
 // The rest of the task's row after TaskRowPrefix, with its newline.
@@ -47,7 +47,7 @@ std::string TaskRowRest(const TaskFigures& figures);
 
 // A run's row of per-run statistics (see RunStatisticsColumns()): the values that identify
 // the run, from its last population row, then its statistics, each as its column writes it.
-std::vector<std::string> RunStatisticsCells(const PopulationRow& last, const WindowStatistics& window);
+std::vector<std::string> RunStatisticsCells(const PopulationRow& last, const StatisticsTally& statistics);
 
 // A statistic as its column writes it: empty where it is undefined, whole numbers in
 // decimal, reals as their shortest text.

@@ -200,7 +200,7 @@ Experiment SweepExperiment(const SweepOptions& options, const SweepSetup& setup)
   if (!options.window.empty()) e.Add("window", TomlText(options.window));
   // Own statistics as their canonical expressions, only when there are any (as the window).
   std::vector<std::string> own;
-  for (const OwnStatistic& s : setup.settings.own) own.push_back(TomlText(s.expression));
+  for (const Statistic& s : setup.settings.own) own.push_back(TomlText(s.expression));
   if (!own.empty()) e.Add("statistic", TomlArray(own));
   return e;
 }

@@ -1,10 +1,10 @@
 #include "SweepSetup.h"
 
-#include "OwnStatistics.h"
 #include "StreamChoice.h"
 #include "SummaryRow.h"
 #include "TaskStreams.h"
-#include "WindowStatistics.h"
+#include "Statistics.h"
+#include "SweepWindow.h"
 
 namespace vantorel::study {
 namespace {
@@ -69,6 +69,9 @@ std::optional<std::string> PrepareSweep(const SweepOptions& options, SweepSetup&
     settings.windowEnd = window.to;
   }
   if (auto error = ParseOwnStatistics(options.statistics, settings.own)) return error;
+  for (const Statistic& s : settings.own) {
+    if (auto error = StatisticWindowProblem(s, setup.grid.FewestGenerations())) return error;
+  }
   if (options.perGroup && options.trajectories.empty()) return "--per-group needs --trajectories DIR";
   if (auto error = ReadTrajectoriesCompression(options.trajectoriesCompression, settings.trajectoryCompression)) {
     return error;

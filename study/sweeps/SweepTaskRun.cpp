@@ -7,8 +7,9 @@
 #include "StreamChoice.h"
 #include "SummaryRow.h"
 #include "TaskTrajectory.h"
+#include "TrajectoryCsv.h"
 #include "TaskStreams.h"
-#include "WindowStatistics.h"
+#include "StatisticsTally.h"
 
 namespace vantorel::study {
 namespace {
@@ -20,8 +21,7 @@ class SummaryHost : public RunHost {
       : settings_(settings),
         trajectory_(trajectory),
         switches_(task.params.startingSwitches),
-        window_(settings.burnIn, settings.windowEnd),
-        own_(settings.own, settings.burnIn, settings.windowEnd) {
+        statistics_(Together(settings.own), GenerationRange{settings.burnIn, settings.windowEnd}) {
     if (settings.switchChanges != nullptr) schedule_ = SwitchSchedule(*settings.switchChanges);
   }
 
@@ -36,18 +36,16 @@ class SummaryHost : public RunHost {
   }
   void GenerationDone(const World& world, int32_t generation) override {
     const PopulationPoint point = MeasurePopulation(world);
-    window_.Add(generation, point);
-    own_.Add(generation, point, world);
+    statistics_.Add(generation, point, Groups(world, generation));
     for (const Group& group : world) wars_ += group.won == 1 ? 1 : 0;
     if (trajectory_ != nullptr) trajectory_->Add(generation, world, point);
   }
 
   // The population as set up: the final figures of a run of no generations.
-  void Begin(const World& world) { window_.Begin(MeasurePopulation(world)); }
+  void Begin(const World& world) { statistics_.Begin(world); }
 
   bool stopped() const { return stopped_; }
-  const WindowStatistics& window() const { return window_; }
-  const OwnStatisticsTally& own() const { return own_; }
+  const StatisticsTally& statistics() const { return statistics_; }
   int64_t wars() const { return wars_; }
 
  private:
@@ -55,8 +53,25 @@ class SummaryHost : public RunHost {
   TaskTrajectory* trajectory_;
   SwitchSchedule schedule_;
   Switches switches_;
-  WindowStatistics window_;
-  OwnStatisticsTally own_;
+  // The groups' rows of the generation, measured only for statistics across groups.
+  std::span<const GroupRow> Groups(const World& world, int32_t generation) {
+    groups_.clear();
+    if (!statistics_.NeedsGroups()) return groups_;
+    for (size_t i = 0; i < world.size(); ++i) {
+      groups_.push_back(MeasureGroup(0, generation, static_cast<int32_t>(i), world[i]));
+    }
+    return groups_;
+  }
+  // The built-in statistics, then the sweep's own.
+  static std::vector<const Statistic*> Together(std::span<const Statistic> own) {
+    std::vector<const Statistic*> list;
+    for (const Statistic& s : Statistics()) list.push_back(&s);
+    for (const Statistic& s : own) list.push_back(&s);
+    return list;
+  }
+
+  StatisticsTally statistics_;
+  std::vector<GroupRow> groups_;
   int64_t wars_ = 0;
   bool stopped_ = false;
 };
@@ -88,7 +103,7 @@ TaskOutcome RunTask(const SweepTask& task, const TaskSettings& settings) {
   }
   outcome.draws = DrawsBetween(settings.kind, start, rng.State());
   outcome.row = TaskRowPrefix(task, settings.switchChangesColumn, settings.kind, startText) +
-                TaskRowRest({host.window(), host.wars(), StateText(rng), outcome.draws, &host.own()});
+                TaskRowRest({host.statistics(), host.wars(), StateText(rng), outcome.draws});
   if (trajectory && !trajectory->Complete()) {
     outcome.writeFailed = true;
     outcome.row.clear();

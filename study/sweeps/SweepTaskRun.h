@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "CompressedStream.h"
-#include "OwnStatistics.h"
+#include "Statistics.h"
 #include "RandomStream.h"
 #include "SweepGrid.h"
 #include "SwitchSchedule.h"
@@ -25,7 +25,7 @@ struct TaskSettings {
   uint64_t spacing = 1;
   int64_t burnIn = 0;                // the statistics cover generations burnIn and later
   std::optional<int64_t> windowEnd;  // ... up to this one, included (--window FROM:TO)
-  std::vector<OwnStatistic> own;     // the sweep's own statistics (--statistic), in their order
+  std::vector<Statistic> own;        // the sweep's own statistics (--statistic), in their order
   // Checked after every generation: the sweep's own stop flag and a front end's request
   // (the runner's Ctrl-C), either of which abandons the task.
   const std::atomic<bool>* stop = nullptr;

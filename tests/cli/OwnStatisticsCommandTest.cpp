@@ -65,11 +65,12 @@ ByHand FromPerGroupRows(const std::string& path, int from) {
   }
   ByHand hand;
   for (const auto& [generation, g] : generations) {
+    const double share = g.altruists / g.members;
+    // A first passage covers the whole run, burn-in included.
+    if (!hand.firstHalf && share >= 0.5) hand.firstHalf = generation;
     if (generation < from) continue;
     ++hand.generations;
-    const double share = g.altruists / g.members;
     hand.highest = std::max(hand.highest, share);
-    if (!hand.firstHalf && share >= 0.5) hand.firstHalf = generation;
     const auto k = static_cast<long double>(g.share.size());
     long double mx = 0, my = 0, mp = 0;
     for (size_t j = 0; j < g.share.size(); ++j) mx += g.share[j], my += g.tax[j], mp += g.payoff[j];

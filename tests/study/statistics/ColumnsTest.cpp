@@ -14,7 +14,7 @@
 #include "SummaryColumns.h"
 #include "SummaryRow.h"
 #include "TrajectoryCsv.h"
-#include "WindowStatistics.h"
+#include "Statistics.h"
 
 namespace vantorel::study {
 namespace {

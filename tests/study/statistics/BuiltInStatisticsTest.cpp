@@ -1,4 +1,4 @@
-// Window statistics against figures worked out by hand on a six-generation fixture.
+// The built-in statistics against figures worked out by hand on a six-generation fixture.
 #include <cmath>
 #include <optional>
 #include <string>
@@ -6,7 +6,9 @@
 
 #include <gtest/gtest.h>
 
-#include "WindowStatistics.h"
+#include "Statistics.h"
+#include "StatisticsTally.h"
+#include "SweepWindow.h"
 
 namespace vantorel::study {
 namespace {
@@ -15,8 +17,23 @@ namespace {
 // level rising by 0.1 a generation and a constant tax rate.
 const double kShares[] = {0.2, 0.6, 0.4, 0.8, 0.9, 0.3};
 
-WindowStatistics Fed(int64_t burnIn, const double* shares = kShares, int count = 6) {
-  WindowStatistics stats(burnIn);
+// The built-in statistics of a run, read by their columns' names.
+class BuiltIn {
+ public:
+  explicit BuiltIn(int64_t burnIn) : tally_(Statistics(), GenerationRange{burnIn, std::nullopt}) {}
+  void Begin(const PopulationPoint& start) { tally_.Begin(start); }
+  void Add(int64_t generation, const PopulationPoint& point) { tally_.Add(generation, point); }
+  std::optional<double> Value(const std::string& name) const {
+    return tally_.Value(static_cast<size_t>(FindStatistic(name) - Statistics().data()));
+  }
+  std::optional<double> Value(const Statistic& statistic) const { return Value(statistic.info.name); }
+
+ private:
+  StatisticsTally tally_;
+};
+
+BuiltIn Fed(int64_t burnIn, const double* shares = kShares, int count = 6) {
+  BuiltIn stats(burnIn);
   for (int g = 0; g < count; ++g) {
     PopulationPoint point{shares[g]};
     point.meanLevel[Index(Institution::Segmentation)] = 0.1 * (g + 1);
@@ -33,7 +50,7 @@ struct Expected {
   std::optional<double> corrSeg;
 };
 
-TEST(WindowStatistics, MatchHandComputationForEachWindow) {
+TEST(BuiltInStatistics, MatchHandComputationForEachWindow) {
   // Sums of squares about the window's means, by hand: burn-in 0: shares 59/150, levels
   // 0.175, cross products 0.09; burn-in 2: 0.26, 0.05, -0.01; burn-in 4: two points
   // going opposite ways, correlation -1.
@@ -48,8 +65,7 @@ TEST(WindowStatistics, MatchHandComputationForEachWindow) {
   };
   for (const Expected& e : cases) {
     SCOPED_TRACE(e.burnIn);
-    const WindowStatistics s = Fed(e.burnIn);
-    EXPECT_EQ(s.WindowSize(), 6 - e.burnIn);
+    const BuiltIn s = Fed(e.burnIn);
     EXPECT_NEAR(*s.Value("mean_altruist_share"), e.mean, 1e-15);
     EXPECT_NEAR(*s.Value("altruist_majority_share"), e.majority, 1e-15);
     EXPECT_NEAR(*s.Value("mean_seg_level"), e.meanSeg, 1e-15);
@@ -64,25 +80,25 @@ TEST(WindowStatistics, MatchHandComputationForEachWindow) {
   }
 }
 
-TEST(WindowStatistics, MeansAreTheExtendedSumDividedOnce) {
+TEST(BuiltInStatistics, MeansAreTheExtendedSumDividedOnce) {
   // The arithmetic summaries have always used, so that their columns stay bit for bit.
   const double shares[] = {0.1, 0.7, 0.30000000000000004, 1.0 / 3, 0.9, 2.0 / 7};
-  const WindowStatistics s = Fed(0, shares, 6);
+  const BuiltIn s = Fed(0, shares, 6);
   long double sum = 0;
   for (double v : shares) sum += v;
   EXPECT_EQ(*s.Value("mean_altruist_share"), static_cast<double>(sum / 6));
 }
 
-TEST(WindowStatistics, ShortOrFlatWindowsLeaveUndefinedFiguresEmpty) {
-  const WindowStatistics none(0);
+TEST(BuiltInStatistics, ShortOrFlatWindowsLeaveUndefinedFiguresEmpty) {
+  const BuiltIn none(0);
   for (const Statistic& statistic : Statistics()) {
-    if (statistic.reduction != Reduction::EpisodesAbove) {
+    if (statistic.reduction() != Reduction::Episodes) {
       EXPECT_FALSE(none.Value(statistic)) << statistic.info.name;
     }
   }
   EXPECT_EQ(none.Value("altruist_episodes"), 0.0);
 
-  const WindowStatistics one = Fed(5);
+  const BuiltIn one = Fed(5);
   EXPECT_EQ(one.Value("mean_altruist_share"), 0.3);
   EXPECT_FALSE(one.Value("sd_altruist_share"));
   EXPECT_FALSE(one.Value("corr_altruists_seg_level"));
@@ -90,7 +106,7 @@ TEST(WindowStatistics, ShortOrFlatWindowsLeaveUndefinedFiguresEmpty) {
   // A run that starts with a majority and keeps it: one episode from generation 0, a
   // constant share and so no correlations.
   const double always[] = {0.75, 0.75, 0.75};
-  const WindowStatistics flat = Fed(0, always, 3);
+  const BuiltIn flat = Fed(0, always, 3);
   EXPECT_EQ(flat.Value("first_majority_generation"), 0.0);
   EXPECT_EQ(flat.Value("altruist_episodes"), 1.0);
   EXPECT_EQ(flat.Value("sd_altruist_share"), 0.0);
@@ -100,11 +116,11 @@ TEST(WindowStatistics, ShortOrFlatWindowsLeaveUndefinedFiguresEmpty) {
   EXPECT_FALSE(Fed(0, never, 3).Value("first_majority_generation")) << "exactly one half is no majority";
 }
 
-TEST(WindowStatistics, EveryInstitutionHasItsMeanFinalAndCorrelation) {
+TEST(BuiltInStatistics, EveryInstitutionHasItsMeanFinalAndCorrelation) {
   // Institution i's level rises by 0.05 (i + 1) a generation: over generations 0 to 5 its
   // mean is 2.5 steps and its last 5 steps; its correlation with the altruist share is
   // that of the generation's number, whatever the step.
-  WindowStatistics stats(0);
+  BuiltIn stats(0);
   for (int g = 0; g < 6; ++g) {
     PopulationPoint point{kShares[g]};
     for (size_t i = 0; i < kInstitutionCount; ++i) point.meanLevel[i] = 0.05 * static_cast<double>((i + 1) * g);
@@ -121,12 +137,12 @@ TEST(WindowStatistics, EveryInstitutionHasItsMeanFinalAndCorrelation) {
   }
 }
 
-TEST(WindowStatistics, FinalFiguresAreTheLastGenerationsOrTheStarts) {
+TEST(BuiltInStatistics, FinalFiguresAreTheLastGenerationsOrTheStarts) {
   // The last generation counts whatever the burn-in.
   EXPECT_EQ(Fed(4).Value("final_altruist_share"), 0.3);
   EXPECT_EQ(Fed(4).Value("final_tax_rate"), 0.5);
   // A run of no generations reports its start as final, and no means.
-  WindowStatistics none(0);
+  BuiltIn none(0);
   PopulationPoint start{0.25};
   start.meanLevel[Index(Institution::Tax)] = 0.75;
   none.Begin(start);
@@ -135,7 +151,7 @@ TEST(WindowStatistics, FinalFiguresAreTheLastGenerationsOrTheStarts) {
   EXPECT_FALSE(none.Value("mean_altruist_share"));
 }
 
-TEST(WindowStatistics, BurnInMustLeaveAGeneration) {
+TEST(BuiltInStatistics, BurnInMustLeaveAGeneration) {
   EXPECT_FALSE(BurnInProblem(0, 0));
   EXPECT_FALSE(BurnInProblem(0, 10));
   EXPECT_FALSE(BurnInProblem(9, 10));
