@@ -1,12 +1,14 @@
 #include "SummaryRows.h"
 
 #include "ColumnKinds.h"
+#include "ExperimentRecord.h"
 #include "SummaryColumns.h"
 #include "WholeNumber.h"
 
 namespace vantorel::tables {
 
 std::optional<std::string> SummaryRowCheck::Bind(const CsvReader& csv) {
+  study::KnowRecordedStatistics(csv.path());
   const std::vector<std::string>& header = csv.header();
   for (size_t i = 0; i < header.size(); ++i) {
     const ColumnInfo* info = study::FindStudyColumn(header[i]);

@@ -11,6 +11,7 @@
 #include "BoundedToml.h"
 #include "NumberFormat.h"
 #include "OutputLock.h"
+#include "Statistics.h"
 
 namespace vantorel::study {
 namespace {
@@ -142,6 +143,11 @@ std::optional<RecordSummary> ReadRecord(const std::string& path, std::string& er
   record.tasksDone = table["provenance"]["tasks_done"].value_or(int64_t{0});
   record.tasksTotal = table["provenance"]["tasks_total"].value_or(int64_t{0});
   record.sweepTasks = table["provenance"]["sweep_tasks"].value_or(int64_t{0});
+  if (const toml::array* own = table["statistic"].as_array()) {
+    for (const toml::node& expression : *own) {
+      if (const auto text = expression.value<std::string>()) record.statistics.push_back(*text);
+    }
+  }
   std::ifstream in(path, std::ios::binary);
   for (std::string line; std::getline(in, line);) {
     record.experimentText += line + "\n";
@@ -154,6 +160,16 @@ std::string LiveStatus(const RecordSummary& record, const std::string& lockPath)
   if (record.status != "running" || LockIsHeld(lockPath)) return record.status;
   return "interrupted (the record says running, but no process holds its lock: its writer ended without "
          "updating it)";
+}
+
+void KnowRecordedStatistics(const std::string& resultPath) {
+  std::string error;
+  const auto record = ReadRecord(RecordPathFor(resultPath), error);
+  if (!record) return;
+  for (const std::string& text : record->statistics) {
+    Statistic statistic;
+    ParseStatistic(text, statistic);  // one that no longer reads stays unknown, and is said so by name
+  }
 }
 
 std::string HostName() {

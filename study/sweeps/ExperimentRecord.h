@@ -60,7 +60,8 @@ struct RecordSummary {
   int64_t tasksDone = 0;
   int64_t tasksTotal = 0;
   int64_t sweepTasks = 0;
-  std::string experimentText;  // the record's lines up to and including its identity
+  std::string experimentText;           // the record's lines up to and including its identity
+  std::vector<std::string> statistics;  // a sweep's own statistics, as their expressions
 };
 
 // Reads a record; nothing (and `error` set) when it is missing or not a record.
@@ -70,6 +71,11 @@ std::optional<RecordSummary> ReadRecord(const std::string& path, std::string& er
 // holds `lockPath` means that the writer died (kill -9, a lost node) without saying so,
 // and is read as "interrupted (...)".
 std::string LiveStatus(const RecordSummary& record, const std::string& lockPath);
+
+// Makes the own statistics that the record beside a sweep summary lists known to
+// FindOwnStatisticColumn, so that a reader finds every column of the summary, named ones
+// and arithmetic included. A summary without a readable record is left as it is.
+void KnowRecordedStatistics(const std::string& resultPath);
 
 // The time now, UTC, as ISO 8601 to the second.
 std::string UtcNow();
