@@ -173,6 +173,42 @@ TEST(OwnStatisticsCommand, AreOfTheExperimentWhenResumingAndMerging) {
   EXPECT_EQ(ReadFile(merged), text);
 }
 
+TEST(OwnStatisticsCommand, EachTakesItsOwnWindowAndNamedOnesAreReadBack) {
+  // One sweep: the mean over the sweep's window (generations 10 on), the same over a
+  // window of its own and over the whole run, a difference of two reductions and a named
+  // statistic; then summarize, in another process, finds every column by the record.
+  const Args statistics{"--statistic", "mean(altruist_share > 0.5)",
+                        "--statistic", "mean(altruist_share > 0.5) over 0:",
+                        "--statistic", "mean(altruist_share > 0.5) over 20:29",
+                        "--statistic", "spread = max(altruist_share) - min(altruist_share)"};
+  const std::string out = ScratchPath("own-windows.csv");
+  const std::string dir = ScratchPath("own-windows");
+  const CliResult r = RunCli(Appended(Sweep(statistics), {"--trajectories", dir, "--output", out}));
+  ASSERT_EQ(r.exitCode, 0) << r.err;
+  const auto lines = Lines(ReadFile(out));
+  for (size_t i = 1; i < lines.size(); ++i) {
+    auto task = Named(lines[0], lines[i]);
+    // The population's shares by generation, from the task's trajectory.
+    const auto rows = Lines(ReadFile(dir + "/task-" + task["task"] + ".csv"));
+    std::vector<double> shares;
+    for (size_t k = 1; k < rows.size(); ++k) shares.push_back(std::stod(Named(rows[0], rows[k])["altruist_share"]));
+    ASSERT_EQ(shares.size(), 30u);
+    const auto majority = [&](size_t from, size_t to) {
+      long double count = 0;
+      for (size_t g = from; g <= to; ++g) count += shares[g] > 0.5 ? 1 : 0;
+      return static_cast<double>(count / static_cast<long double>(to - from + 1));
+    };
+    EXPECT_EQ(task["mean_altruist_share_gt_0.5"], task["altruist_majority_share"]) << "the sweep's window";
+    EXPECT_EQ(std::stod(task["mean_altruist_share_gt_0.5_from_0"]), majority(0, 29));
+    EXPECT_EQ(std::stod(task["mean_altruist_share_gt_0.5_from_20_to_29"]), majority(20, 29));
+    const auto [low, high] = std::minmax_element(shares.begin() + 10, shares.end());
+    EXPECT_NEAR(std::stod(task["spread"]), *high - *low, 1e-15);
+  }
+  const CliResult summary = RunCli({"summarize", out, "--stat", "spread,mean_altruist_share_gt_0.5_from_0"});
+  ASSERT_EQ(summary.exitCode, 0) << summary.err;
+  EXPECT_NE(Lines(summary.out).at(0).find("spread_mean"), std::string::npos) << summary.out;
+}
+
 TEST(OwnStatisticsCommand, BadExpressionsAreRefusedBeforeAnythingIsWritten) {
   const std::string out = ScratchPath("own-refused.csv");
   const std::pair<const char*, const char*> cases[] = {
