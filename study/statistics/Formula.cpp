@@ -38,6 +38,15 @@ constexpr ReductionInfo kReductions[] = {
      "the number of stretches of the window's generations in which the condition holds, or the term is VALUE or "
      "more, each counted where it starts (one that starts before the window is not counted)",
      ""},
+    {"iact", Reduction::Iact, 1, false, false,
+     "the integrated autocorrelation time in generations, 1 + 2 Σ ρ(t) for t from 1 to the first M with M ≥ 5 "
+     "times the estimate (Sokal's window); empty for a constant term and where the window is shorter than 50 "
+     "times the estimate",
+     ""},
+    {"ess", Reduction::Ess, 1, false, false,
+     "the effective sample size: the window's generations divided by the integrated autocorrelation time; empty "
+     "where that is",
+     ""},
     {"corr", Reduction::Corr, 2, false, false,
      "Pearson's correlation of the two terms over the window's generations; empty below 2 generations or where "
      "either is constant",

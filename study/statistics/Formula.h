@@ -27,7 +27,7 @@
 
 namespace vantorel::study {
 
-enum class Reduction { Mean, Sd, Var, Min, Max, Final, Median, Quantile, FirstReach, Episodes, Corr };
+enum class Reduction { Mean, Sd, Var, Min, Max, Final, Median, Quantile, FirstReach, Episodes, Corr, Iact, Ess };
 
 // One reduction as the grammar writes it and the documentation describes it.
 struct ReductionInfo {

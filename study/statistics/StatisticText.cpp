@@ -199,6 +199,22 @@ void DescribeReduction(const Formula& f, const WindowReduction& r, ColumnInfo& i
                      ", interpolated between the two nearest generations' values.";
       info.title = "Quantile " + Number(*r.number) + " of " + noun;
       break;
+    case Reduction::Iact:
+      info.kind = ValueKind::Real;
+      info.unit = "generations";
+      info.meaning = "The integrated autocorrelation time of " + q + " over " + window +
+                     ", 1 + 2 Σ ρ(t) up to Sokal's window (the first lag M with M ≥ 5 times the estimate); empty "
+                     "where the window is shorter than 50 times the estimate or the term is constant.";
+      info.title = "Autocorrelation time of " + noun;
+      break;
+    case Reduction::Ess:
+      info.kind = ValueKind::Real;
+      info.unit = "samples";
+      info.meaning = "The effective sample size of " + q + " over " + window +
+                     ": the window's generations divided by their integrated autocorrelation time; empty where "
+                     "that is.";
+      info.title = "Effective sample size of " + noun;
+      break;
     case Reduction::Final:
       info.meaning = f.window ? Capitalized(q) + " after the last generation of " + window + "."
                               : Capitalized(q) + " after the run's last generation.";

@@ -101,6 +101,39 @@ std::optional<Real> ConditionValue(const WindowReduction& r, const PopulationPoi
   return *x >= *r.number ? 1 : 0;
 }
 
+}  // namespace
+
+std::optional<Real> IntegratedAutocorrelationTime(std::span<const Real> x) {
+  const size_t n = x.size();
+  if (n < 2) return std::nullopt;
+  Real mean = 0;
+  for (Real v : x) mean += v;
+  mean /= static_cast<Real>(n);
+  std::vector<Real> d(n);
+  for (size_t i = 0; i < n; ++i) d[i] = x[i] - mean;
+  const auto autocovariance = [&](size_t lag) {
+    Real sum = 0;
+    for (size_t i = 0; i + lag < n; ++i) sum += d[i] * d[i + lag];
+    return sum / static_cast<Real>(n);
+  };
+  const Real c0 = autocovariance(0);
+  if (c0 <= 0) return std::nullopt;
+  // Sokal's automatic window: the first M with M >= 5 tau(M).
+  Real tau = 1;
+  for (size_t lag = 1; lag < n; ++lag) {
+    tau += 2 * autocovariance(lag) / c0;
+    if (tau <= 0) return std::nullopt;  // a series too anti-correlated for the estimate
+    if (static_cast<Real>(lag) >= 5 * tau) {
+      // Below 50 times the time, the estimate itself is not to be trusted.
+      if (static_cast<Real>(n) < 50 * tau) return std::nullopt;
+      return tau;
+    }
+  }
+  return std::nullopt;
+}
+
+namespace {
+
 std::vector<const Statistic*> Pointers(std::span<const Statistic> statistics) {
   std::vector<const Statistic*> list;
   for (const Statistic& s : statistics) list.push_back(&s);
@@ -238,6 +271,8 @@ void StatisticsTally::Take(Accumulator& a, int64_t generation, const PopulationP
       return;
     case Reduction::Median:
     case Reduction::Quantile:
+    case Reduction::Iact:
+    case Reduction::Ess:
       a.values.push_back(*x);
       return;
     case Reduction::Sd:
@@ -304,6 +339,13 @@ std::optional<Real> StatisticsTally::Result(const Accumulator& a) const {
       const size_t low = static_cast<size_t>(h);
       if (low + 1 >= sorted.size()) return sorted.back();
       return sorted[low] + (h - static_cast<Real>(low)) * (sorted[low + 1] - sorted[low]);
+    }
+    case Reduction::Iact:
+      return IntegratedAutocorrelationTime(a.values);
+    case Reduction::Ess: {
+      const auto tau = IntegratedAutocorrelationTime(a.values);
+      if (!tau) return std::nullopt;
+      return static_cast<Real>(a.values.size()) / *tau;
     }
     case Reduction::FirstReach:
       if (!a.first) return std::nullopt;

@@ -79,4 +79,10 @@ class StatisticsTally {
 // every reduction across groups.
 std::optional<Real> TermValue(const Term& term, const PopulationPoint& point, std::span<const GroupRow> groups);
 
+// The integrated autocorrelation time of a series, τ = 1 + 2 Σ ρ(t) summed up to Sokal's
+// automatic window, the first lag M with M ≥ 5 τ(M); nothing below 2 values, for a
+// constant series, where no lag of the series meets the window's rule, where the
+// estimate falls to 0 or below, and for a series shorter than 50 times the estimate.
+std::optional<Real> IntegratedAutocorrelationTime(std::span<const Real> x);
+
 }  // namespace vantorel::study

@@ -199,6 +199,37 @@ TEST(Statistics, ReductionsArithmeticAndWindowsOfTheirOwn) {
   }
 }
 
+TEST(Statistics, AutocorrelationTimeOfSeriesWhoseTimeIsKnown) {
+  // An AR(1) series x' = phi x + noise has tau = (1 + phi) / (1 - phi): 3 for phi = 0.5,
+  // 1 for independent draws. The noise is uniform, from a fixed linear congruential stream.
+  uint64_t state = 12345;
+  const auto noise = [&] {
+    state = state * 6364136223846793005ULL + 1442695040888963407ULL;
+    return static_cast<Real>(state >> 11) / static_cast<Real>(1ULL << 53) - Real(0.5);
+  };
+  const std::pair<Real, double> cases[] = {{0.5, 3.0}, {0.0, 1.0}};
+  for (const auto& [phi, tau] : cases) {
+    SCOPED_TRACE(static_cast<double>(phi));
+    std::vector<Real> x(100000);
+    for (size_t i = 1; i < x.size(); ++i) x[i] = phi * x[i - 1] + noise();
+    const auto estimate = IntegratedAutocorrelationTime(x);
+    ASSERT_TRUE(estimate);
+    EXPECT_NEAR(static_cast<double>(*estimate), tau, 0.1 * tau);
+  }
+  // A constant series, a single value, and a step too slow for its 20 generations: empty.
+  EXPECT_FALSE(IntegratedAutocorrelationTime(std::vector<Real>(50, 0.25)));
+  EXPECT_FALSE(IntegratedAutocorrelationTime(std::vector<Real>{0.5}));
+  std::vector<Real> step(20, 0);
+  std::fill(step.begin() + 10, step.end(), 1);
+  EXPECT_FALSE(IntegratedAutocorrelationTime(step));
+  // As statistics: the effective sample size is the window's size over the time.
+  const std::vector<Statistic> own{Parsed("iact(altruist_share)"), Parsed("ess(altruist_share)")};
+  StatisticsTally tally(own, GenerationRange{});
+  for (int g = 0; g < 1000; ++g) tally.Add(g, PopulationPoint{static_cast<double>(noise() + Real(0.5))});
+  ASSERT_TRUE(tally.Value(0));
+  EXPECT_NEAR(*tally.Value(1), 1000 / *tally.Value(0), 1e-9);
+}
+
 TEST(Statistics, EqualTheBuiltInStatisticsToTheBit) {
   const std::vector<Statistic> own{Parsed("mean(altruist_share)"), Parsed("sd(altruist_share)"),
                                    Parsed("corr(altruist_share, mean_seg_level)")};
