@@ -4,6 +4,7 @@
 #include <utility>
 
 #include "ExperimentRecord.h"
+#include "OutputPaths.h"
 
 namespace vantorel::ui {
 

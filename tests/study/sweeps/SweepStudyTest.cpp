@@ -9,6 +9,7 @@
 
 #include "ExperimentRecord.h"
 #include "ModelOptions.h"
+#include "OutputPaths.h"
 #include "SweepFile.h"
 #include "ScratchFolder.h"
 #include "SweepStudy.h"
