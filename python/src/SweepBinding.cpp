@@ -138,8 +138,8 @@ py::dict Sweep(const std::vector<std::string>& modelGrid, const std::vector<std:
                const std::string& rng, const std::string& spacing, int32_t jobs, const std::string& shard,
                int64_t burnIn, const std::string& window, const std::vector<std::string>& cases,
                const std::vector<std::string>& statistics, const py::object& progress) {
-  StudyHandle study(MakeOptions(modelGrid, startingSwitches, switchChanges, replicates, seed, rng, spacing, jobs,
-                                shard, burnIn, window, cases, statistics));
+  StudyHandle study(MakeOptions(modelGrid, startingSwitches, switchChanges, replicates, seed, rng, spacing, jobs, shard,
+                                burnIn, window, cases, statistics));
   py::dict result = study.Plan();
   study.Start();
   study.RunHere(progress);

@@ -20,7 +20,7 @@ inline std::array<std::string, kInstitutionCount> AllOff() {
 }
 
 struct RunOptions {
-  std::vector<std::string> modelValues;                                   // one text per model option, in their order
+  std::vector<std::string> modelValues;                                    // one text per model option, in their order
   std::array<std::string, kInstitutionCount> startingSwitches = AllOff();  // "on" or "off" per institution
   std::vector<std::string> switchChanges;  // the --switch texts: "GEN:seg=on|off[,tax=on|off]" each
   std::string streamState = "1";

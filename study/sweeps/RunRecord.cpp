@@ -12,7 +12,8 @@ Experiment RunExperiment(const RunOptions& options, const RunSetup& setup) {
     e.Add(option.flag + 2,
           option.Whole() ? TomlInteger(setup.params.*option.intField) : TomlNumber(option.Real(setup.params)));
   }
-  for (const Institution i : kInstitutions) e.Add(Info(i).name, TomlText(setup.params.startingSwitches[i] ? "on" : "off"));
+  for (const Institution i : kInstitutions)
+    e.Add(Info(i).name, TomlText(setup.params.startingSwitches[i] ? "on" : "off"));
   std::vector<std::string> switches;
   for (const std::string& text : options.switchChanges) switches.push_back(TomlText(text));
   if (!switches.empty()) e.Add("switch", TomlArray(switches));

@@ -114,5 +114,27 @@ TEST(RunConsecutively, AStoppedRunIsTheLast) {
   EXPECT_EQ(host.runs.size(), 2u);
 }
 
+// The starting switches are read where the run is prepared, refused in the words of the
+// runner's parser before anything else, and are the switches the first run starts with.
+TEST(PrepareRun, ReadsTheStartingSwitchesThatTheFirstRunStartsWith) {
+  RunOptions bad = Request("x");
+  bad.startingSwitches[Index(Institution::Tax)] = "maybe";
+  RunSetup refused;
+  EXPECT_EQ(PrepareRun(bad, refused).value_or("accepted"), "--tax: maybe not in {on,off}");
+
+  RunOptions options = Request("2");
+  options.startingSwitches[Index(Institution::Tax)] = "on";
+  RunSetup setup;
+  ASSERT_FALSE(PrepareRun(options, setup));
+  const Switches tax{{false, true}};
+  EXPECT_EQ(setup.params.startingSwitches, tax);
+  Switches switches{{true, false}};  // whatever the caller held: the first run starts as prepared
+  SwitchesHost host;
+  host.schedule = &setup.schedule;
+  host.switches = &switches;
+  EXPECT_EQ(RunConsecutively(setup, 1, switches, host), 2);
+  EXPECT_EQ(host.runs, (std::vector<std::vector<Switches>>{{tax, tax}}));
+}
+
 }  // namespace
 }  // namespace vantorel::study
