@@ -6,6 +6,7 @@
 #include <cstdio>
 
 #include "Draws.h"
+#include "PassesForTests.h"
 #include "RandomStream.h"
 
 int main() {

@@ -4,6 +4,8 @@
 
 #include <benchmark/benchmark.h>
 
+#include "PassesForTests.h"
+
 namespace vantorel::bench {
 
 uint64_t CountDraws(RandomStream start, const RandomStream& end) {

@@ -4,8 +4,8 @@
 #include <benchmark/benchmark.h>
 
 #include "GenerationStep.h"
-#include "Migration.h"
 #include "Pairing.h"
+#include "PassesForTests.h"
 #include "Payoffs.h"
 #include "PopulationSetup.h"
 #include "Reproduction.h"

@@ -61,7 +61,7 @@ std::string SweepTable(const std::vector<pictures::SweepFacet>& facets, const pi
 
 // Paints with `paint` (which may refuse), then writes the picture and the table
 // together: neither replaces an existing file unless both are complete.
-int Write(const PlotOptions& o, pictures::PictureSize size, tables::StagedFiles& files,
+int Write(const PlotOptions& o, pictures::PictureSize size, study::StagedFiles& files,
           const std::function<std::optional<std::string>(QPainter&)>& paint, const std::string& table) {
   std::optional<std::string> refused;
   const std::optional<std::string> picture =
@@ -69,8 +69,8 @@ int Write(const PlotOptions& o, pictures::PictureSize size, tables::StagedFiles&
   if (refused) return Refuse(*refused);
   if (!files.MayReplace()) return Refuse(files.error());
   if (!picture) return Refuse("--output " + o.output + ": the picture could not be drawn");
-  if (!files.Stage("--output", o.output, *picture) || (!o.table.empty() && !files.Stage("--table", o.table, table)) ||
-      !files.Commit()) {
+  if (!files.Stage("--output", o.output, *picture, study::CompressionOf(o.output)) ||
+      (!o.table.empty() && !files.Stage("--table", o.table, table, study::CompressionOf(o.table))) || !files.Commit()) {
     return Refuse(files.error());
   }
   return 0;
@@ -160,7 +160,7 @@ std::optional<std::string> ReadSize(const PlotOptions& o, pictures::PictureSize&
 }
 
 int PlotSweepSummary(const PlotOptions& o, pictures::PictureSize size, pictures::PictureText text,
-                     tables::CsvReader& csv, tables::StagedFiles& files) {
+                     tables::CsvReader& csv, study::StagedFiles& files) {
   if (o.stat.empty() || o.param.empty()) return Refuse(o.input + ": a sweep summary needs --stat and --param");
   pictures::SweepPicture picture{
       {o.stat, o.param, o.by, o.facet, o.where, o.cases},
@@ -256,7 +256,7 @@ int ExecutePlot(const PlotOptions& o) {
   // Before anything is read: the picture and the table are neither the input, nor each
   // other, nor a folder, and no other writer has them. (An existing one is replaced only
   // with --force: tables::MayReplace, before anything is written.)
-  tables::StagedFiles files;
+  study::StagedFiles files;
   if (!files.Claim({{"", o.input}}, {{"--output", o.output}, {"--table", o.table}}, o.force)) {
     return Refuse(files.error());
   }

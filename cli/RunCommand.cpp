@@ -24,13 +24,6 @@
 #include "TrajectoryCsv.h"
 
 namespace vantorel::cli {
-namespace {
-
-study::RunRequest Request(const study::RunOptions& options) {
-  return {options.modelValues, options.switchChanges, options.streamState, options.rng, options.runs, options.every};
-}
-
-}  // namespace
 
 CLI::App* AddRunCommand(CLI::App& app, study::RunOptions& options) {
   CLI::App* run = app.add_subcommand("run", "Run the model and write its trajectory as CSV");
@@ -59,10 +52,10 @@ CLI::App* AddRunCommand(CLI::App& app, study::RunOptions& options) {
 
 int ExecuteRun(const study::RunOptions& options) {
   study::RunSetup setup;
-  if (auto error = study::PrepareRun(Request(options), setup)) return Refuse(*error);
+  if (auto error = study::PrepareRun(options, setup)) return Refuse(*error);
   // Before the staged output exists, so that a signal never leaves it behind.
   InstallInterruptHandler();
-  study::RunOutput output;
+  study::StagedFiles output;
   std::FILE* stream = nullptr;
   if (auto error = study::OpenRunOutput(options, output, stream)) return Refuse(*error);
   study::Provenance provenance = study::StartProvenance(options.runs);
@@ -70,8 +63,7 @@ int ExecuteRun(const study::RunOptions& options) {
   study::RowWriter out(stream, study::OutputCompression(options.output));
   out.buffer() += options.perGroup ? kPerGroupHeader : kPopulationHeader;
   Progress progress(static_cast<int64_t>(options.runs) * setup.params.generations, "generations");
-  Switches switches;
-  for (const Institution i : kInstitutions) switches[i] = options.startingSwitches[Index(i)] == "on";
+  Switches switches;  // set to the starting switches when the first run starts
   CliRunHost host({setup.params.generations, options.runs, options.every, options.perGroup}, setup.schedule, switches,
                   out, progress);
   // The run last worked on: RunConsecutively counts one past the last when all ran.
@@ -80,7 +72,7 @@ int ExecuteRun(const study::RunOptions& options) {
   const bool written = (options.ToFile() ? out.Release() : out.Close()) && !host.writeFailed();
   const std::string where = options.ToFile() || options.ToDevice() ? options.output : std::string("standard output");
   if (!written) {
-    output.file.reset();  // the final path keeps what it held
+    output.Discard();  // the final path keeps what it held
     Tell("the output could not be written completely (" + where + "); stopped after generation " +
          std::to_string(host.lastGeneration()) + " of run " + std::to_string(run));
     return 1;

@@ -76,7 +76,7 @@ CLI::App* AddSummarizeCommand(CLI::App& app, SummarizeOptions& o) {
 int ExecuteSummarize(const SummarizeOptions& o) {
   // Before anything is read: the output is not the input or a folder, and no other writer
   // has it. (An existing file is replaced only with --force: tables::MayReplace, before writing.)
-  tables::StagedFiles files;
+  study::StagedFiles files;
   if (!files.Claim({{"", o.input}}, {{"--output", o.output}}, o.force)) return Refuse(files.error());
   tables::SummaryRequest request;
   request.input = o.input;
@@ -95,11 +95,11 @@ int ExecuteSummarize(const SummarizeOptions& o) {
   if (!files.MayReplace()) return Refuse(files.error());
   const std::string text = tables::FormatTable(table, *tables::ParseTableFormat(o.format));
   if (o.output.empty() || o.output == "-") {
-    if (tables::WriteStandardOutput(text)) return 0;
+    if (study::WriteStandardOutput(text)) return 0;
     Tell("the summary could not be written to standard output");
     return 1;
   }
-  if (!files.Stage("--output", o.output, text) || !files.Commit()) {
+  if (!files.Stage("--output", o.output, text, study::CompressionOf(o.output)) || !files.Commit()) {
     Tell(files.error());
     return 1;
   }

@@ -166,7 +166,7 @@ int ExecuteSweep(const SweepOptions& options) {
   }
   if (options.dryRun) {
     // The count is the answer: a script that reads it must see when it was not written.
-    if (tables::WriteStandardOutput(std::to_string(sweep.ToRun()) + "\n")) return 0;
+    if (study::WriteStandardOutput(std::to_string(sweep.ToRun()) + "\n")) return 0;
     Tell("the number of tasks could not be written to standard output");
     return 1;
   }

@@ -573,11 +573,11 @@ bool FastGenerationCovers(Switches switches) {
   return true;
 }
 
-// LiveOneGeneration for each group in turn; with `renumber`, every member's id is first
-// set to its slot, as Group::Renumber does (no stage of the group's generation reads the
-// ids). The groups take their draws from one set of draws (on the minimal standard
-// stream, runs formed ahead), handed back to the stream only for a group that lives
-// stage by stage.
+}  // namespace
+
+// No stage of the group's generation reads the ids. The groups take their draws from one
+// set of draws (on the minimal standard stream, runs formed ahead), handed back to the
+// stream only for a group that lives stage by stage.
 void LiveGroups(WorldView groups, Switches switches, RandomStream& rng, bool renumber) {
   const bool fast = FastGenerationCovers(switches);
   const int32_t groupCount = static_cast<int32_t>(groups.size());
@@ -599,12 +599,6 @@ void LiveGroups(WorldView groups, Switches switches, RandomStream& rng, bool ren
       TakeUpDraws(draws, rng);
     }
   });
-}
-
-}  // namespace
-
-void LiveOneGeneration(Group& group, Switches switches, RandomStream& rng) {
-  LiveGroups(WorldView(&group, 1), switches, rng, false);
 }
 
 void GenerationStep(WorldView world, double warProbability, double migrationRate, Switches switches,

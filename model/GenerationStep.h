@@ -6,14 +6,15 @@
 
 namespace vantorel {
 
-// Life within one group for one generation, from pairing to the cleared flags: exactly
-// what LiveOneGenerationByStages does. When every member enters with a payoff of +0.0 (as
-// every generation of a run leaves them) it is done in a few passes over the members
-// from per-type tables of the game's values; otherwise stage by stage.
-void LiveOneGeneration(Group& group, Switches switches, RandomStream& rng);
+// Life within each group for one generation, group after group in one stream: for each
+// exactly what LiveOneGenerationByStages does. A group whose every member enters with a
+// payoff of +0.0 (as every generation of a run leaves them) lives in a few passes over
+// its members from per-type tables of the game's values; any other stage by stage. With
+// `renumber` every member's id is first set to its slot, as Group::Renumber does.
+void LiveGroups(WorldView groups, Switches switches, RandomStream& rng, bool renumber);
 
-// The same, one stage after another: pairing, the game, accounts, reproduction, mutation,
-// census and cleared flags.
+// Life within one group, one stage after another: pairing, the game, accounts,
+// reproduction, mutation, census and cleared flags.
 void LiveOneGenerationByStages(Group& group, Switches switches, RandomStream& rng);
 
 void GenerationStep(WorldView world, double warProbability, double migrationRate, Switches switches, RandomStream& rng);

@@ -167,13 +167,9 @@ void MigrateWith(WorldView world, Choice choice, Draws& draws, WorkList<int32_t>
   ResettlePass(world, heldBack, altruistChange, draws);
 }
 
-// How a migration is done and its census taken.
-struct MigrationForm {
-  bool drawByDraw;     // every draw from the stream, not the minimal standard's blocks
-  bool censusCurrent;  // every group's census current on entry: counts carried forward
-};
+}  // namespace
 
-bool MigrateAll(WorldView world, double migrationRate, RandomStream& rng, MigrationForm form) {
+bool MigrateInForm(WorldView world, double migrationRate, RandomStream& rng, MigrationForm form) {
   const int32_t groupCount = static_cast<int32_t>(world.size());
   bool heldBackLeft = false;
   WorkList<int32_t> altruistChange(groupCount);
@@ -202,18 +198,8 @@ bool MigrateAll(WorldView world, double migrationRate, RandomStream& rng, Migrat
   return heldBackLeft;
 }
 
-}  // namespace
-
-bool Migrate(WorldView world, double migrationRate, RandomStream& rng) {
-  return MigrateAll(world, migrationRate, rng, {.drawByDraw = false, .censusCurrent = false});
-}
-
 bool MigrateAfterCensus(WorldView world, double migrationRate, RandomStream& rng) {
-  return MigrateAll(world, migrationRate, rng, {.drawByDraw = false, .censusCurrent = true});
-}
-
-bool MigrateDrawByDraw(WorldView world, double migrationRate, RandomStream& rng) {
-  return MigrateAll(world, migrationRate, rng, {.drawByDraw = true, .censusCurrent = false});
+  return MigrateInForm(world, migrationRate, rng, {.drawByDraw = false, .censusCurrent = true});
 }
 
 }  // namespace vantorel

@@ -6,12 +6,9 @@
 
 namespace vantorel {
 
-// The minimal standard generator: multiplier 48271, modulus 2^31 - 1, and Schrage's
-// split of the modulus by the multiplier (quotient and remainder).
+// The minimal standard generator: multiplier 48271, modulus 2^31 - 1.
 inline constexpr int32_t kMinimalStandardModulus = 2147483647;
 inline constexpr int32_t kMinimalStandardMultiplier = 48271;
-inline constexpr int32_t kSchrageQuotient = kMinimalStandardModulus / kMinimalStandardMultiplier;   // 44488
-inline constexpr int32_t kSchrageRemainder = kMinimalStandardModulus % kMinimalStandardMultiplier;  // 3399
 
 // One step of the minimal standard generator, state * 48271 mod (2^31 - 1), from the
 // 64-bit product: since 2^31 = 1 modulo 2^31 - 1, the product's bits above 31 fold onto
@@ -22,15 +19,6 @@ inline int32_t MinimalStandardStep(int32_t state) {
   const uint64_t product = static_cast<uint64_t>(state) * kMinimalStandardMultiplier;
   const uint64_t folded = (product & kModulus) + (product >> 31);
   return static_cast<int32_t>(folded >= kModulus ? folded - kModulus : folded);
-}
-
-// The same step by Schrage's method, which needs no integer wider than 32 bits; kept as
-// the reference the fast step is checked against, and for timing it.
-inline int32_t SchrageStep(int32_t state) {
-  const int32_t hi = state / kSchrageQuotient;
-  const int32_t lo = state % kSchrageQuotient;
-  const int32_t t = kMinimalStandardMultiplier * lo - kSchrageRemainder * hi;
-  return t > 0 ? t : t + kMinimalStandardModulus;
 }
 
 // The minimal standard generator (multiplier 48271, modulus 2^31 - 1). Its only state is

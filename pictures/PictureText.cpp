@@ -5,6 +5,7 @@
 #include "BoundedToml.h"
 #include "ExperimentRecord.h"
 #include "ModelOptions.h"
+#include "OutputPaths.h"
 #include "SummaryColumns.h"
 #include "Statistics.h"
 

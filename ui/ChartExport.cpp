@@ -4,45 +4,30 @@
 #include <QDir>
 #include <QFile>
 
-#include <cerrno>
-#include <cstdio>
-#include <cstring>
 #include <string>
 #include <string_view>
 
-#include "AtomicFile.h"
-#include "OutputLock.h"
-#include "OutputPaths.h"
+#include "StagedFiles.h"
 
 #include "RunSeries.h"
 
 namespace vantorel::ui {
 
 std::optional<QString> ReplaceFile(const QString& path, QByteArrayView contents) {
-  // The runner's writer: a folder is refused; a device or pipe is written into; a file is
-  // locked against another writer (whatever name it is reached by) and written under an
-  // unpredictable temporary name beside it, every write checked, then renamed over it.
-  // The file chooser has already asked before replacing an existing file.
+  // The file chooser has already asked before replacing an existing file: the study's
+  // writer replaces it, as told to.
   const std::string target = QFile::encodeName(path).toStdString();
-  const std::string_view bytes(contents.data(), static_cast<size_t>(contents.size()));
-  const auto reason = [&](const std::string& error) {
-    // The messages name the file; the window's message names it already.
-    const std::string prefix = target + ": ";
-    return QString::fromLocal8Bit(error.starts_with(prefix) ? error.substr(prefix.size()) : error);
-  };
-  if (auto problem = study::CheckOutputPaths({}, {{"", target}})) return reason(*problem);
-  std::string error;
-  if (study::IsStreamTarget(target)) {
-    std::FILE* file = std::fopen(target.c_str(), "wb");
-    const bool written = file != nullptr && std::fwrite(bytes.data(), 1, bytes.size(), file) == bytes.size();
-    const int code = errno;
-    if (file == nullptr || std::fclose(file) != 0 || !written) return QString::fromLocal8Bit(std::strerror(code));
+  study::StagedFiles files;
+  if (files.Claim({}, {{"", target}}, true) &&
+      files.Stage("", target, std::string_view(contents.data(), static_cast<size_t>(contents.size())),
+                  study::Compression::None) &&
+      files.Commit()) {
     return std::nullopt;
   }
-  const auto lock = study::OutputLock::ForFile(target, target, error);
-  if (!lock) return reason(error);
-  if (!study::WriteFileAtomically(target, bytes, error)) return reason(error);
-  return std::nullopt;
+  // The messages name the file; the window's message names it already.
+  const std::string prefix = target + ": ";
+  const std::string& error = files.error();
+  return QString::fromLocal8Bit(error.starts_with(prefix) ? error.substr(prefix.size()) : error);
 }
 
 namespace {

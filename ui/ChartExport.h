@@ -2,10 +2,11 @@
 // What the windows' context menus write: the chart's and the Groups window's pictures as
 // PNG, and the series of the current or last run as the runner's population CSV.
 //
-// A file is only ever replaced by a complete new one, by the runner's writer (study/):
-// locked against another writer, written under an unpredictable temporary name beside it
-// and renamed over it once it is complete, so a save that fails leaves whatever was there
-// before, and never a partial file. A folder is refused; a device or pipe is written into.
+// A file is only ever replaced by a complete new one, by the study's writer (StagedFiles),
+// as every front end's: locked against another writer, written under an unpredictable
+// temporary name beside it and renamed over it once it is complete, so a save that fails
+// leaves whatever was there before, and never a partial file. A folder is refused; a
+// device or pipe is written into.
 #include <QByteArrayView>
 #include <QImage>
 #include <QString>
@@ -20,8 +21,8 @@ inline constexpr const char* kImageFileName = "vantorel-chart.png";
 inline constexpr const char* kDataFileName = "vantorel-run.csv";
 inline constexpr const char* kGroupsImageFileName = "vantorel-groups.png";
 
-// Writes `contents` to a new file and renames it to `path`, replacing the file there, once
-// all of it is written. Returns the reason when it fails.
+// Writes `contents` to a new file and renames it to `path`, replacing the file there (the
+// file chooser has asked), once all of it is written. Returns the reason when it fails.
 std::optional<QString> ReplaceFile(const QString& path, QByteArrayView contents);
 
 // Saves a picture as a PNG file; on failure returns the message to show, which starts

@@ -1,28 +1,10 @@
 #include "ExperimentRun.h"
 
-#include <filesystem>
 #include <utility>
 
-#include "ExperimentRecord.h"
+#include "OutputPaths.h"
 
 namespace vantorel::ui {
-
-ExistingResult LookAtOutput(const study::SweepOptions& options, const study::SweepSetup& setup) {
-  ExistingResult result;
-  std::error_code error;
-  if (!options.ToFile() || !std::filesystem::exists(options.output, error)) return result;
-  result.kind = ExistingResult::Kind::Other;
-  std::string problem;
-  const auto record = study::ReadRecord(study::RecordPathFor(options.output), problem);
-  if (!record) return result;
-  result.status = record->status;
-  result.tasksDone = record->tasksDone;
-  result.tasksTotal = record->tasksTotal;
-  if (record->identity == study::Identity(study::SweepExperiment(options, setup))) {
-    result.kind = ExistingResult::Kind::SameExperiment;
-  }
-  return result;
-}
 
 std::optional<std::string> ExperimentRun::Start(study::SweepOptions options, std::unique_ptr<ExperimentRun>& run) {
   options.dryRun = false;

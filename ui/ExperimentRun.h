@@ -20,22 +20,6 @@
 
 namespace vantorel::ui {
 
-// What an output file holds before a run, as far as the run is concerned.
-struct ExistingResult {
-  enum class Kind {
-    None,            // no file there
-    SameExperiment,  // a result of the same experiment (its record says so): it may be resumed
-    Other,           // anything else: it may only be replaced
-  };
-  Kind kind = Kind::None;
-  std::string status;  // the record's status, when it has one
-  int64_t tasksDone = 0;
-  int64_t tasksTotal = 0;
-};
-
-// What `options.output` holds, compared with the experiment of `options`.
-ExistingResult LookAtOutput(const study::SweepOptions& options, const study::SweepSetup& setup);
-
 // How a run ended.
 struct RunEnding {
   bool complete = false;

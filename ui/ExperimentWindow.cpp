@@ -24,6 +24,7 @@
 #include "PanelReader.h"
 #include "StreamChoice.h"
 #include "SweepFile.h"
+#include "SweepRecord.h"
 #include "SweepSetup.h"
 #include "TaskStreams.h"
 
@@ -362,9 +363,9 @@ void ExperimentWindow::OnRunClicked() {
     Presenter().ShowMessage(this, QStringLiteral("The experiment cannot run: %1.").arg(Text(*problem)));
     return;
   }
-  const ExistingResult existing = LookAtOutput(options, setup);
+  const study::ExistingResult existing = study::LookAtOutput(options, study::SweepExperiment(options, setup));
   const QString output = QDir::toNativeSeparators(Text(options.output));
-  if (existing.kind == ExistingResult::Kind::SameExperiment) {
+  if (existing.kind == study::ExistingResult::Kind::SameExperiment) {
     const int answer = Presenter().Ask(
         this,
         QStringLiteral("%1 holds %2 of %3 tasks of this experiment (%4). Resume runs only the tasks it lacks; "
@@ -376,7 +377,7 @@ void ExperimentWindow::OnRunClicked() {
         {QStringLiteral("Resume"), QStringLiteral("Replace"), QStringLiteral("Cancel")});
     if (answer != 0 && answer != 1) return;
     (answer == 0 ? options.resume : options.force) = true;
-  } else if (existing.kind == ExistingResult::Kind::Other) {
+  } else if (existing.kind == study::ExistingResult::Kind::Other) {
     const int answer = Presenter().Ask(
         this,
         QStringLiteral("%1 exists and is not a result of this experiment. Replace it and its record?").arg(output),

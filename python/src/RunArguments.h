@@ -5,21 +5,19 @@
 #include <string>
 #include <vector>
 
-#include "Institution.h"
+#include "RunOptions.h"
 #include "RunSetup.h"
 
 namespace vantorel::python {
 
-// Reads one "on"/"off" per institution; returns the runner's parser's message for the
-// first that is neither.
-std::optional<std::string> ReadSwitches(const std::vector<std::string>& texts, Switches& switches);
-
 // The generators the runner's parser lets through, refused in its words otherwise.
 std::optional<std::string> CheckRngName(const std::string& rng);
 
-// A run's request and its switches, checked in the runner's order; raises ValueError with
-// the runner's message.
-void PrepareRunOrRaise(const study::RunRequest& request, const std::vector<std::string>& startingSwitchTexts,
-                       study::RunSetup& setup, Switches& switches);
+// The starting switches' texts, one per institution, into `options`.
+void SetStartingSwitches(const std::vector<std::string>& texts, study::RunOptions& options);
+
+// A run's options checked and read in the runner's order; raises ValueError with the
+// runner's message.
+void PrepareRunOrRaise(const study::RunOptions& options, study::RunSetup& setup);
 
 }  // namespace vantorel::python

@@ -58,11 +58,11 @@ class TextOutput {
 // of its Ctrl-C handler.
 class ColumnsHost : public study::RunsHost {
  public:
-  ColumnsHost(const study::RunRequest& request, bool perGroup, study::RunSetup& setup, Switches& switches,
-              RowColumns& columns, TextOutput* text, SignalCheck& signals, OwnStatisticsOfRuns& own)
+  ColumnsHost(const study::RunOptions& options, study::RunSetup& setup, Switches& switches, RowColumns& columns,
+              TextOutput* text, SignalCheck& signals, OwnStatisticsOfRuns& own)
       : rounds_(setup.params.generations),
-        every_(request.every),
-        perGroup_(perGroup),
+        every_(options.every),
+        perGroup_(options.perGroup),
         schedule_(setup.schedule),
         switches_(switches),
         columns_(columns),
@@ -116,19 +116,9 @@ py::tuple Run(const std::vector<std::string>& modelValues, const std::vector<std
               const std::vector<std::string>& switchChanges, const std::string& streamState, const std::string& rng,
               int32_t runs, int32_t every, bool perGroup, const std::string& output, bool force,
               const std::vector<std::string>& statistics) {
-  const study::RunRequest request{modelValues, switchChanges, streamState, rng, runs, every};
-  study::RunSetup setup;
-  Switches switches;
-  PrepareRunOrRaise(request, startingSwitchTexts, setup, switches);
-  OwnStatisticsOfRuns own(statistics);
-  // output= is written as the runner's --output: locked, staged under a temporary name and
-  // put in place with its record only when every row is written; an existing result is
-  // replaced only with force=True.
   study::RunOptions options;
   options.modelValues = modelValues;
-  for (size_t i = 0; i < options.startingSwitches.size() && i < startingSwitchTexts.size(); ++i) {
-    options.startingSwitches[i] = startingSwitchTexts[i];
-  }
+  SetStartingSwitches(startingSwitchTexts, options);
   options.switchChanges = switchChanges;
   options.streamState = streamState;
   options.rng = rng;
@@ -137,7 +127,13 @@ py::tuple Run(const std::vector<std::string>& modelValues, const std::vector<std
   options.perGroup = perGroup;
   options.output = output;
   options.force = force;
-  study::RunOutput staged;
+  study::RunSetup setup;
+  PrepareRunOrRaise(options, setup);
+  OwnStatisticsOfRuns own(statistics);
+  // output= is written as the runner's --output: locked, staged under a temporary name and
+  // put in place with its record only when every row is written; an existing result is
+  // replaced only with force=True.
+  study::StagedFiles staged;
   std::optional<TextOutput> text;
   if (!output.empty()) {
     std::FILE* file = nullptr;
@@ -159,7 +155,8 @@ py::tuple Run(const std::vector<std::string>& modelValues, const std::vector<std
   }
   columns.Reserve(static_cast<size_t>(std::min(rows, kReservedRows)));
   SignalCheck signals;
-  ColumnsHost host(request, perGroup, setup, switches, columns, text ? &*text : nullptr, signals, own);
+  Switches switches;  // set to the starting switches when the first run starts
+  ColumnsHost host(options, setup, switches, columns, text ? &*text : nullptr, signals, own);
   bool written = true;
   {
     py::gil_scoped_release release;
@@ -168,7 +165,7 @@ py::tuple Run(const std::vector<std::string>& modelValues, const std::vector<std
     if (text) written = text->Close();
   }
   // Interrupted or not written whole: the staged file is dropped and the old one stays.
-  if (host.Stopped() || !written) staged.file.reset();
+  if (host.Stopped() || !written) staged.Discard();
   signals.Rethrow();
   if (!written) throw py::value_error("the output could not be written completely (" + output + ")");
   if (options.ToFile()) {

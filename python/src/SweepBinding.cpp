@@ -1,23 +1,18 @@
-// vantorel.sweep: the tasks of `vantorel-cli sweep` on the study's worker pool, checked by
-// the study's sweep set-up as the runner's are, their summary rows in task order.
-#include <algorithm>
-#include <atomic>
+// vantorel.sweep: the tasks of `vantorel-cli sweep` as the study's SweepStudy runs them,
+// checked as the runner's are: their summary rows in task order, or the runner's output
+// file and record.
+#include <chrono>
 #include <memory>
-#include <thread>
 
 #include "Bindings.h"
+#include "ModelOptions.h"
 #include "RunArguments.h"
 #include "SignalCheck.h"
 #include "StreamChoice.h"
-#include "SummaryRow.h"
-#include "SweepOptions.h"
-#include "SweepPool.h"
-#include "ModelOptions.h"
 #include "SweepFile.h"
-#include "SweepSetup.h"
+#include "SweepOptions.h"
 #include "SweepStudy.h"
 #include "UsableCores.h"
-#include "TaskStreams.h"
 
 namespace vantorel::python {
 namespace {
@@ -49,25 +44,15 @@ study::SweepOptions MakeOptions(const std::vector<std::string>& modelGrid,
   return options;
 }
 
-// The sweep's options checked and planned as the runner plans them; a refusal raises
-// ValueError with the runner's message.
-void PlanSweep(const std::vector<std::string>& modelGrid, const std::vector<std::string>& startingSwitches,
-               const std::vector<std::string>& switchChanges, int64_t replicates, const std::string& seed,
-               const std::string& rng, const std::string& spacing, int32_t jobs, const std::string& shard,
-               int64_t burnIn, const std::string& window, const std::vector<std::string>& cases,
-               const std::vector<std::string>& statistics, study::SweepSetup& setup) {
-  const study::SweepOptions options = MakeOptions(modelGrid, startingSwitches, switchChanges, replicates, seed, rng,
-                                                  spacing, jobs, shard, burnIn, window, cases, statistics);
-  if (auto error = study::PrepareSweep(options, setup)) throw py::value_error(*error);
-}
-
-// sweep(output=...): the runner's study, with its output file and record, driven from
-// Python. The tasks run here on the study's worker threads (run_here) or elsewhere, their
-// rows handed in as they finish (take_row); finish() ends the record either way.
+// The runner's study driven from Python: with an output (sweep(output=...)) its file and
+// record; without, its rows held in memory and handed back. The tasks run here on the
+// study's worker threads (run_here) or elsewhere, their rows handed in as they finish
+// (take_row); finish() ends the sweep either way.
 class StudyHandle {
  public:
-  explicit StudyHandle(const study::SweepOptions& options) {
-    if (auto error = study_.Prepare(options)) throw py::value_error(*error);
+  explicit StudyHandle(const study::SweepOptions& options)
+      : rows_(options.output.empty() ? study::SweepStudy::Rows::Held : study::SweepStudy::Rows::Written) {
+    if (auto error = study_.Prepare(options, rows_)) throw py::value_error(*error);
   }
 
   py::dict Plan() const {
@@ -100,6 +85,7 @@ class StudyHandle {
       if (!progress.is_none()) signals.Call([&] { progress(finished, toRun); });
     };
     watch.cancelled = [&] { return signals.Pending() || !signals.Check(); };
+    watch.tick = std::chrono::milliseconds(100);  // a Ctrl-C is taken within a tenth of a second
     {
       py::gil_scoped_release release;
       study_.RunHere(watch);
@@ -116,7 +102,7 @@ class StudyHandle {
   }
 
   // Ends the sweep: its output in task order when complete, its record saying how it
-  // ended. Returns what the front end reports.
+  // ended. Returns what the front end reports, and the rows when they are held.
   py::dict Finish() {
     const std::optional<std::string> recordError = FinishRecord();
     const study::WorkOutcome& outcome = study_.outcome();
@@ -129,6 +115,10 @@ class StudyHandle {
     ending["record_error"] = recordError ? py::object(py::str(*recordError)) : py::object(py::none());
     ending["overruns"] = outcome.overruns;
     ending["most_draws"] = outcome.mostDraws;
+    if (rows_ == study::SweepStudy::Rows::Held) {
+      ending["header"] = study_.Header();
+      ending["rows"] = study_.HeldRows();
+    }
     return ending;
   }
 
@@ -138,6 +128,7 @@ class StudyHandle {
     return *recordError_;
   }
 
+  study::SweepStudy::Rows rows_;
   study::SweepStudy study_;
   std::optional<std::optional<std::string>> recordError_;
 };
@@ -147,51 +138,12 @@ py::dict Sweep(const std::vector<std::string>& modelGrid, const std::vector<std:
                const std::string& rng, const std::string& spacing, int32_t jobs, const std::string& shard,
                int64_t burnIn, const std::string& window, const std::vector<std::string>& cases,
                const std::vector<std::string>& statistics, const py::object& progress) {
-  study::SweepSetup setup;
-  PlanSweep(modelGrid, startingSwitches, switchChanges, replicates, seed, rng, spacing, jobs, shard, burnIn, window,
-            cases, statistics, setup);
-  const int64_t tasks = setup.shard.Size(setup.grid.TaskCount());
-  std::vector<std::string> rows(static_cast<size_t>(tasks));
-  std::atomic<bool> stop{false};
-  study::TaskSettings settings = setup.settings;
-  settings.stop = &stop;
-  int64_t overruns = 0;
-  uint64_t mostDraws = 0;
-
-  study::PoolWork work;
-  work.slots = tasks;
-  work.taskAt = [&](int64_t slot) { return setup.shard.Task(slot); };
-  work.jobs = jobs;
-  work.stop = &stop;
-  work.tick = std::chrono::milliseconds(100);
-  SignalCheck signals;
-  study::PoolHandlers handlers;
-  handlers.run = [&](const study::SweepTask& task) { return study::RunTask(task, settings); };
-  handlers.finished = [&](const study::SweepTask& task, const study::TaskOutcome& outcome) {
-    rows[static_cast<size_t>(setup.shard.Slot(task.number))] = outcome.row;
-    if (outcome.draws > settings.spacing) ++overruns;
-    mostDraws = std::max(mostDraws, outcome.draws);
-    return true;
-  };
-  handlers.waiting = [&](int64_t finished) {
-    if (!signals.Check()) return false;
-    return progress.is_none() || signals.Call([&] { progress(finished, tasks); });
-  };
-  {
-    py::gil_scoped_release release;
-    study::RunPool(setup.grid, work, handlers);
-  }
-  signals.Rethrow();
-
-  py::dict result;
-  result["header"] = study::SummaryHeader(setup.settings.own);
-  result["rows"] = rows;
-  result["tasks"] = setup.grid.TaskCount();
-  result["spacing"] = settings.spacing;
-  result["rng"] = std::string(study::RngName(settings.kind));
-  result["streams_wrap"] = study::StreamsWrap(settings.kind, setup.grid.TaskCount(), settings.spacing);
-  result["overruns"] = overruns;
-  result["most_draws"] = mostDraws;
+  StudyHandle study(MakeOptions(modelGrid, startingSwitches, switchChanges, replicates, seed, rng, spacing, jobs, shard,
+                                burnIn, window, cases, statistics));
+  py::dict result = study.Plan();
+  study.Start();
+  study.RunHere(progress);
+  for (const auto& [key, value] : study.Finish()) result[key] = value;
   return result;
 }
 
@@ -204,18 +156,6 @@ void BindSweep(py::module_& module) {
              py::arg("progress"),
              "The tasks of `vantorel-cli sweep` from the texts of its options: the header and the rows in task "
              "order, with what the runner warns about.");
-  module.def(
-      "sweep_task_count",
-      [](const std::vector<std::string>& modelGrid, const std::vector<std::string>& startingSwitches,
-         const std::vector<std::string>& switchChanges, int64_t replicates, const std::string& seed,
-         const std::string& rng, const std::string& spacing, int64_t burnIn, const std::string& window,
-         const std::vector<std::string>& cases, const std::vector<std::string>& statistics) {
-        study::SweepSetup setup;
-        PlanSweep(modelGrid, startingSwitches, switchChanges, replicates, seed, rng, spacing, 1, "1/1", burnIn, window,
-                  cases, statistics, setup);
-        return setup.grid.TaskCount();
-      },
-      "The number of tasks of a sweep, planned and checked as `sweep` plans them.");
   module.def("cores", [] { return study::UsableCores(); });
   module.def(
       "sweep_file",
@@ -250,7 +190,8 @@ void BindSweep(py::module_& module) {
       "The options of `vantorel-cli sweep --config PATH` with nothing else given, by the long names of the "
       "runner's options; ValueError with the runner's refusal of the file.");
   py::class_<StudyHandle>(module, "SweepStudy",
-                          "A sweep with the runner's output and record (vantorel.sweep(output=...) drives it).")
+                          "A sweep with the runner's output and record (vantorel.sweep(output=...) drives it), or "
+                          "its rows held in memory when output is empty.")
       .def(py::init([](const std::vector<std::string>& modelGrid, const std::vector<std::string>& startingSwitches,
                        const std::vector<std::string>& switchChanges, int64_t replicates, const std::string& seed,
                        const std::string& rng, const std::string& spacing, int32_t jobs, const std::string& shard,
@@ -269,14 +210,15 @@ void BindSweep(py::module_& module) {
            py::arg("seed"), py::arg("rng"), py::arg("spacing"), py::arg("jobs"), py::arg("shard"), py::arg("burn_in"),
            py::arg("window"), py::arg("cases"), py::arg("statistics"), py::arg("output"), py::arg("resume"),
            py::arg("force"), py::arg("config"),
-           "Checks the sweep and claims its output as `vantorel-cli sweep --output` does; ValueError with the "
-           "runner's refusal otherwise.")
+           "Checks the sweep and claims its output as `vantorel-cli sweep --output` does (an empty output: the "
+           "rows are held); ValueError with the runner's refusal otherwise.")
       .def("plan", &StudyHandle::Plan, "The tasks, their streams and those still to run.")
       .def("start", &StudyHandle::Start, "Writes the record (running) and opens the output.")
       .def("run_here", &StudyHandle::RunHere, py::arg("progress"), "Runs the tasks still to run here.")
       .def("take_row", &StudyHandle::TakeRow, py::arg("row"), py::arg("draws"),
            "Writes the row of a task run elsewhere.")
-      .def("finish", &StudyHandle::Finish, "Ends the sweep and its record; returns how it ended.");
+      .def("finish", &StudyHandle::Finish,
+           "Ends the sweep and its record; returns how it ended, with the header and rows when they are held.");
 }
 
 }  // namespace vantorel::python

@@ -20,10 +20,15 @@ class SteppedWorld : public RunHost {
                const std::vector<std::string>& switchChanges, const std::string& streamState, const std::string& rng,
                const std::vector<std::string>& statistics)
       : series_(false), own_(statistics) {
-    PrepareRunOrRaise({modelValues, switchChanges, streamState, rng, 1, 1}, startingSwitchTexts, setup_, switches_);
-    RunParameters params = setup_.params;
-    for (const Institution i : kInstitutions) StartsOn(params, i) = switches_[i];
-    world_ = SetUpPopulation(params, setup_.rng);
+    study::RunOptions options;
+    options.modelValues = modelValues;
+    SetStartingSwitches(startingSwitchTexts, options);
+    options.switchChanges = switchChanges;
+    options.streamState = streamState;
+    options.rng = rng;
+    PrepareRunOrRaise(options, setup_);
+    switches_ = setup_.params.startingSwitches;
+    world_ = SetUpPopulation(setup_.params, setup_.rng);
     won_.assign(world_.size(), 0);
     survived_.assign(world_.size(), 1);
   }

@@ -151,8 +151,8 @@ def _study(plan, jobs, shard, rest, output, resume, force, config, client, progr
 
 
 def _hand_in(study, client, plan, rest, facts, progress):
-    """The tasks still to run as one job each on `client`; each row is written on this side
-    as its task comes back."""
+    """The tasks still to run as one job each on `client`; each row is taken by the study on
+    this side as its task comes back."""
     todo = facts["to_run"]
     futures = [client.submit(_shard_rows, plan, rest, f"{k}/{facts['tasks']}") for k in todo]
     try:
@@ -183,31 +183,17 @@ def _shard_rows(plan, rest, shard):
 def _on_executor(client, plan, rest, progress):
     """The sweep's tasks as one job each on `client` (a dask.distributed Client, or any
     concurrent.futures.Executor): a sweep of T tasks cut into T shards of one task, each
-    the task the runner would run, gathered back in task order."""
+    the task the runner would run, its row handed back to the sweep on this side, which
+    holds the rows in task order."""
     # The plan is checked here, on the caller's side, before anything is sent.
-    tasks = _core.sweep_task_count(*plan, *rest)
-    futures = [client.submit(_shard_rows, plan, rest, f"{k}/{tasks}") for k in range(1, tasks + 1)]
-    results = []
+    study = _core.SweepStudy(*plan, 1, "1/1", *rest, "", False, False, "")
+    facts = study.plan()
+    study.start()
     try:
-        for done, result in enumerate(_as_completed(client, futures), start=1):
-            results.append(result)
-            if progress is not None:
-                progress(done, tasks)
-    except BaseException:
-        for future in futures:
-            future.cancel()
-        raise
-    rows = {}
-    header = results[0]["header"] if results else ""
-    task_at = header.rstrip("\n").split(",").index("task") if header else 0
-    for result in results:
-        for row in result["rows"]:
-            rows[int(row.split(",")[task_at])] = row
-    merged = dict(results[0]) if results else {}
-    merged["rows"] = [rows[number] for number in sorted(rows)]
-    merged["overruns"] = sum(result["overruns"] for result in results)
-    merged["most_draws"] = max((result["most_draws"] for result in results), default=0)
-    return merged
+        _hand_in(study, client, plan, rest, facts, progress)
+    finally:
+        ending = study.finish()
+    return {**facts, **ending}
 
 
 def _as_completed(client, futures):

@@ -10,7 +10,6 @@
 #include <filesystem>
 #include <utility>
 
-#include "ExperimentRecord.h"
 #include "OutputPaths.h"
 
 namespace vantorel::study {
@@ -64,6 +63,11 @@ int OpenLockFile(const std::string& lockPath, const std::string& what, std::stri
 }
 
 }  // namespace
+
+std::string HostName() {
+  char name[256] = {};
+  return gethostname(name, sizeof name - 1) == 0 ? std::string(name) : std::string("unknown");
+}
 
 std::string LockPathForFile(const std::string& path) { return ResolvedPath(path) + ".lock"; }
 std::string LockPathForFolder(const std::string& folder) {

@@ -51,6 +51,9 @@ std::string LockPathForFolder(const std::string& folder);
 // Held until `fd` is closed. False, with `error`, when another process holds it.
 bool LockFileItself(int fd, const std::string& what, std::string& error);
 
+// This machine's host name ("unknown" if it cannot be read), as a lock names its holder.
+std::string HostName();
+
 // Whether a live process holds the lock at `lockPath` now (it is only looked at: nothing
 // is created). A record that says "running" when no one holds its result's lock was left
 // by a writer that died.

@@ -18,6 +18,8 @@ std::string Describe(const NamedPath& p) { return p.option.empty() ? p.path : p.
 
 }  // namespace
 
+std::string RecordPathFor(const std::string& resultPath) { return resultPath + ".toml"; }
+
 std::string ResolvedPath(const std::string& path) {
   std::error_code error;
   fs::path resolved = fs::absolute(path, error);

@@ -29,6 +29,9 @@ std::optional<PathIdentity> IdentityOf(const std::string& path);
 // folder resolved, then its name). A link whose target is missing resolves to the target.
 std::string ResolvedPath(const std::string& path);
 
+// The record of a result file: FILE.toml beside FILE.
+std::string RecordPathFor(const std::string& resultPath);
+
 // An input or output of a command and the option (or word) that named it, for messages.
 struct NamedPath {
   std::string option;  // "--output", "--table", "input"...

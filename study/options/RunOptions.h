@@ -1,5 +1,6 @@
 #pragma once
-// The options of `vantorel-cli run` as given, before they are checked (see RunSetup.h).
+// A run as every front end asks for it: the options of `vantorel-cli run` as given, in
+// their texts, before they are checked (see RunSetup.h).
 #include <array>
 #include <cstdint>
 #include <string>
@@ -11,10 +12,17 @@
 
 namespace vantorel::study {
 
+// "off" for every institution.
+inline std::array<std::string, kInstitutionCount> AllOff() {
+  std::array<std::string, kInstitutionCount> texts;
+  texts.fill("off");
+  return texts;
+}
+
 struct RunOptions {
-  std::vector<std::string> modelValues;                         // one text per model option, in their order
-  std::array<std::string, kInstitutionCount> startingSwitches;  // "on" or "off" per institution
-  std::vector<std::string> switchChanges;                       // the --switch texts
+  std::vector<std::string> modelValues;                                    // one text per model option, in their order
+  std::array<std::string, kInstitutionCount> startingSwitches = AllOff();  // "on" or "off" per institution
+  std::vector<std::string> switchChanges;  // the --switch texts: "GEN:seg=on|off[,tax=on|off]" each
   std::string streamState = "1";
   std::string rng = "minstd";
   int32_t runs = 1;

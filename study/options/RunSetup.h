@@ -1,6 +1,6 @@
 #pragma once
-// A run request as every front end takes it (the texts of `vantorel-cli run`'s options),
-// checked into what the runs need, and consecutive runs in one stream.
+// A run as every front end asks for it (RunOptions: the texts of `vantorel-cli run`'s
+// options), checked into what the runs need, and consecutive runs in one stream.
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -8,30 +8,29 @@
 
 #include "RandomStream.h"
 #include "RunLoop.h"
+#include "RunOptions.h"
 #include "RunParameters.h"
 #include "SwitchSchedule.h"
 
 namespace vantorel::study {
 
-struct RunRequest {
-  std::vector<std::string> modelValues;    // one text per model option, in ModelOptions() order
-  std::vector<std::string> switchChanges;  // "GEN:seg=on|off[,tax=on|off]" each
-  std::string streamState = "1";
-  std::string rng = "minstd";
-  int32_t runs = 1;
-  int32_t every = 1;
-};
-
-// A request once checked.
+// A run once checked: its parameters (the starting switches among them), the switch
+// schedule and the stream.
 struct RunSetup {
   RunParameters params;
   SwitchSchedule schedule;
   RandomStream rng;
 };
 
-// Checks the request in the order the runner reports problems; returns the first one as
-// the runner's one-line message.
-std::optional<std::string> PrepareRun(const RunRequest& request, RunSetup& setup);
+// Reads the starting switches, "on" or "off" each, into `params`; returns the runner's
+// parser's message for the first that is neither.
+std::optional<std::string> ReadStartingSwitches(const std::array<std::string, kInstitutionCount>& texts,
+                                                RunParameters& params);
+
+// Checks the options that decide the rows in the order the runner reports problems (the
+// starting switches first, as its parser reads them) and reads them, each once; returns
+// the first problem as the runner's one-line message. The outputs are not looked at.
+std::optional<std::string> PrepareRun(const RunOptions& options, RunSetup& setup);
 
 // The host of consecutive runs: told when each run starts, and whether it was stopped.
 class RunsHost : public RunHost {
@@ -41,9 +40,10 @@ class RunsHost : public RunHost {
 };
 
 // Runs 1 .. `runs` one after another in the setup's stream, as pressing Run Simulation
-// again: each run starts with the switches as the previous one left them. `switches` holds the
-// switches at the start and is what the host's CurrentSwitches changes. Returns the run that
-// was stopped, or one past the last.
+// again: the first starts with setup.params.startingSwitches, each later one with the
+// switches as the previous one left them. `switches` is set to the starting switches here
+// and is what the host's CurrentSwitches changes. Returns the run that was stopped, or one
+// past the last.
 int32_t RunConsecutively(RunSetup& setup, int32_t runs, Switches& switches, RunsHost& host);
 
 }  // namespace vantorel::study

@@ -5,7 +5,6 @@
 #include <utility>
 
 #include "ModelOptions.h"
-#include "SweepGrid.h"
 #include "UsableCores.h"
 #include "WholeNumber.h"
 

@@ -12,6 +12,9 @@
 
 namespace vantorel::study {
 
+// The most tasks a sweep may have, and so the most replicates.
+inline constexpr int64_t kMaxTasks = 1000000000;
+
 struct SweepOptions {
   std::vector<std::string> modelValues;                         // one grid text per model option, in their order
   std::array<std::string, kInstitutionCount> startingSwitches;  // "on", "off" or "on,off" per institution

@@ -8,17 +8,8 @@
 #include <string>
 
 #include "ReferenceTables.h"
+#include "StagedFiles.h"
 #include "SummaryColumns.h"
-
-namespace {
-
-bool Write(const std::string& path, const std::string& text) {
-  std::ofstream file(path, std::ios::binary);
-  file << text;
-  return file.good();
-}
-
-}  // namespace
 
 int main(int argc, char** argv) {
   using namespace vantorel::study;
@@ -40,8 +31,14 @@ int main(int argc, char** argv) {
     std::cerr << "vantorel-columns: " << dir << "/model.md: " << (model ? error : "cannot be read") << "\n";
     return 1;
   }
-  if (!Write(dir + "/columns.md", ColumnsMarkdown()) || !Write(dir + "/model.md", *spliced)) {
-    std::cerr << "vantorel-columns: cannot write into " << dir << "\n";
+  // --write says to replace the pages; both are put in place together or neither is.
+  StagedFiles pages;
+  const std::string columns = dir + "/columns.md";
+  const std::string modelPage = dir + "/model.md";
+  if (!pages.Claim({}, {{"", columns}, {"", modelPage}}, true) ||
+      !pages.Stage("", columns, ColumnsMarkdown(), Compression::None) ||
+      !pages.Stage("", modelPage, *spliced, Compression::None) || !pages.Commit()) {
+    std::cerr << "vantorel-columns: cannot write into " << dir << " (" << pages.error() << ")\n";
     return 1;
   }
   return 0;

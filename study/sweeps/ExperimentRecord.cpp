@@ -1,7 +1,5 @@
 #include "ExperimentRecord.h"
 
-#include <unistd.h>
-
 #include <cstdio>
 #include <ctime>
 #include <fstream>
@@ -11,6 +9,7 @@
 #include "BoundedToml.h"
 #include "NumberFormat.h"
 #include "OutputLock.h"
+#include "OutputPaths.h"
 #include "Statistics.h"
 
 namespace vantorel::study {
@@ -121,8 +120,6 @@ std::string ProvenanceText(const Provenance& p) {
   return text;
 }
 
-std::string RecordPathFor(const std::string& resultPath) { return resultPath + ".toml"; }
-
 std::optional<RecordSummary> ReadRecord(const std::string& path, std::string& error) {
   toml::table table;
   if (auto problem = ReadTomlFile(path, table)) {
@@ -170,11 +167,6 @@ void KnowRecordedStatistics(const std::string& resultPath) {
     Statistic statistic;
     ParseStatistic(text, statistic);  // one that no longer reads stays unknown, and is said so by name
   }
-}
-
-std::string HostName() {
-  char name[256] = {};
-  return gethostname(name, sizeof name - 1) == 0 ? std::string(name) : std::string("unknown");
 }
 
 std::string UtcNow() {

@@ -48,9 +48,6 @@ std::string RecordText(const Experiment& experiment, const Provenance& provenanc
 // The [provenance] table alone, as it ends a record.
 std::string ProvenanceText(const Provenance& provenance);
 
-// The record of a result file: FILE.toml beside FILE.
-std::string RecordPathFor(const std::string& resultPath);
-
 // What later readers need from a record.
 struct RecordSummary {
   std::string command;
@@ -79,8 +76,5 @@ void KnowRecordedStatistics(const std::string& resultPath);
 
 // The time now, UTC, as ISO 8601 to the second.
 std::string UtcNow();
-
-// This machine's host name ("unknown" if it cannot be read).
-std::string HostName();
 
 }  // namespace vantorel::study

@@ -1,6 +1,7 @@
 #include "Provenance.h"
 
 #include "BuildInfo.h"
+#include "OutputLock.h"
 #include "UsableCores.h"
 
 namespace vantorel::study {

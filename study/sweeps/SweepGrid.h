@@ -14,10 +14,9 @@
 #include <vector>
 
 #include "RunParameters.h"
+#include "SweepOptions.h"
 
 namespace vantorel::study {
-
-inline constexpr int64_t kMaxTasks = 1000000000;
 
 struct SweepTask {
   int64_t number = 0;     // from 1

@@ -1,20 +1,16 @@
 #include "SweepMerge.h"
 
 #include <algorithm>
-#include <cerrno>
-#include <cstdio>
-#include <cstring>
 #include <filesystem>
 #include <string_view>
 
-#include "AtomicFile.h"
 #include "CompressedStream.h"
 #include "ExperimentRecord.h"
-#include "OutputLock.h"
 #include "OutputPaths.h"
 #include "Provenance.h"
 #include "SummaryRow.h"
 #include "SweepResume.h"
+#include "StagedFiles.h"
 #include "SweepSetup.h"
 #include "WholeNumber.h"
 
@@ -94,9 +90,6 @@ std::string Repeated(const std::vector<Row>& sorted) {
 
 std::optional<std::string> MergeSweep(const MergeRequest& request, MergeOutcome& outcome) {
   const std::string& first = request.pieces.front();
-  std::string error;
-  const bool toDevice = IsStreamTarget(request.output);
-  const std::string recordPath = RecordPathFor(request.output);
   // The output may be one of the pieces, but neither it nor its record may be any other
   // input: a piece's record, or (through a link) another piece's file.
   const auto outputIdentity = IdentityOf(request.output);
@@ -110,16 +103,10 @@ std::optional<std::string> MergeSweep(const MergeRequest& request, MergeOutcome&
     inputs.push_back({"", piece});
     inputs.push_back({"", RecordPathFor(piece)});
   }
-  std::vector<NamedPath> outputs{{"", request.output}};
-  if (!toDevice) outputs.push_back({"", recordPath});
-  if (auto problem = CheckOutputPaths(inputs, outputs)) return problem;
-  std::optional<OutputLock> lock;
-  if (!toDevice) {
-    lock = OutputLock::ForFile(request.output, request.output, error);
-    if (!lock) return error;
-    const bool force = request.force || outputIsPiece;
-    if (auto problem = CheckReplace({"", request.output}, force)) return problem;
-    if (auto problem = CheckReplace({"", recordPath}, force)) return problem;
+  // A device or pipe is written into, as standard output is: no record beside it.
+  StagedFiles files;
+  if (!files.Claim(inputs, {{"", request.output, true}}, request.force || outputIsPiece) || !files.MayReplace()) {
+    return files.error();
   }
 
   std::vector<std::string> texts(request.pieces.size());
@@ -188,29 +175,18 @@ std::optional<std::string> MergeSweep(const MergeRequest& request, MergeOutcome&
   merged.append(header).append("\n");
   for (const Row& row : rows) merged.append(row.text).append("\n");
   outcome.writeFailed = true;
-  if (toDevice) {
-    // Written into, as into standard output: no record beside a device or pipe.
-    std::FILE* file = std::fopen(request.output.c_str(), "wb");
-    if (file == nullptr) return request.output + ": cannot be written: " + std::strerror(errno);
-    StreamEncoder encoder(CompressionOf(request.output));
-    const bool written = encoder.Write(file, merged, StreamEncoder::Flush::End);
-    const bool closed = std::fclose(file) == 0;
-    if (!written || !closed) {
-      return request.output + ": cannot be written: " + (written ? std::strerror(errno) : encoder.error());
+  if (!files.Stage("", request.output, merged, CompressionOf(request.output))) return files.error();
+  if (!IsStreamTarget(request.output)) {
+    Provenance provenance = StartProvenance(expected);
+    provenance.tasksDone = count;
+    provenance.sweepTasks = expected;
+    provenance.status = outcome.status;
+    provenance.ended = UtcNow();
+    if (!files.StageRecord(request.output, firstRecord.experimentText + "\n" + ProvenanceText(provenance))) {
+      return files.error();
     }
-    outcome.writeFailed = false;
-    return std::nullopt;
   }
-  if (!WriteResultAtomically(request.output, merged, error)) return error;
-  Provenance provenance = StartProvenance(expected);
-  provenance.tasksDone = count;
-  provenance.sweepTasks = expected;
-  provenance.status = outcome.status;
-  provenance.ended = UtcNow();
-  const std::string record = firstRecord.experimentText + "\n" + ProvenanceText(provenance);
-  if (!WriteFileAtomically(RecordPathFor(request.output), record, error)) {
-    return "the record could not be written: " + error;
-  }
+  if (!files.Commit()) return files.error();
   outcome.writeFailed = false;
   return std::nullopt;
 }

@@ -40,7 +40,13 @@ bool FolderHoldsResults(const std::string& dir) {
   return false;
 }
 
-// The record's identity, or a message saying why there is none to compare.
+// Whether a record is of `experiment`: what makes a result one the sweep may continue.
+bool IsRecordOf(const RecordSummary& record, const Experiment& experiment) {
+  return record.identity == Identity(experiment);
+}
+
+// Nothing when the record is of `experiment`, else a message saying why it cannot be shown
+// to be.
 std::optional<std::string> CheckSameExperiment(const std::string& what, const std::string& recordPath,
                                                const Experiment& experiment) {
   std::string error;
@@ -49,8 +55,8 @@ std::optional<std::string> CheckSameExperiment(const std::string& what, const st
     return what + " has no readable record (" + recordPath +
            "), so it cannot be shown to belong to this sweep; add --force to start it afresh";
   }
-  const std::string identity = Identity(experiment);
-  if (record->identity != identity) {
+  if (!IsRecordOf(*record, experiment)) {
+    const std::string identity = Identity(experiment);
     return what + " holds the results of another experiment (identity " + record->identity + ", this sweep " +
            identity + "); give another path, or --force to replace them";
   }
@@ -162,6 +168,21 @@ bool Inside(const std::string& inner, const std::string& outer) {
 }  // namespace
 
 std::string TrajectoryRecordPath(const std::string& dir) { return (fs::path(dir) / "experiment.toml").string(); }
+
+ExistingResult LookAtOutput(const SweepOptions& options, const Experiment& experiment) {
+  ExistingResult result;
+  std::error_code error;
+  if (!options.ToFile() || !fs::exists(options.output, error)) return result;
+  result.kind = ExistingResult::Kind::Other;
+  std::string problem;
+  const auto record = ReadRecord(RecordPathFor(options.output), problem);
+  if (!record) return result;
+  result.status = record->status;
+  result.tasksDone = record->tasksDone;
+  result.tasksTotal = record->tasksTotal;
+  if (IsRecordOf(*record, experiment)) result.kind = ExistingResult::Kind::SameExperiment;
+  return result;
+}
 
 Experiment SweepExperiment(const SweepOptions& options, const SweepSetup& setup) {
   Experiment e;

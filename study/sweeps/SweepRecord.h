@@ -38,6 +38,23 @@ struct SweepLocks {
 // A dry run makes the same checks but creates nothing and takes no lock.
 std::optional<std::string> ClaimOutputs(const SweepOptions& options, const Experiment& experiment, SweepLocks& locks);
 
+// What a sweep's output holds before the sweep, as far as the sweep is concerned.
+struct ExistingResult {
+  enum class Kind {
+    None,            // no file there
+    SameExperiment,  // a result of the same experiment (its record says so): it may be resumed
+    Other,           // anything else: it may only be replaced
+  };
+  Kind kind = Kind::None;
+  std::string status;  // the record's status, when it has one
+  int64_t tasksDone = 0;
+  int64_t tasksTotal = 0;
+};
+
+// What options.output holds, compared with `experiment` as ClaimOutputs compares them: for
+// a front end that asks whether to resume or replace before the sweep is prepared.
+ExistingResult LookAtOutput(const SweepOptions& options, const Experiment& experiment);
+
 // The record of the folder of trajectories, DIR/experiment.toml.
 std::string TrajectoryRecordPath(const std::string& dir);
 

@@ -14,11 +14,17 @@ SweepStudy::~SweepStudy() {
   if (out_) out_->Close();
 }
 
-std::optional<std::string> SweepStudy::Prepare(const SweepOptions& options) {
+std::optional<std::string> SweepStudy::Prepare(const SweepOptions& options, Rows rows) {
   options_ = options;
+  rows_ = rows;
+  if (rows_ == Rows::Held && (!options_.output.empty() || !options_.trajectories.empty() || options_.resume)) {
+    return "a sweep whose rows are held writes no files: no --output, --trajectories or --resume";
+  }
   if (auto error = PrepareSweep(options_, setup_)) return error;
-  experiment_ = SweepExperiment(options_, setup_);
-  if (auto error = ClaimOutputs(options_, *experiment_, locks_)) return error;
+  if (rows_ == Rows::Written) {
+    experiment_ = SweepExperiment(options_, setup_);
+    if (auto error = ClaimOutputs(options_, *experiment_, locks_)) return error;
+  }
   if (options_.resume) {
     if (auto error = ReadExistingRows(options_.output, setup_, existing_)) return error;
     if (auto error = CheckTrajectories(options_.trajectories, setup_, existing_.done, options_.perGroup)) {
@@ -45,8 +51,16 @@ std::vector<int64_t> SweepStudy::TasksToRun() const {
   return tasks;
 }
 
+std::string SweepStudy::Header() const { return SummaryHeader(setup_.settings.own); }
+
 SweepStudy::StartProblem SweepStudy::Start() {
   StartProblem problem;
+  started_ = true;
+  taken_.assign(static_cast<size_t>(shardTasks_), false);
+  if (rows_ == Rows::Held) {
+    held_.assign(static_cast<size_t>(shardTasks_), std::string());
+    return problem;
+  }
   // The record first: a sweep whose record cannot be written has not touched its output.
   record_.emplace(options_, std::move(*experiment_), shardTasks_, setup_.grid.TaskCount());
   if (auto error = record_->Write(existing_.doneCount, "running", false)) {
@@ -62,39 +76,59 @@ SweepStudy::StartProblem SweepStudy::Start() {
     return problem;
   }
   out_.emplace(file, OutputCompression(options_.output));
-  if (!existing_.hasHeader) out_->buffer() += SummaryHeader(setup_.settings.own);
+  if (!existing_.hasHeader) out_->buffer() += Header();
   headerWritten_ = out_->Flush();
   if (!headerWritten_) outcome_.outputFailed = true;
-  taken_.assign(static_cast<size_t>(shardTasks_), false);
   return problem;
 }
 
+bool SweepStudy::UnderWay() const {
+  if (!started_ || finished_) return false;
+  return rows_ == Rows::Held || (out_ && headerWritten_);
+}
+
+bool SweepStudy::Keep(int64_t slot, std::string_view row, uint64_t draws) {
+  if (rows_ == Rows::Held) {
+    held_[static_cast<size_t>(slot)] = row;
+  } else {
+    out_->buffer() += row;
+    if (!out_->Flush()) {
+      outcome_.outputFailed = true;
+      return false;
+    }
+  }
+  taken_[static_cast<size_t>(slot)] = true;
+  ++outcome_.written;
+  if (draws > setup_.settings.spacing) ++outcome_.overruns;
+  outcome_.mostDraws = std::max(outcome_.mostDraws, draws);
+  return true;
+}
+
 void SweepStudy::RunHere(const WorkWatch& watch) {
-  if (!out_ || !headerWritten_ || finished_) return;
+  if (!UnderWay()) return;
   const int64_t toRun = ToRun();
-  if (toRun > 0) outcome_ = RunWorkers(setup_, existing_, *out_, options_.jobs, toRun, watch);
+  if (toRun <= 0) return;
+  RunWorkers(setup_, existing_.done, options_.jobs, toRun, watch,
+             [&](const SweepTask& task, const TaskOutcome& outcome) {
+               if (outcome.writeFailed) {
+                 if (outcome_.failedTrajectory == 0) outcome_.failedTrajectory = task.number;
+                 return false;
+               }
+               return Keep(setup_.shard.Slot(task.number), outcome.row, outcome.draws);
+             });
 }
 
 std::optional<std::string> SweepStudy::TakeRow(const std::string& row, uint64_t draws) {
-  if (!out_ || finished_) return "the sweep is not under way";
+  if (!started_ || finished_ || (rows_ == Rows::Written && !out_)) return "the sweep is not under way";
   if (outcome_.outputFailed) return "the output could not be written";
   int64_t number = 0;
   if (auto problem = CheckTaskRow(row, setup_, number)) return "a row handed in: " + *problem;
   if (!setup_.shard.Holds(number)) return "a row handed in: task " + std::to_string(number) + " is of another shard";
-  const auto slot = static_cast<size_t>(setup_.shard.Slot(number));
-  if ((!existing_.done.empty() && existing_.done[slot]) || taken_[slot]) {
+  const int64_t slot = setup_.shard.Slot(number);
+  if ((!existing_.done.empty() && existing_.done[static_cast<size_t>(slot)]) || taken_[static_cast<size_t>(slot)]) {
     return "a row handed in: task " + std::to_string(number) + " is in the output already";
   }
-  out_->buffer() += row;
-  out_->buffer() += '\n';
-  if (!out_->Flush()) {
-    outcome_.outputFailed = true;
-    return "the output could not be written";
-  }
-  taken_[slot] = true;
-  ++outcome_.written;
-  if (draws > setup_.settings.spacing) ++outcome_.overruns;
-  outcome_.mostDraws = std::max(outcome_.mostDraws, draws);
+  if (!Keep(slot, row + '\n', draws)) return "the output could not be written";
   return std::nullopt;
 }
 
@@ -119,6 +153,15 @@ std::optional<std::string> SweepStudy::Finish() {
   return error;
 }
 
-std::string SweepStudy::EndStatus() const { return study::EndStatus(outcome_, ToRun(), Done(), shardTasks_); }
+std::string SweepStudy::EndStatus() const {
+  if (outcome_.outputFailed) return "failed: the output could not be written";
+  if (outcome_.failedTrajectory != 0) {
+    return "failed: the trajectory of task " + std::to_string(outcome_.failedTrajectory) + " could not be written";
+  }
+  if (outcome_.written < ToRun()) {
+    return "interrupted with " + std::to_string(Done()) + " of " + std::to_string(shardTasks_) + " tasks written";
+  }
+  return "complete";
+}
 
 }  // namespace vantorel::study

@@ -19,6 +19,7 @@
 #include "GenerationStep.h"
 #include "Migration.h"
 #include "ModelConstants.h"
+#include "PassesForTests.h"
 #include "Precision.h"
 #include "War.h"
 

@@ -4,7 +4,7 @@
 #include <vector>
 
 #include "Fixtures.h"
-#include "Migration.h"
+#include "PassesForTests.h"
 
 namespace vantorel {
 namespace {

@@ -3,6 +3,7 @@
 #include <cstdint>
 
 #include "Fixtures.h"
+#include "PassesForTests.h"
 #include "RandomStream.h"
 
 namespace vantorel {

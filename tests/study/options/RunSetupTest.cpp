@@ -10,8 +10,8 @@
 namespace vantorel::study {
 namespace {
 
-RunRequest Request(const std::string& generations) {
-  RunRequest request;
+RunOptions Request(const std::string& generations) {
+  RunOptions request;
   request.modelValues = DefaultModelTexts();
   request.modelValues[2] = generations;  // --generations
   return request;
@@ -28,23 +28,23 @@ std::string SwitchForm() {
 
 TEST(PrepareRun, RefusesInTheRunnersOrderAndWords) {
   struct Case {
-    RunRequest request;
+    RunOptions request;
     std::string message;
   };
-  RunRequest badModelAndRuns = Request("x");
+  RunOptions badModelAndRuns = Request("x");
   badModelAndRuns.runs = 0;
-  RunRequest badRuns = Request("10");
+  RunOptions badRuns = Request("10");
   badRuns.runs = 0;
   badRuns.every = 0;
-  RunRequest badEvery = Request("10");
+  RunOptions badEvery = Request("10");
   badEvery.every = 0;
   badEvery.switchChanges = {"x"};
-  RunRequest badSwitch = Request("10");
+  RunOptions badSwitch = Request("10");
   badSwitch.switchChanges = {"5:seg=on", "7:tax=maybe"};
   badSwitch.streamState = "0";
-  RunRequest badState = Request("10");
+  RunOptions badState = Request("10");
   badState.streamState = "0";
-  RunRequest badRng = Request("10");
+  RunOptions badRng = Request("10");
   badRng.rng = "other";
   const std::vector<Case> cases = {
       {badModelAndRuns, "--generations x: must be a whole number from 0 to 2147483647, in decimal digits only"},
@@ -87,7 +87,7 @@ class SwitchesHost : public RunsHost {
 };
 
 TEST(RunConsecutively, EachRunRewindsTheScheduleAndStartsWithTheSwitchesLeft) {
-  RunRequest request = Request("4");
+  RunOptions request = Request("4");
   request.switchChanges = {"1:tax=on", "3:seg=on,tax=off"};
   RunSetup setup;
   ASSERT_FALSE(PrepareRun(request, setup));
@@ -112,6 +112,28 @@ TEST(RunConsecutively, AStoppedRunIsTheLast) {
   host.switches = &switches;
   EXPECT_EQ(RunConsecutively(setup, 3, switches, host), 2);
   EXPECT_EQ(host.runs.size(), 2u);
+}
+
+// The starting switches are read where the run is prepared, refused in the words of the
+// runner's parser before anything else, and are the switches the first run starts with.
+TEST(PrepareRun, ReadsTheStartingSwitchesThatTheFirstRunStartsWith) {
+  RunOptions bad = Request("x");
+  bad.startingSwitches[Index(Institution::Tax)] = "maybe";
+  RunSetup refused;
+  EXPECT_EQ(PrepareRun(bad, refused).value_or("accepted"), "--tax: maybe not in {on,off}");
+
+  RunOptions options = Request("2");
+  options.startingSwitches[Index(Institution::Tax)] = "on";
+  RunSetup setup;
+  ASSERT_FALSE(PrepareRun(options, setup));
+  const Switches tax{{false, true}};
+  EXPECT_EQ(setup.params.startingSwitches, tax);
+  Switches switches{{true, false}};  // whatever the caller held: the first run starts as prepared
+  SwitchesHost host;
+  host.schedule = &setup.schedule;
+  host.switches = &switches;
+  EXPECT_EQ(RunConsecutively(setup, 1, switches, host), 2);
+  EXPECT_EQ(host.runs, (std::vector<std::vector<Switches>>{{tax, tax}}));
 }
 
 }  // namespace

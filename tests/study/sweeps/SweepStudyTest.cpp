@@ -9,6 +9,7 @@
 
 #include "ExperimentRecord.h"
 #include "ModelOptions.h"
+#include "OutputPaths.h"
 #include "SweepFile.h"
 #include "ScratchFolder.h"
 #include "SweepStudy.h"
@@ -120,6 +121,76 @@ TEST_F(SweepStudyTest, ARowNotOfATaskStillToRunIsRefusedAndNotWritten) {
   const auto twice = again.TakeRow(RowOf(again, 2), 0);
   ASSERT_TRUE(twice);
   EXPECT_NE(twice->find("task 2 is in the output already"), std::string::npos) << *twice;
+}
+
+// Rows held for the caller are the rows of the file, in task order, whether the tasks run
+// here or are handed in; nothing is written, and a held sweep takes no file to write.
+TEST_F(SweepStudyTest, RowsHeldAreTheRowsOfTheFileInTaskOrderAndNothingIsWritten) {
+  SweepStudy written;
+  ASSERT_FALSE(written.Prepare(Options("written.csv")));
+  ASSERT_FALSE(written.Start().output);
+  written.RunHere({});
+  ASSERT_FALSE(written.Finish());
+
+  SweepOptions options = Options("unused.csv");
+  options.output.clear();
+  std::string file;
+  for (const bool handedIn : {false, true}) {
+    SweepStudy held;
+    ASSERT_FALSE(held.Prepare(options, SweepStudy::Rows::Held));
+    const auto started = held.Start();
+    ASSERT_FALSE(started.record || started.output);
+    if (handedIn) {
+      for (int64_t number = 8; number >= 1; --number) ASSERT_FALSE(held.TakeRow(RowOf(held, number), 0)) << number;
+      const auto twice = held.TakeRow(RowOf(held, 3), 0);
+      ASSERT_TRUE(twice);
+      EXPECT_NE(twice->find("task 3 is in the output already"), std::string::npos) << *twice;
+    } else {
+      held.RunHere({});
+    }
+    ASSERT_FALSE(held.Finish());
+    EXPECT_EQ(held.EndStatus(), "complete");
+    std::string rows = held.Header();
+    for (const std::string& row : held.HeldRows()) rows += row;
+    EXPECT_EQ(rows, Read(written.options().output)) << (handedIn ? "handed in" : "run here");
+  }
+  EXPECT_EQ(std::distance(fs::directory_iterator(dir_), {}), 2) << "only the written sweep's file and record";
+
+  SweepStudy refused;
+  const auto problem = refused.Prepare(Options("held.csv"), SweepStudy::Rows::Held);
+  ASSERT_TRUE(problem);
+  EXPECT_NE(problem->find("writes no files"), std::string::npos) << *problem;
+}
+
+// What an output holds before a sweep, as the Experiment window asks before it starts one.
+TEST_F(SweepStudyTest, AnExistingOutputIsOfThisExperimentOnlyWhenItsRecordSaysSo) {
+  SweepStudy done;
+  ASSERT_FALSE(done.Prepare(Options("done.csv")));
+  ASSERT_FALSE(done.Start().output);
+  done.RunHere({});
+  ASSERT_FALSE(done.Finish());
+  std::ofstream(dir_ / "bare.csv") << "rows\n";
+  struct Case {
+    std::string name;
+    std::string seed;
+    ExistingResult::Kind kind;
+  };
+  for (const Case& c : {
+           Case{"missing.csv", "3", ExistingResult::Kind::None},
+           Case{"done.csv", "3", ExistingResult::Kind::SameExperiment},
+           Case{"done.csv", "4", ExistingResult::Kind::Other},
+           Case{"bare.csv", "3", ExistingResult::Kind::Other},
+       }) {
+    const SweepOptions options = Options(c.name, c.seed);
+    SweepSetup setup;
+    ASSERT_FALSE(PrepareSweep(options, setup));
+    const ExistingResult existing = LookAtOutput(options, SweepExperiment(options, setup));
+    EXPECT_EQ(existing.kind, c.kind) << c.name << " seed " << c.seed;
+    if (c.name == "done.csv") {
+      EXPECT_EQ(existing.status, "complete");
+      EXPECT_EQ(existing.tasksDone, 8);
+    }
+  }
 }
 
 }  // namespace
