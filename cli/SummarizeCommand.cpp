@@ -7,7 +7,6 @@
 #include "StagedFiles.h"
 #include "SummaryTable.h"
 #include "TextTable.h"
-#include "Statistics.h"
 
 namespace vantorel::cli {
 namespace {
