@@ -1,6 +1,6 @@
 #include "AbsentColumns.h"
 
-#include "OwnStatistics.h"
+#include "Statistics.h"
 #include "SummaryColumns.h"
 
 namespace vantorel::tables {

@@ -13,7 +13,7 @@
 #include "CliProcess.h"
 #include "Columns.h"
 #include "SummaryColumns.h"
-#include "WindowStatistics.h"
+#include "Statistics.h"
 
 namespace vantorel::testing {
 namespace {
@@ -135,7 +135,7 @@ TEST(EarlierVersions, AKeptSweepIsMergedAndResumedAsItIsOrRefusedSayingWhy) {
 const std::string& UsualStatistic() {
   static const std::string name = [] {
     for (const study::Statistic& s : study::Statistics()) {
-      if (s.reduction == study::Reduction::Mean) return s.info.name;
+      if (s.shownByDefault) return s.info.name;
     }
     return std::string();
   }();
@@ -145,7 +145,10 @@ std::string LateStatistic() { return study::SummaryColumns().back().info.name; }
 const TrajectoryColumn& LastSeries() { return *PopulationSeries().back(); }
 std::string StatisticOfLastSeries() {
   for (const study::Statistic& s : study::Statistics()) {
-    if (s.series == PopulationSeries().size() - 1 && s.reduction == study::Reduction::Final) return s.info.name;
+    if (s.reduction() != study::Reduction::Final) continue;
+    std::vector<size_t> population, groups;
+    for (const study::Term& term : s.formula->reductions.front().terms) study::SeriesOf(term, population, groups);
+    if (population == std::vector<size_t>{PopulationSeries().size() - 1}) return s.info.name;
   }
   return "";
 }
