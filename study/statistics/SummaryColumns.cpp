@@ -137,10 +137,7 @@ std::string ColumnsMarkdown() {
       "and the run statistics `summarize` computes from population rows, one row per run, as a\n"
       "sweep's tasks compute them. Statistics cover the window: the generations from\n"
       "`--burn-in` on. A name may appear twice with two meanings, once in the trajectory files\n"
-      "and once as a statistic. A first passage (`first_majority_generation`, and `first_reach`\n"
-      "of one's own) is empty in a run that never reached it: that run is censored at its end,\n"
-      "not missing, and `summarize` says how many of all the runs reached it and gives the\n"
-      "median over all of them.\n"
+      "and once as a statistic.\n"
       "\n"
       "| column | meaning | unit | files |\n"
       "|---|---|---|---|\n";
