@@ -7,7 +7,6 @@
 #include "StagedFiles.h"
 #include "SummaryTable.h"
 #include "TextTable.h"
-#include "Statistics.h"
 
 namespace vantorel::cli {
 namespace {
@@ -23,17 +22,15 @@ std::string CommaList(const std::vector<std::string>& names) {
 CLI::App* AddSummarizeCommand(CLI::App& app, SummarizeOptions& o) {
   CLI::App* cmd = app.add_subcommand(
       "summarize", "Sum up the replicates of a sweep summary (or the runs of a run file) per group of rows");
-  std::vector<std::string> firstReached;
-  for (const study::Statistic& s : study::Statistics()) {
-    if (tables::IsFirstReached(s.info.name)) firstReached.push_back(s.info.name);
-  }
   cmd->footer(
       "For each statistic: n, mean, standard deviation (n - 1), standard error and a 95 % confidence\n"
-      "interval from Student's t; for " +
-      CommaList(firstReached) +
-      " also the share of rows that reached a\n"
-      "majority and the median generation among them. Columns that vary within a group (other than\n"
-      "task, replicate, run, the stream states, draws and the statistics) are refused, not pooled.");
+      "interval from Student's t. A first passage (first_majority_generation, an own first_reach(...))\n"
+      "is empty in a run that never reached it, censored at the run's end: it gets n (every run), how\n"
+      "many reached, the median over all runs (empty when fewer than half reached) and the mean over\n"
+      "those that reached (_reached_mean, ...); in --compact \"median M (reached K of N)\". It takes no\n"
+      "--contrast. Columns that vary within a group (other than task, replicate, run, the stream\n"
+      "states, draws and the statistics) are refused, not pooled. A usual statistic that a file of an\n"
+      "earlier version lacks is left out with a note on standard error.");
   cmd->add_option("input", o.input, "CSV written by `sweep`, or population rows written by `run`")->required();
   cmd->add_option("--by", o.by, "one output row per combination of these columns (comma list or repeated)")
       ->type_name("COLUMN")
@@ -91,7 +88,9 @@ int ExecuteSummarize(const SummarizeOptions& o) {
   if (o.digits != 0) request.digits = o.digits;
   request.window = o.window;
   tables::TextTable table;
-  if (auto problem = tables::SummarizeFile(request, table)) return Refuse(*problem);
+  std::vector<std::string> notes;
+  if (auto problem = tables::SummarizeFile(request, table, &notes)) return Refuse(*problem);
+  for (const std::string& note : notes) Tell(note);
   if (!files.MayReplace()) return Refuse(files.error());
   const std::string text = tables::FormatTable(table, *tables::ParseTableFormat(o.format));
   if (o.output.empty() || o.output == "-") {

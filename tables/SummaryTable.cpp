@@ -3,9 +3,11 @@
 #include <algorithm>
 #include <functional>
 
+#include "AbsentColumns.h"
 #include "ColumnKinds.h"
 #include "Contrast.h"
 #include "CsvReader.h"
+#include "FirstPassage.h"
 #include "GroupOrder.h"
 #include "Institution.h"
 #include "RowCases.h"
@@ -44,21 +46,75 @@ struct Values {
   bool notApplicable = false;
 };
 
-std::optional<std::string> ChooseStats(const SummaryRequest& o, const std::vector<std::string>& header,
-                                       std::vector<Column>& stats) {
+// The file read, as summarize sees it: a sweep summary, or the run statistics of
+// population rows with the measures the rows lack (a file of an earlier version).
+struct Source {
+  OutputFile file = OutputFile::SweepSummary;
+  std::vector<std::string> absentSeries;
+};
+
+// The series of population rows that a run statistic is computed from.
+std::vector<std::string> SeriesOf(const std::string& statistic) {
+  const study::Statistic* s = study::FindStatistic(statistic);
+  if (s == nullptr || s->formula == nullptr) return {};
+  std::vector<size_t> population, groups;
+  for (const study::WindowReduction& r : s->formula->reductions) {
+    for (const study::Term& term : r.terms) study::SeriesOf(term, population, groups);
+  }
+  std::vector<std::string> series;
+  for (size_t i : population) series.push_back(PopulationSeries()[i]->info.name);
+  return series;
+}
+
+// The absent series a run statistic needs, or nothing.
+std::optional<std::string> AbsentSeriesOf(const Source& source, const std::string& statistic) {
+  for (const std::string& series : SeriesOf(statistic)) {
+    if (std::find(source.absentSeries.begin(), source.absentSeries.end(), series) != source.absentSeries.end()) {
+      return series;
+    }
+  }
+  return std::nullopt;
+}
+
+// The statistics asked for, or the usual ones the file has. One that was asked for and is
+// not in the file is refused, with why it may be missing; a usual one the file lacks (it
+// was written by an earlier version) is left out, and `notes` says so once.
+std::optional<std::string> ChooseStats(const SummaryRequest& o, const Source& source,
+                                       const std::vector<std::string>& header, std::vector<Column>& stats,
+                                       std::vector<std::string>& notes) {
   const auto find = [&](const std::string& name) { return std::find(header.begin(), header.end(), name); };
   std::vector<std::string> names = o.stats;
   if (names.empty()) {
+    std::vector<std::string> missing;
     for (const std::string& name : DefaultSummaryStats()) {
-      if (find(name) != header.end()) names.emplace_back(name);
+      if (find(name) != header.end()) {
+        names.emplace_back(name);
+      } else if (auto series = AbsentSeriesOf(source, name)) {
+        if (std::find(missing.begin(), missing.end(), *series) == missing.end()) missing.push_back(*series);
+      } else {
+        missing.push_back(name);
+      }
     }
     if (names.empty()) return o.input + ": none of the usual statistic columns is there; name some with --stat";
+    if (!missing.empty()) {
+      notes.push_back(source.file == OutputFile::SweepSummary
+                          ? AbsentNote(o.input, missing)
+                          : AbsentNote(o.input, missing,
+                                       std::string("the statistics computed from ") +
+                                           (missing.size() > 1 ? "them" : "it") + " are left out"));
+    }
   }
   for (const std::string& name : names) {
     const std::optional<ValueKind> kind = StatisticKind(name);
     if (!kind) return "--stat " + name + ": not a statistic column (e.g. " + DefaultSummaryStats().front() + ")";
     const auto at = find(name);
-    if (at == header.end()) return "--stat " + name + ": no such column in " + o.input;
+    if (at == header.end()) {
+      if (auto series = AbsentSeriesOf(source, name)) {
+        return "--stat " + name + ": computed from " + *series + ", which " + o.input +
+               " lacks (written by an earlier version, before the column was added)";
+      }
+      return "--stat " + name + ": no such column in " + o.input + MissingColumnReason(name, source.file);
+    }
     for (const Column& c : stats) {
       if (c.name == name) return "--stat " + name + ": named twice";
     }
@@ -125,20 +181,29 @@ class Tables {
         table.header.push_back(study::ColumnTitle(c.name));
         continue;
       }
+      if (IsFirstPassage(c.name)) {
+        // n counts every run; the mean and its interval are over the runs that reached.
+        for (const char* suffix : {"_n", "_reached", "_median", "_reached_mean", "_reached_sd", "_reached_se",
+                                   "_reached_ci_low", "_reached_ci_high"}) {
+          table.header.push_back(c.name + suffix);
+        }
+        continue;
+      }
       for (const char* suffix : {"_n", "_mean", "_sd", "_se", "_ci_low", "_ci_high"}) {
         table.header.push_back(c.name + suffix);
-      }
-      if (IsFirstReached(c.name)) {
-        table.header.push_back(c.name + "_reached");
-        table.header.push_back(c.name + "_median");
       }
     }
   }
 
   void SummaryCells(std::vector<std::string>& row, const Column& c, const Values& values) const {
-    const size_t cells = o_.compact ? 1 : IsFirstReached(c.name) ? 8 : 6;
+    const bool firstPassage = IsFirstPassage(c.name);
+    const size_t cells = o_.compact ? 1 : firstPassage ? 8 : 6;
     if (values.notApplicable) {
       row.insert(row.end(), cells, NotApplicable(format_));
+      return;
+    }
+    if (firstPassage) {
+      FirstPassageCells(row, values);
       return;
     }
     const study::SampleSummary s = study::Summarize(values.present, o_.level);
@@ -148,13 +213,24 @@ class Tables {
     }
     row.push_back(std::to_string(s.n));
     for (const std::optional<double>& v : {s.mean, s.sd, s.se, s.ciLow, s.ciHigh}) row.push_back(Number(v));
-    if (IsFirstReached(c.name)) {
-      // An empty first majority is a run that never reached one: the share of runs that
-      // did, and the median generation among them.
-      const double rows = static_cast<double>(s.n + values.empty);
-      row.push_back(Number(rows > 0 ? std::optional<double>(static_cast<double>(s.n) / rows) : std::nullopt));
-      row.push_back(Number(s.median));
+  }
+
+  // An empty first passage is a run that never reached it, censored at its end: how many
+  // of all the runs reached, the median over all of them where at least half reached, and
+  // (in full) the mean over those that reached, headed as theirs.
+  void FirstPassageCells(std::vector<std::string>& row, const Values& values) const {
+    const study::FirstPassageSummary f = study::SummarizeFirstPassage(values.present, values.empty);
+    // A generation, or halfway between two: written as it is ("19", "17758.5"), not to digits.
+    const std::string median = TableNumber(f.median, TableFormat::Csv);
+    if (o_.compact) {
+      row.push_back(f.median ? "median " + median + " (" + study::ReachedText(f) + ")" : study::ReachedText(f));
+      return;
     }
+    row.push_back(std::to_string(f.runs));
+    row.push_back(std::to_string(f.reached));
+    row.push_back(f.median || format_ == TableFormat::Csv ? median : study::NoMedianText(f));
+    const study::SampleSummary s = study::Summarize(values.present, o_.level);
+    for (const std::optional<double>& v : {s.mean, s.sd, s.se, s.ciLow, s.ciHigh}) row.push_back(Number(v));
   }
 
   void ContrastHeader(TextTable& table, const ContrastRequest& contrast) const {
@@ -199,8 +275,9 @@ bool SameKey(const std::string& a, const std::string& b) {
   return ParseNumber(a, x) && ParseNumber(b, y) && x == y;
 }
 
-std::optional<std::string> Summarize(const SummaryRequest& o, const std::vector<std::string>& fileHeader,
-                                     const RowSource& rows, TextTable& table) {
+std::optional<std::string> Summarize(const SummaryRequest& o, const Source& source,
+                                     const std::vector<std::string>& fileHeader, const RowSource& rows,
+                                     TextTable& table, std::vector<std::string>& notes) {
   // Named cases are one more column, `case`, grouped by first unless named elsewhere.
   RowCases cases;
   if (auto error = RowCases::Make(fileHeader, o.cases, cases)) return error;
@@ -214,7 +291,7 @@ std::optional<std::string> Summarize(const SummaryRequest& o, const std::vector<
     return "--digits " + std::to_string(*o.digits) + ": must be from 1 to 17";
   }
   std::vector<Column> stats;
-  if (auto error = ChooseStats(o, header, stats)) return error;
+  if (auto error = ChooseStats(o, source, header, stats, notes)) return error;
   ContrastRequest contrast;
   std::vector<std::string> keyNames = o.by;
   if (!cases.empty() && std::find(keyNames.begin(), keyNames.end(), kCaseColumn) == keyNames.end() &&
@@ -223,11 +300,28 @@ std::optional<std::string> Summarize(const SummaryRequest& o, const std::vector<
   }
   if (!o.contrast.empty()) {
     if (auto error = ParseContrast(o.contrast, contrast)) return error;
+    for (const Column& c : stats) {
+      // A difference of means over the runs that reached would compare unlike sets of
+      // runs, each shorn of its slowest: refused rather than shown.
+      if (IsFirstPassage(c.name)) {
+        return "--contrast " + o.contrast + ": " + c.name +
+               " is a first passage, empty in the runs that never reached it (censored at their end), so a "
+               "difference of means over the runs that reached would not compare like with like; summarize it "
+               "without --contrast for how many reached and the median over all runs";
+      }
+    }
     keyNames.erase(std::remove(keyNames.begin(), keyNames.end(), contrast.column), keyNames.end());
   }
   std::vector<GroupingColumn> grouping;
   for (const std::string& name : keyNames) grouping.push_back({"--by", name});
   if (!o.contrast.empty()) grouping.push_back({"--contrast", contrast.column});
+  for (const GroupingColumn& g : grouping) {
+    if (std::find(header.begin(), header.end(), g.name) == header.end()) {
+      if (const std::string why = MissingColumnReason(g.name, source.file); !why.empty()) {
+        return g.option + " " + g.name + ": no such column in " + o.input + why;
+      }
+    }
+  }
   RowGroups groups;
   if (auto error = RowGroups::Make(header, grouping, groups)) return error;
   for (const GroupingColumn& g : grouping) {
@@ -353,6 +447,21 @@ std::optional<std::string> Summarize(const SummaryRequest& o, const std::vector<
   return std::nullopt;
 }
 
+// Drops the statistics of the measures the rows lack: computed from nothing, they are no figures.
+void LeaveOutAbsent(const Source& source, study::RunStatisticsTable& runs) {
+  std::vector<bool> keep(runs.header.size());
+  for (size_t i = 0; i < runs.header.size(); ++i) keep[i] = !AbsentSeriesOf(source, runs.header[i]);
+  const auto kept = [&](std::vector<std::string>& cells) {
+    std::vector<std::string> out;
+    for (size_t i = 0; i < cells.size(); ++i) {
+      if (keep[i]) out.push_back(std::move(cells[i]));
+    }
+    cells = std::move(out);
+  };
+  kept(runs.header);
+  for (std::vector<std::string>& row : runs.rows) kept(row);
+}
+
 // Every row of the rest of `csv`, then its error if it stopped at a malformed one.
 RowSource RowsOf(CsvReader& csv) {
   return [&csv](const RowVisitor& visit) -> std::optional<std::string> {
@@ -375,12 +484,14 @@ std::vector<std::string> DefaultSummaryStats() {
   return names;
 }
 
-bool IsFirstReached(const std::string& name) {
-  const ColumnInfo* c = study::FindStudyColumn(name);
-  return c != nullptr && c->firstPassage;
+bool IsFirstPassage(const std::string& name) {
+  const ColumnInfo* column = study::FindStudyColumn(name);
+  return column != nullptr && column->role == ColumnRole::Statistic && column->firstPassage;
 }
 
-std::optional<std::string> SummarizeFile(const SummaryRequest& o, TextTable& table) {
+std::optional<std::string> SummarizeFile(const SummaryRequest& o, TextTable& table, std::vector<std::string>* notes) {
+  std::vector<std::string> ignored;
+  std::vector<std::string>& said = notes != nullptr ? *notes : ignored;
   CsvReader csv;
   if (!csv.Open(o.input)) return csv.error();
   const FileKind kind = KindOf(csv.header());
@@ -395,14 +506,14 @@ std::optional<std::string> SummarizeFile(const SummaryRequest& o, TextTable& tab
     if (auto problem = check.Bind(csv)) return problem;
     const RowSource rows = RowsOf(csv);
     return Summarize(
-        o, csv.header(),
+        o, Source{}, csv.header(),
         [&](const RowVisitor& visit) {
           return rows([&](const std::vector<std::string_view>& fields, int64_t line) -> std::optional<std::string> {
             if (auto problem = check.Check(csv, fields)) return problem;
             return visit(fields, line);
           });
         },
-        table);
+        table, said);
   }
   if (kind != FileKind::Population) {
     return o.input +
@@ -421,11 +532,13 @@ std::optional<std::string> SummarizeFile(const SummaryRequest& o, TextTable& tab
   }
   study::RunStatistics statistics(from, end);
   const auto add = [&](const PopulationRow& row) { statistics.Add(row.run, row.generation, row.point, csv.line()); };
-  if (auto problem = ReadPopulationRows(csv, add)) return problem;
+  Source source{OutputFile::RunStatistics, {}};
+  if (auto problem = ReadPopulationRows(csv, add, &source.absentSeries)) return problem;
   study::RunStatisticsTable runs;
   if (auto problem = statistics.Table(csv.path(), runs)) return problem;
+  if (!source.absentSeries.empty()) LeaveOutAbsent(source, runs);
   return Summarize(
-      o, runs.header,
+      o, source, runs.header,
       [&](const RowVisitor& visit) -> std::optional<std::string> {
         std::vector<std::string_view> fields;
         for (size_t r = 0; r < runs.rows.size(); ++r) {
@@ -434,7 +547,7 @@ std::optional<std::string> SummarizeFile(const SummaryRequest& o, TextTable& tab
         }
         return std::nullopt;
       },
-      table);
+      table, said);
 }
 
 std::optional<std::string> VariedSettings(const std::string& path, std::vector<std::string>& columns) {

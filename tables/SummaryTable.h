@@ -3,7 +3,8 @@
 // sweep summary (or the runs of a file of population rows) per combination of chosen
 // columns, with n, mean, standard deviation, standard error and a 95 % confidence interval
 // from Student's t for each statistic; or compact, one "mean [low, high]" per statistic
-// under its title; or contrasts between two values of a column (Welch, Holm).
+// under its title; or contrasts between two values of a column (Welch, Holm). A first
+// passage is summed up as "reached k of n" and a median over all n runs.
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -31,15 +32,20 @@ struct SummaryRequest {
 // Summed up unless a request names others: the window's means and shares.
 std::vector<std::string> DefaultSummaryStats();
 
-// A first generation above a threshold is empty for a run that never got there: such a
-// statistic also gets the share of rows that did and their median.
-bool IsFirstReached(const std::string& name);
+// A first passage (ColumnInfo::firstPassage, built-in or one's own) is empty for a run that
+// never got there, censored at its end: its summary says how many of all the runs reached
+// it and gives the median over all of them (study/statistics/FirstPassage.h); a mean is
+// only over the runs that reached, headed `_reached_mean` and so on; no contrast is taken.
+bool IsFirstPassage(const std::string& name);
 
 // Reads and sums up the file. The table's rows come in GroupOrder, its cells as `format`
 // writes numbers. Refuses, in the runner's words, a file of another kind, a column that is
-// missing or no statistic, a bad value (with its line) and columns that vary within a
-// group and would be pooled. Returns the first problem.
-std::optional<std::string> SummarizeFile(const SummaryRequest& request, TextTable& table);
+// missing (saying when an earlier version would not have written it) or no statistic, a
+// bad value (with its line) and columns that vary within a group and would be pooled.
+// Returns the first problem. A usual statistic that a file of an earlier version lacks is
+// left out, and `notes` (when given) gets one line saying so, for the front end to show.
+std::optional<std::string> SummarizeFile(const SummaryRequest& request, TextTable& table,
+                                         std::vector<std::string>* notes = nullptr);
 
 // The columns of a sweep summary that hold settings (not statistics, task numbers or
 // streams) and take more than one value across its rows, in the file's order: the

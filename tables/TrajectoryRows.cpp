@@ -38,10 +38,16 @@ class RowReader {
  public:
   RowReader(RowField<Row> TrajectoryColumn::*field, OutputFile file) : field_(field), file_(file) {}
 
-  // Finds every column of the file in the header; refuses a header that lacks one.
-  std::optional<std::string> Bind(const CsvReader& csv, std::span<const TrajectoryColumn* const> columns) {
+  // Finds every column of the file in the header; refuses a header that lacks one, except
+  // a measure when `absent` takes the names of those it lacks.
+  std::optional<std::string> Bind(const CsvReader& csv, std::span<const TrajectoryColumn* const> columns,
+                                  std::vector<std::string>* absent) {
     for (const TrajectoryColumn* c : columns) {
       const int at = csv.Column(c->info.name);
+      if (at < 0 && absent != nullptr && c->info.role == ColumnRole::Measure) {
+        absent->push_back(c->info.name);
+        continue;
+      }
       if (at < 0) {
         std::string header = HeaderOf(columns);
         header.pop_back();  // its newline
@@ -126,22 +132,29 @@ std::optional<std::string> ReadBoundRows(CsvReader& csv, RowReader<Row>& reader,
 
 }  // namespace
 
-std::optional<std::string> ReadPopulationRows(CsvReader& csv, const std::function<void(const PopulationRow&)>& onRow) {
+std::optional<std::string> ReadPopulationRows(CsvReader& csv, const std::function<void(const PopulationRow&)>& onRow,
+                                              std::vector<std::string>* absent) {
   RowReader<PopulationRow> reader(&TrajectoryColumn::population, OutputFile::PopulationRows);
-  if (auto problem = reader.Bind(csv, PopulationColumns())) return problem;
+  if (auto problem = reader.Bind(csv, PopulationColumns(), absent)) return problem;
   return ReadBoundRows(
       csv, reader, false, [](const PopulationRow&) { return std::optional<std::string>(); }, onRow);
 }
 
-std::optional<std::string> ReadGroupRows(CsvReader& csv, const std::function<void(const GroupRow&)>& onRow) {
+std::optional<std::string> ReadGroupRows(CsvReader& csv, const std::function<void(const GroupRow&)>& onRow,
+                                         std::vector<std::string>* absent) {
   RowReader<GroupRow> reader(&TrajectoryColumn::perGroup, OutputFile::PerGroupRows);
-  if (auto problem = reader.Bind(csv, PerGroupColumns())) return problem;
+  if (auto problem = reader.Bind(csv, PerGroupColumns(), absent)) return problem;
+  const auto lacks = [&](std::string_view name) {
+    return absent != nullptr && std::find(absent->begin(), absent->end(), name) != absent->end();
+  };
+  const bool counted = !lacks("size") && !lacks("altruists");
   // The groups of a generation share its number.
   return ReadBoundRows(
       csv, reader, true,
-      [&csv](const GroupRow& row) {
-        return row.altruists > row.size ? std::optional(csv.Where() + "more altruists than members in the group")
-                                        : std::nullopt;
+      [&csv, counted](const GroupRow& row) {
+        return counted && row.altruists > row.size
+                   ? std::optional(csv.Where() + "more altruists than members in the group")
+                   : std::nullopt;
       },
       onRow);
 }

@@ -41,11 +41,14 @@ std::optional<std::string> SummarizeExperiment(const std::string& path, Experime
   tables::SummaryRequest request;
   request.input = path;
   request.by = summary.varied;
-  if (auto problem = tables::SummarizeFile(request, summary.table)) return problem;
+  if (auto problem = tables::SummarizeFile(request, summary.table, &summary.notes)) return problem;
   request.format = "markdown";  // numbers as people read them
   if (auto problem = tables::SummarizeFile(request, summary.shown)) return problem;
   for (const std::string& column : summary.table.header) {
-    if (column.ends_with("_mean")) summary.stats.push_back(column.substr(0, column.size() - 5));
+    // A first passage's mean is over the runs that reached it (`_reached_mean`): not drawn.
+    if (column.ends_with("_mean") && !column.ends_with("_reached_mean")) {
+      summary.stats.push_back(column.substr(0, column.size() - 5));
+    }
   }
   for (const std::string& column : summary.varied) {
     if (IsModelColumn(column)) summary.xChoices.push_back(column);

@@ -20,6 +20,7 @@ struct ExperimentSummary {
   tables::TextTable table;            // as `summarize PATH --by VARIED` writes it
   tables::TextTable shown;            // the same, numbers to 4 significant digits
   std::vector<std::string> xChoices;  // the varied settings that hold numbers
+  std::vector<std::string> notes;     // what summarize says on standard error: statistics left out
 };
 
 // Sums up the summary CSV at `path`; returns the problem, if any.

@@ -480,6 +480,10 @@ void ExperimentWindow::ShowSummary(const std::string& path) {
     }
   }
   summaryTable->resizeColumnsToContents();
+  // A result of an earlier version may lack a usual statistic: the table says it left it out.
+  QStringList notes;
+  for (const std::string& note : summary.notes) notes << Text(note);
+  summaryTable->setToolTip(notes.join(QLatin1Char('\n')));
   {
     const QSignalBlocker blockStat(statList);
     const QSignalBlocker blockX(xList);

@@ -4,6 +4,7 @@ import numbers
 import os
 import re
 import tempfile
+import warnings
 
 import numpy as np
 import pandas as pd
@@ -12,8 +13,9 @@ from . import _core, _options
 
 # (kind, may be empty) of every column the runner writes, by name.
 _KINDS = {name: (kind, empty) for name, kind, _role, _files, empty in _options.COLUMNS}
-# The cells of counts in a summary or contrast: n per statistic, and the rows per group.
-_COUNT_CELL = re.compile(r"(.*)_(n|n_a|n_b)$")
+# The cells of counts in a summary or contrast: n per statistic (and, for a first passage,
+# the runs that reached it), and the rows per group.
+_COUNT_CELL = re.compile(r"(.*)_(n|n_a|n_b|reached)$")
 
 
 def summarize(data, *, by=(), statistics=None, where=None, window=None, burn_in=0):
@@ -44,14 +46,18 @@ def _table(data, function, by, statistics, where, window, burn_in, contrast_text
             path = os.path.join(folder, "rows.csv")
             _write_rows(data, path)
             try:
-                header, rows = _core.summarize(path, *arguments)
+                header, rows, notes = _core.summarize(path, *arguments)
             except ValueError as refused:
                 raise ValueError(_frame_message(str(refused), path)) from None
+            notes = [_frame_message(note, path) for note in notes]
     elif isinstance(data, (str, os.PathLike)):
-        header, rows = _core.summarize(os.fspath(data), *arguments)
+        header, rows, notes = _core.summarize(os.fspath(data), *arguments)
     else:
         raise ValueError(f"{function}(): data={_shown(data)}: must be a DataFrame or the name of a file the "
                          "runner wrote")
+    for note in notes:
+        # A usual statistic that a file of an earlier version lacks: left out, said once.
+        warnings.warn(note, UserWarning, stacklevel=3)
     return header, rows, by
 
 
@@ -168,14 +174,26 @@ where: the rows kept, {column: value or list of values} (or the runner's "COLUMN
 window, burn_in: for run rows, the generations the statistics cover ("FROM:TO" or a pair).
 
 For each statistic the columns STAT_n, _mean, _sd, _se, _ci_low, _ci_high (a 95 %
-interval from Student's t), and for first generations also _reached and _median; the
-column rows counts each group's rows. A bad value raises ValueError in the runner's words.
+interval from Student's t); the column rows counts each group's rows. A bad value raises
+ValueError in the runner's words.
+
+A first passage (first_majority_generation, an own first_reach_... column) is empty, NaN,
+in a run that never reached it: that run is censored at its end, not missing. Its columns
+are STAT_n (every run), STAT_reached (the runs that reached it), STAT_median (the median
+over all n runs, a run that never reached counting as later than its end; NaN when fewer
+than half reached) and STAT_reached_mean, _reached_sd, _reached_se, _reached_ci_low,
+_reached_ci_high: figures over the runs that reached only. contrast() refuses it.
+
+A file written by an earlier version may lack a usual statistic added since: it is left
+out with a UserWarning that says so.
 """
 
 contrast.__doc__ = """The difference of means b - a between two values of `column`, per group of
 the `by` columns, as `vantorel-cli summarize --contrast COLUMN=A:B` gives it: Welch's t
 interval and p-value, Holm-adjusted across the groups (STAT_n_a, _n_b, _diff, _ci_low,
-_ci_high, _df, _p, _p_holm). The other keywords are those of vantorel.summarize.
+_ci_high, _df, _p, _p_holm). The other keywords are those of vantorel.summarize. A first
+passage is refused: a difference of means over the runs that reached would compare unlike
+sets of runs.
 
     vantorel.contrast(rows, "tax", "off", "on", by=["war"])
 """

@@ -1,5 +1,7 @@
 #include "SummaryRow.h"
 
+#include <algorithm>
+
 #include "ModelOptions.h"
 #include "NumberFormat.h"
 #include "StreamChoice.h"
@@ -32,6 +34,37 @@ bool IsSummaryHeader(std::string_view line) {
     line.remove_prefix(name.size());
   }
   return true;
+}
+
+std::vector<std::string> ColumnsAddedSince(std::string_view line) {
+  const std::span<const SummaryColumn> columns = SummaryColumns();
+  std::vector<std::string> added;
+  size_t next = 0;   // the first built-in column not met yet
+  bool own = false;  // an own statistic met: only own statistics follow
+  for (size_t start = 0; start <= line.size();) {
+    const size_t end = std::min(line.find(',', start), line.size());
+    const std::string_view name = line.substr(start, end - start);
+    start = end + 1;
+    size_t at = next;
+    while (at < columns.size() && columns[at].info.name != name) ++at;
+    if (!own && at < columns.size()) {
+      for (; next < at; ++next) added.push_back(columns[next].info.name);
+      next = at + 1;
+    } else if (FindOwnStatisticColumn(name) != nullptr) {
+      own = true;
+    } else {
+      return {};  // no column of a summary, or a built-in one out of its place
+    }
+  }
+  for (; next < columns.size(); ++next) added.push_back(columns[next].info.name);
+  return added;
+}
+
+std::string EarlierVersionText(const std::vector<std::string>& added) {
+  std::string list;
+  for (const std::string& name : added) list += (list.empty() ? "" : ", ") + name;
+  return std::string("written by an earlier version (no column") + (added.size() > 1 ? "s " : " ") + list +
+         ", which this version writes)";
 }
 
 std::string SwitchesColumn(const std::vector<study::SwitchChange>& changes) {

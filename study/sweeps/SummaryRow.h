@@ -23,6 +23,17 @@ std::string SummaryHeader(std::span<const Statistic> own = {});
 // any own statistics (found by name, as FindOwnStatisticColumn finds them).
 bool IsSummaryHeader(std::string_view line);
 
+// The built-in columns this version writes that `line`, a summary's header (without its
+// newline), lacks, in their order, when `line` is the header of a summary written by an
+// earlier version: every column one a summary has, the built-in ones in this version's
+// order, a sweep's own statistics after them. Empty for this version's header and for a
+// line that is no summary's header.
+std::vector<std::string> ColumnsAddedSince(std::string_view line);
+
+// "written by an earlier version (no column X, which this version writes)", for messages
+// about such a header.
+std::string EarlierVersionText(const std::vector<std::string>& added);
+
 // The schedule of --switch changes as the summary rows record it, e.g.
 // "10:seg=on;tax=on 50:seg=off" (empty without changes).
 std::string SwitchesColumn(const std::vector<study::SwitchChange>& changes);

@@ -114,6 +114,12 @@ std::optional<std::string> MergeSweep(const MergeRequest& request, MergeOutcome&
   const std::string_view header = FirstLine(texts[0]);
   if (texts[0].empty()) return first + ": empty; its shard wrote nothing, so run it again";
   if (!IsSummaryHeader(header)) {
+    // Its rows are checked against the tasks this version plans, and the merged record
+    // would name this version: pieces of an earlier version are merged by that version.
+    if (const auto added = ColumnsAddedSince(header); !added.empty()) {
+      return first + ": " + EarlierVersionText(added) +
+             ": merge its pieces with the version that wrote them (their records name it)";
+    }
     return first + ": not the output of a sweep (line 1 is not a sweep's header: " + Cut(header) + ")";
   }
   RecordSummary firstRecord;

@@ -115,7 +115,15 @@ std::optional<std::string> ReadExistingRows(const std::string& path, const Sweep
   const auto take = [&](const std::string& line) -> std::optional<std::string> {
     const std::string where = "--resume " + path + ": line " + std::to_string(++lineNumber);
     if (existing.hasHeader) return TakeRow(line, where, setup, existing);
-    if (line + "\n" != header) return where + ": not the header of a sweep's output (" + line + ")";
+    if (line + "\n" != header) {
+      // A file of an earlier version keeps its columns; rows of this version's would not fit them.
+      if (const auto added = ColumnsAddedSince(line); !added.empty()) {
+        return where + ": " + EarlierVersionText(added) +
+               ": a resumed file keeps one set of columns, so resume it with the version that wrote it (its "
+               "record names it), or write the sweep to a new output";
+      }
+      return where + ": not the header of a sweep's output (" + line + ")";
+    }
     existing.hasHeader = true;
     existing.completeBytes = line.size() + 1;
     return std::nullopt;

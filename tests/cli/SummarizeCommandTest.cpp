@@ -66,10 +66,14 @@ TEST(SummarizeCommand, GroupsMatchAHandComputation) {
   EXPECT_NEAR(std::stod(on["mean_altruist_share_ci_high"]), 0.3 + 12.706204736 * 0.1, 1e-8);
   // Four values 0.1 to 0.4: sd sqrt(0.05 / 3), t(0.975, 3) = 3.182446305.
   EXPECT_NEAR(std::stod(off["mean_altruist_share_ci_low"]), 0.25 - 3.182446305 * std::sqrt(0.05 / 3) / 2, 1e-8);
-  EXPECT_EQ(on["first_majority_generation_n"], "1");
-  EXPECT_EQ(on["first_majority_generation_reached"], "0.5");
-  EXPECT_EQ(on["first_majority_generation_sd"], "");
-  EXPECT_EQ(off["first_majority_generation_reached"], "1");
+  // A first passage: n counts every run, the one that never reached included (censored
+  // at its end); with half of them reached the median is the generation half had reached.
+  EXPECT_EQ(on["first_majority_generation_n"], "2");
+  EXPECT_EQ(on["first_majority_generation_reached"], "1");
+  EXPECT_EQ(on["first_majority_generation_median"], "10");
+  EXPECT_EQ(on["first_majority_generation_reached_mean"], "10");
+  EXPECT_EQ(on["first_majority_generation_reached_sd"], "");
+  EXPECT_EQ(off["first_majority_generation_reached"], "4");
   EXPECT_EQ(off["first_majority_generation_median"], "27.5");
 
   const CliResult markdown =

@@ -63,7 +63,7 @@ def test_the_tables_are_the_runners(files, source, name, kwargs, args):
     for column in table.columns:
         # An institution's level is n/a (NaN) in the groups where it was off throughout.
         level = any(name in column for _, _, name in _options.INSTITUTIONS)
-        if column == "rows" or (column.endswith(("_n", "_n_a", "_n_b")) and not level):
+        if column == "rows" or (column.endswith(("_n", "_n_a", "_n_b", "_reached")) and not level):
             assert table[column].dtype == np.int64, column
         elif column not in ("tax",):
             assert table[column].dtype == np.float64, column

@@ -112,5 +112,37 @@ TEST(TrajectoryRows, RefuseAFileWithoutAColumnTheyNeedNamingIt) {
   }
 }
 
+// A reader that takes the measures a file of an earlier version lacks gets the rows
+// without each one and its name; the columns that identify a row it still needs.
+TEST(TrajectoryRows, AReaderThatCanDoWithoutAMeasureGetsItsNameAndTheRest) {
+  const auto half = [](const TrajectoryColumn& c) { return c.info.kind == ValueKind::Count ? "1" : "0.5"; };
+  const auto read = [&](std::span<const TrajectoryColumn* const> columns, const TrajectoryColumn& without,
+                        std::vector<std::string>& absent, int& rows) {
+    tables::CsvReader csv;
+    EXPECT_TRUE(csv.Open(Write("trajectory-without.csv", TrajectoryFile(columns, half, without.info.name))));
+    const bool perGroup = columns.data() == PerGroupColumns().data();
+    return perGroup ? tables::ReadGroupRows(
+                          csv, [&](const GroupRow&) { ++rows; }, &absent)
+                    : tables::ReadPopulationRows(
+                          csv, [&](const PopulationRow&) { ++rows; }, &absent);
+  };
+  for (const auto columns : {PopulationColumns(), PerGroupColumns()}) {
+    for (const TrajectoryColumn* c : columns) {
+      std::vector<std::string> absent;
+      int rows = 0;
+      const auto problem = read(columns, *c, absent, rows);
+      if (c->info.role == ColumnRole::Measure) {
+        EXPECT_EQ(problem, std::nullopt) << c->info.name;
+        EXPECT_EQ(absent, std::vector<std::string>{c->info.name});
+        EXPECT_EQ(rows, 1) << c->info.name;
+      } else {
+        ASSERT_TRUE(problem.has_value()) << c->info.name;
+        EXPECT_NE(problem->find(": no column " + c->info.name + ", which "), std::string::npos) << *problem;
+        EXPECT_EQ(rows, 0);
+      }
+    }
+  }
+}
+
 }  // namespace
 }  // namespace vantorel::tables
