@@ -53,10 +53,8 @@ void ChartWindow::ResetCaption() { setWindowTitle(QString::fromLatin1(kChartCapt
 
 void ChartWindow::ShowUnder(const Form& panel) {
   ResetCaption();
-  SetLeft(panel.Left());
-  SetWidth(panel.Width());
-  SetTop(panel.Top() + panel.OuterHeight());
-  SetHeight(panel.Height());
+  move(panel.Left(), panel.Top() + panel.OuterHeight());
+  resize(kShownWidth, kShownHeight);
   SetColor(Qt::white);
   show();
   raise();

@@ -42,7 +42,12 @@ class ChartWindow : public Form {
 
   Canvas& ChartCanvas() { return canvas_; }
 
-  // Places the window right under `panel`, as wide and as high as the panel, makes it
+  // The size Ready gives the window, its own whatever the panel's: the chart's scale
+  // (10,000 generations across its width) comes from it.
+  static constexpr int kShownWidth = 782;
+  static constexpr int kShownHeight = 211;
+
+  // Places the window right under `panel`, at its left edge, at the size above, makes it
   // white and shows it in front. Draws and clears nothing.
   void ShowUnder(const Form& panel);
   // Sets the caption, the same before, during and after a run.

@@ -10,14 +10,19 @@
 
 #include "ChartWindow.h"
 #include "GroupsWindow.h"
+#include "InstitutionRows.h"
 #include "PanelLists.h"
 #include "RunControl.h"
 #include "RunDriver.h"
 
 namespace vantorel::ui {
 
+// Each further institution's row makes the panel a row higher.
 ControlPanel::ControlPanel(RunControl& control, ChartWindow& chart, GroupsWindow& groups)
-    : Form(QStringLiteral("Vantorel"), 2, 1, 782, 211), control_(control), chart_(chart), groups_(groups) {
+    : Form(QStringLiteral("Vantorel"), 2, 1, 782, 211 + FurtherRowsHeight()),
+      control_(control),
+      chart_(chart),
+      groups_(groups) {
   setObjectName(QStringLiteral("Form1"));
   CreateControls();
   SetTabOrder();
@@ -114,8 +119,14 @@ void ControlPanel::OnGroupsClicked() { groups_.ShowBeside(*this); }
 
 Switches ControlPanel::InstitutionSwitches() const {
   Switches switches;
-  for (const Institution i : kInstitutions) switches[i] = InstitutionBoxes()[Index(i)]->isChecked();
+  for (const Institution i : kInstitutions) switches[i] = institutionRows[Index(i)].box->isChecked();
   return switches;
+}
+
+PerInstitution<QCheckBox*> ControlPanel::InstitutionBoxes() const {
+  PerInstitution<QCheckBox*> boxes{};
+  for (const Institution i : kInstitutions) boxes[Index(i)] = institutionRows[Index(i)].box;
+  return boxes;
 }
 
 void ControlPanel::closeEvent(QCloseEvent* event) {

@@ -1,7 +1,8 @@
 #pragma once
-// The control panel, the app's main window: the parameters of a run in seven lists and
-// seven fixed edit boxes, the two institution check boxes, the buttons that start, stop,
-// slow down and speed up a run, and the progress bar with its scale. Ctrl+Shift+E, in any
+// The control panel, the app's main window: the parameters of a run in five lists and
+// seven fixed edit boxes, each institution's check box and cost list (made from the
+// institution table, see InstitutionRows.h), the buttons that start, stop, slow down and
+// speed up a run, and the progress bar with its scale. Ctrl+Shift+E, in any
 // of the app's windows, opens the Experiment window; no control of the panel's is given to
 // it.
 #include <functional>
@@ -52,10 +53,6 @@ class ControlPanel : public Form {
   QLabel* omegaLabel;
   QLabel* kappaLabel;
   QLabel* baseLineLabel;
-  QLabel* segmentationLabel;
-  QLabel* taxLabel;
-  QLabel* segCostLabel;
-  QLabel* taxCostLabel;
 
   QLineEdit* groupCountEdit;
   QLineEdit* gamesPerGenerationEdit;
@@ -70,9 +67,16 @@ class ControlPanel : public Form {
   QComboBox* migrationList;
   QComboBox* seedList;
   QComboBox* kappaList;
-  QComboBox* segCostList;
-  QComboBox* taxCostList;
 
+  // One institution's controls: its caption and check box, its cost's caption and list.
+  struct InstitutionControls {
+    QLabel* caption;
+    QCheckBox* box;
+    QLabel* costCaption;
+    QComboBox* costList;
+  };
+  PerInstitution<InstitutionControls> institutionRows;
+  // The first two institutions' boxes under their long-standing names.
   QCheckBox* segregationBox;
   QCheckBox* taxBox;
 
@@ -100,10 +104,10 @@ class ControlPanel : public Form {
   void OnDefaultValuesClicked();
   void OnGroupsClicked();
 
-  // The institutions as the two check boxes stand now.
+  // The institutions as their check boxes stand now.
   Switches InstitutionSwitches() const;
   // The institutions' check boxes, in the order of the institutions.
-  std::array<QCheckBox*, kInstitutionCount> InstitutionBoxes() const { return {segregationBox, taxBox}; }
+  PerInstitution<QCheckBox*> InstitutionBoxes() const;
 
  protected:
   // Closing the panel ends the application once control is back in its event loop. The
@@ -112,6 +116,7 @@ class ControlPanel : public Form {
 
  private:
   void CreateControls();
+  void CreateInstitutionRows();
   void SetTabOrder();
   void BindHandlers();
 

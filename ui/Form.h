@@ -30,11 +30,6 @@ class Form : public QWidget {
   // The height including the window manager's frame, where one is known.
   int OuterHeight() const { return frameGeometry().height(); }
 
-  void SetLeft(int left) { move(left, Top()); }
-  void SetTop(int top) { move(Left(), top); }
-  void SetWidth(int w) { resize(w, Height()); }
-  void SetHeight(int h) { resize(Width(), h); }
-
   QColor Color() const { return color_; }
   void SetColor(QColor color);
 

@@ -1,8 +1,23 @@
 #include "PanelLists.h"
 
+#include "InstitutionRows.h"
 #include "Precision.h"
 
 namespace vantorel::ui {
+
+std::array<const PanelList*, kListCount> ListsInCheckOrder() {
+  std::array<const PanelList*, kListCount> lists{&kNumAgentList, &kMuList, &kSeedList, &kMigList, &kKappaList};
+  for (const Institution i : kInstitutions) lists[5 + Index(i)] = &CostList(i);
+  return lists;
+}
+
+std::array<const PanelList*, kListCount> ListsInDefaultOrder() {
+  std::array<const PanelList*, kListCount> lists{&kNumAgentList};
+  for (const Institution i : kInstitutions) lists[1 + Index(i)] = &CostList(i);
+  const std::array rest{&kMuList, &kMigList, &kSeedList, &kKappaList};
+  for (std::size_t k = 0; k < rest.size(); ++k) lists[1 + kInstitutionCount + k] = rest[k];
+  return lists;
+}
 
 int32_t NumAgentsForIndex(int index) {
   if (index <= 6) return 140 + 40 * index;

@@ -1,9 +1,10 @@
 #pragma once
-// The seven lists of the panel: their items, the item that Default Values picks, the
+// The lists of the panel: their items, the item that Default Values picks, the
 // message shown when a run is started with nothing picked, and the value of each index.
 // The star of the default item is part of its text; values are never parsed from the
 // text, they follow from the index alone.
 #include <array>
+#include <cstddef>
 #include <cstdint>
 #include <span>
 
@@ -36,16 +37,19 @@ inline constexpr PanelList kKappaList{"cbxKappa", kKappaItems, 1, "Choose the va
 inline constexpr PanelList kCostSegList{"cbxCostSeg", kCostItems, 5, "Choose the value for cost of segmentation!!"};
 inline constexpr PanelList kCostTaxList{"cbxCostTax", kCostItems, 5,
                                         "Choose the value for the probability of taxation!!"};
-// The institutions' cost lists, in the order of the institutions.
-inline constexpr std::array<const PanelList*, kInstitutionCount> kCostLists = {&kCostSegList, &kCostTaxList};
 
-// The lists in the order in which a run checks them.
-inline constexpr std::array<const PanelList*, 7> kListsInCheckOrder{
-    &kNumAgentList, &kMuList, &kSeedList, &kMigList, &kKappaList, &kCostSegList, &kCostTaxList};
+// The five lists of the run's other parameters and each institution's cost list
+// (CostList in InstitutionRows.h).
+inline constexpr std::size_t kListCount = 5 + kInstitutionCount;
 
-// The lists in the order in which Default Values picks their starred items.
-inline constexpr std::array<const PanelList*, 7> kListsInDefaultOrder{
-    &kNumAgentList, &kCostSegList, &kCostTaxList, &kMuList, &kMigList, &kSeedList, &kKappaList};
+// The lists in the order in which a run checks them: the institutions' costs last.
+std::array<const PanelList*, kListCount> ListsInCheckOrder();
+inline const std::array<const PanelList*, kListCount> kListsInCheckOrder = ListsInCheckOrder();
+
+// The lists in the order in which Default Values picks their starred items: the
+// institutions' costs after the population.
+std::array<const PanelList*, kListCount> ListsInDefaultOrder();
+inline const std::array<const PanelList*, kListCount> kListsInDefaultOrder = ListsInDefaultOrder();
 
 // Values by index. The population list steps by 40 from 140 but has 400 where 420 would
 // come, and goes on from 420 after it.
@@ -54,6 +58,6 @@ int32_t NumAgentsForIndex(int index);
 double MutationRateForIndex(int index);
 double MigrationRateForIndex(int index);  // index × 0.05
 double QuarterForIndex(int index);        // index × 0.25: the initial seed and warProbability
-double TenthForIndex(int index);          // index × 0.1: the two institution costs
+double TenthForIndex(int index);          // index × 0.1: the institutions' costs
 
 }  // namespace vantorel::ui

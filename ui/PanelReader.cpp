@@ -7,6 +7,7 @@
 
 #include "ControlPanel.h"
 #include "Controls.h"
+#include "InstitutionRows.h"
 #include "MessagePresenter.h"
 #include "PanelLists.h"
 #include "ProgressBar.h"
@@ -62,7 +63,7 @@ std::optional<RunParameters> ReadPanel(ControlPanel& panel, MessagePresenter& pr
   p.warProbability = QuarterForIndex(*warProbability);
 
   for (const Institution i : kInstitutions) {
-    const auto cost = Picked(panel, *kCostLists[Index(i)], presenter);
+    const auto cost = Picked(panel, CostList(i), presenter);
     if (!cost) return std::nullopt;
     CostOf(p, i) = TenthForIndex(*cost);
   }

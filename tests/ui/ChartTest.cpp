@@ -189,5 +189,19 @@ TEST_F(ChartTest, TheWindowShowsTheTraceTheBandAndTheBarAndKeepsThemWhenRepainte
   }
 }
 
+// The chart window's size is its own: a panel of another height (a further institution's
+// row makes it taller) leaves it as it is, right under the panel's bottom edge.
+class ChartPlacementTest : public PanelTest, public ::testing::WithParamInterface<int> {};
+
+TEST_P(ChartPlacementTest, ReadyGivesTheWindowItsOwnSizeRightUnderThePanel) {
+  Panel().resize(Panel().width(), GetParam());
+  Click(Panel().readyButton);
+  EXPECT_EQ(Chart().size(), QSize(782, 211));
+  EXPECT_EQ(Chart().frameGeometry().topLeft(), Panel().frameGeometry().bottomLeft() + QPoint(0, 1));
+}
+
+INSTANTIATE_TEST_SUITE_P(Chart, ChartPlacementTest, ::testing::Values(211, 243, 300, 150),
+                         [](const auto& info) { return "PanelHeight" + std::to_string(info.param); });
+
 }  // namespace
 }  // namespace vantorel::ui::testing
