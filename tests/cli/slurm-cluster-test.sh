@@ -10,8 +10,9 @@
 #
 #   slurm-cluster-test.sh VANTOREL_CLI SCRIPTS_DIR
 #
-# Exits 77 (skipped) where the daemons cannot be started: not root, or a daemon that does
-# not come up here.
+# Exits 77 (skipped) where the daemons cannot be started: not root, Slurm or munge not
+# installed (scripts/setup installs them only when asked), or a daemon that does not come
+# up here. With VANTOREL_CLUSTER_TESTS=1 (CI's) missing packages fail the test instead.
 set -euo pipefail
 cli=$(realpath -- "$1")
 scripts=$(realpath -- "$2")
@@ -28,7 +29,10 @@ fail() {
 
 [ "$(id -u)" = 0 ] || skip "the one-node Slurm runs its daemons as root"
 for tool in munged mungekey munge unmunge slurmctld slurmd sbatch squeue scancel scontrol sinfo; do
-  command -v "$tool" >/dev/null || fail "$tool: not installed; scripts/setup installs slurm-wlm and munge"
+  command -v "$tool" >/dev/null && continue
+  why="$tool: not installed; scripts/setup --cluster (or VANTOREL_CLUSTER_TESTS=1) installs slurm-wlm and munge"
+  [ "${VANTOREL_CLUSTER_TESTS:-0}" = 1 ] && fail "$why"
+  skip "$why"
 done
 
 work=$(mktemp -d)
