@@ -3,12 +3,14 @@
 #include <QImage>
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <sys/wait.h>
 #include <cstdlib>
 
 #include <gtest/gtest.h>
 
 #include "CliProcess.h"
+#include "RegistryFixtures.h"
 
 namespace vantorel::testing {
 namespace {
@@ -85,9 +87,9 @@ TEST(PlotCommand, BadInputGetsOneLineAndLeavesNoPicture) {
   const std::string other = ScratchPath("other.csv");
   WriteText(other, "run,generation,altruists\n1,0,3\n");
   const std::string ragged = ScratchPath("ragged.csv");
-  WriteText(ragged, "run,generation,altruist_share,mean_seg_level,mean_tax_rate\n1,0,0.5\n");
+  WriteText(ragged, HeaderOf(PopulationColumns()) + "1,0,0.5\n");
   const std::string words = ScratchPath("words.csv");
-  WriteText(words, "run,generation,altruist_share,mean_seg_level,mean_tax_rate\n1,0,half,0,0\n");
+  WriteText(words, PopulationFile({{{"run", "1"}, {"altruist_share", "half"}}}));
   const std::string summary = ScratchPath("summary-bad.csv");
   WriteText(summary, "task,replicate,migration,final_altruist_share\n0,0,0.1,0.5\n");
   const std::string picture = ScratchPath("refused.png");
@@ -221,11 +223,14 @@ TEST(PlotRuns, ChoosesRunsAndRefusesBadRowsAndTooManyPanels) {
   EXPECT_EQ(RunCli({"plot", runs, "--output", picture, "--runs", "1,3-4"}).exitCode, 0);
   EXPECT_EQ(RunCli({"plot", runs, "--output", ScratchPath("overlay.svg"), "--layout", "series"}).exitCode, 0);
   const std::string bigRun = ScratchPath("big-run.csv");
-  WriteText(bigRun, "run,generation,altruist_share,mean_seg_level,mean_tax_rate\n1,0,0.5,0,0\n1e10,1,0.5,0,0\n");
+  WriteText(bigRun, PopulationFile({{{"run", "1"}, {"altruist_share", "0.5"}},
+                                    {{"run", "1e10"}, {"generation", "1"}, {"altruist_share", "0.5"}}}));
   const std::string backwards = ScratchPath("backwards.csv");
-  WriteText(backwards, "run,generation,altruist_share,mean_seg_level,mean_tax_rate\n1,5,0.5,0,0\n1,4,0.5,0,0\n");
+  WriteText(backwards, PopulationFile({{{"run", "1"}, {"generation", "5"}, {"altruist_share", "0.5"}},
+                                       {{"run", "1"}, {"generation", "4"}, {"altruist_share", "0.5"}}}));
   const std::string share = ScratchPath("share.csv");
-  WriteText(share, "run,generation,altruist_share,mean_seg_level,mean_tax_rate\n1,0,0.5,0,0\n1,1,1e308,0,0\n");
+  WriteText(share, PopulationFile({{{"run", "1"}, {"altruist_share", "0.5"}},
+                                   {{"run", "1"}, {"generation", "1"}, {"altruist_share", "1e308"}}}));
   struct Case {
     std::vector<std::string> args;
     std::string mentions;
@@ -250,9 +255,14 @@ TEST(PlotRuns, ChoosesRunsAndRefusesBadRowsAndTooManyPanels) {
 
 TEST(PlotGroups, HeatMapColoursEachGroupByItsShare) {
   // Group 0 all altruists, group 1 none, over ten generations.
-  std::string rows = "run,generation,group,size,altruists,seg_level,tax_rate,avg_payoff\n";
+  std::map<std::string, std::string> all{{"run", "1"}, {"size", "20"}, {"altruists", "20"}, {"seg_level", "0.5"}};
+  std::map<std::string, std::string> none{{"run", "1"}, {"group", "1"}, {"size", "20"}, {"seg_level", "0.5"}};
+  all["avg_payoff"] = "12";
+  none["avg_payoff"] = "9";
+  std::string rows = HeaderOf(PerGroupColumns());
   for (int g = 0; g < 10; ++g) {
-    rows += "1," + std::to_string(g) + ",0,20,20,0.5,0,12\n1," + std::to_string(g) + ",1,20,0,0.5,0,9\n";
+    all["generation"] = none["generation"] = std::to_string(g);
+    rows += RowOf(PerGroupColumns(), all) + RowOf(PerGroupColumns(), none);
   }
   const std::string csv = ScratchPath("groups.csv");
   WriteText(csv, rows);

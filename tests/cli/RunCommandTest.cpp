@@ -12,6 +12,7 @@
 
 #include "CliProcess.h"
 #include "PopulationSetup.h"
+#include "RegistryFixtures.h"
 
 namespace vantorel::testing {
 namespace {
@@ -38,12 +39,12 @@ TEST(RunCommand, PopulationRowsHaveTheHeaderAndOneRowPerGeneration) {
   ASSERT_EQ(r.exitCode, 0) << r.err;
   const auto lines = Lines(r.out);
   ASSERT_EQ(lines.size(), 5u);
-  EXPECT_EQ(lines[0], "run,generation,altruist_share,mean_seg_level,mean_tax_rate");
+  EXPECT_EQ(lines[0], HeaderLine(PopulationColumns()));
   for (int g = 0; g < 4; ++g) {
     const auto f = Fields(lines[static_cast<size_t>(g) + 1]);
-    ASSERT_EQ(f.size(), 5u);
-    EXPECT_EQ(f[0], "1");
-    EXPECT_EQ(f[1], std::to_string(g));
+    ASSERT_EQ(f.size(), PopulationColumns().size());
+    EXPECT_EQ(f[ColumnIndex(PopulationColumns(), "run")], "1");
+    EXPECT_EQ(f[ColumnIndex(PopulationColumns(), "generation")], std::to_string(g));
   }
   EXPECT_EQ(ReportedStreamState(r.err).empty(), false);
 }
@@ -57,25 +58,27 @@ TEST(RunCommand, PerGroupRowsAgreeWithPopulationRows) {
   const CliResult perGroup = RunCli(perGroupArgs);
   ASSERT_EQ(perGroup.exitCode, 0) << perGroup.err;
   const auto groupLines = Lines(perGroup.out);
-  EXPECT_EQ(groupLines[0], "run,generation,group,size,altruists,seg_level,tax_rate,avg_payoff");
+  EXPECT_EQ(groupLines[0], HeaderLine(PerGroupColumns()));
   ASSERT_EQ(groupLines.size(), 1u + 6 * 10);
   const auto populationLines = Lines(population.out);
+  const auto group = [](std::string_view name) { return ColumnIndex(PerGroupColumns(), name); };
+  const auto whole = [](std::string_view name) { return ColumnIndex(PopulationColumns(), name); };
   for (int g = 0; g < 6; ++g) {
     long members = 0, altruists = 0;
     double segSum = 0.0;
     for (int i = 0; i < 10; ++i) {
       const auto f = Fields(groupLines[1 + static_cast<size_t>(g * 10 + i)]);
       ASSERT_EQ(f.size(), Fields(groupLines[0]).size());
-      EXPECT_EQ(f[1], std::to_string(g));
-      EXPECT_EQ(f[2], std::to_string(i));
-      members += std::stol(f[3]);
-      altruists += std::stol(f[4]);
-      segSum += std::stod(f[5]);
+      EXPECT_EQ(f[group("generation")], std::to_string(g));
+      EXPECT_EQ(f[group("group")], std::to_string(i));
+      members += std::stol(f[group("size")]);
+      altruists += std::stol(f[group("altruists")]);
+      segSum += std::stod(f[group("seg_level")]);
     }
     EXPECT_EQ(members, 300);
     const auto p = Fields(populationLines[1 + static_cast<size_t>(g)]);
-    EXPECT_EQ(std::stod(p[2]), static_cast<double>(altruists) / static_cast<double>(members));
-    EXPECT_EQ(std::stod(p[3]), segSum / 10);
+    EXPECT_EQ(std::stod(p[whole("altruist_share")]), static_cast<double>(altruists) / static_cast<double>(members));
+    EXPECT_EQ(std::stod(p[whole("mean_seg_level")]), segSum / 10);
   }
 }
 
@@ -121,7 +124,7 @@ TEST(RunCommand, SwitchTakesEffectFromItsGenerationOn) {
 TEST(RunCommand, ZeroGenerationsStillBuildsTheWorld) {
   const CliResult r = RunCli({"run", "--generations", "0", "--agents", "220"});
   ASSERT_EQ(r.exitCode, 0);
-  EXPECT_EQ(r.out, "run,generation,altruist_share,mean_seg_level,mean_tax_rate\n");
+  EXPECT_EQ(r.out, HeaderOf(PopulationColumns()));
   RunParameters p;
   p.agentCount = 220;
   RandomStream rng(1);

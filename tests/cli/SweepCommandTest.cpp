@@ -16,6 +16,7 @@
 #include "CliProcess.h"
 #include "Institution.h"
 #include "NumberFormat.h"
+#include "RegistryFixtures.h"
 
 namespace vantorel::testing {
 namespace {
@@ -61,12 +62,7 @@ std::vector<std::string> SortedRows(const std::string& csv) {
 TEST(SweepCommand, WritesOneRowPerTaskInTaskOrderWithOneJob) {
   const CliResult r = RunCli(Sweep({"--migration", "0,0.2", "--tax", "on,off", "--jobs", "1"}));
   ASSERT_EQ(r.exitCode, 0) << r.err;
-  EXPECT_EQ(Header(r.out),
-            "task,agents,groups,generations,benefit,cost,mutation,migration,war,initial_altruists,"
-            "segmentation_cost,tax_cost,baseline,omega,segmentation,tax,switches,replicate,rng,start_state,"
-            "mean_altruist_share,altruist_majority_share,final_altruist_share,mean_seg_level,final_seg_level,"
-            "mean_tax_rate,final_tax_rate,wars,final_state,draws,sd_altruist_share,first_majority_generation,"
-            "altruist_episodes,corr_altruists_seg_level,corr_altruists_tax_rate");
+  EXPECT_EQ(Header(r.out), SummaryHeaderLine());
   const auto lines = Lines(r.out);
   ASSERT_EQ(lines.size(), 1u + 8);
   for (size_t i = 1; i < lines.size(); ++i) {
@@ -346,10 +342,7 @@ TEST(SweepCommand, ResumeRefusesAFileOfAnotherSweep) {
       {"fewer tasks", text, {"--war", "0.1"}, another},
       {"no record", text, {}, "has no readable record"},
       {"another shard", text, {"--shard", "1/2"}, "task 2 belongs to another shard than 1/2"},
-      {"a run's output",
-       "run,generation,altruist_share,mean_seg_level,mean_tax_rate\n1,0,0,0,0\n",
-       {},
-       "line 1: not the header"},
+      {"a run's output", PopulationFile({{{"run", "1"}}}), {}, "line 1: not the header"},
       {"a task twice", text + lines[2] + "\n", {}, "line 6: task 2 appears twice"},
       {"a row cut in the middle",
        lines[0] + "\n" + lines[1].substr(0, 20) + "\n" + lines[2] + "\n",

@@ -25,14 +25,12 @@ def run_cli(*args, check=True):
 
 
 def read_csv_text(text):
-    """The runner's CSV as pandas reads it with exact reals; the statistics that may be
-    empty (the window's means, the deviation, the first majority and the correlations,
-    for every institution) read an empty field as NaN."""
+    """The runner's CSV as pandas reads it with exact reals; the statistics that the column
+    list declares may be empty (the window's means, the deviation, the first majority and
+    the correlations, for every institution) read an empty field as NaN."""
     from io import StringIO
     from vantorel import _options
-    empty = ["mean_altruist_share", "altruist_majority_share", "sd_altruist_share", "first_majority_generation"]
-    for _name, _short, level in _options.INSTITUTIONS:
-        empty += [f"mean_{level}", f"corr_altruists_{level}"]
+    empty = sorted({name for name, _kind, _role, _files, may_be_empty in _options.COLUMNS if may_be_empty})
     return pd.read_csv(StringIO(text), float_precision="round_trip", keep_default_na=False,
                        na_values={name: [""] for name in empty})
 

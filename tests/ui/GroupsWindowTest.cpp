@@ -4,9 +4,11 @@
 // row shows its numbers; its menu saves the rows as a picture.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <map>
 #include <ostream>
 #include <string>
+#include <string_view>
 
 #include <QAction>
 #include <QCheckBox>
@@ -53,10 +55,17 @@ class PerGroupHost final : public RunHost {
   void GenerationDone(const World& world, int32_t generation) override {
     std::string csv;
     AppendPerGroupRows(csv, 1, generation, world);
+    // The fields by their columns' places in the per-group rows.
+    const auto field = [](const QStringList& f, std::string_view name) {
+      const auto columns = PerGroupColumns();
+      const auto at = std::find_if(columns.begin(), columns.end(), [&](const auto* c) { return c->info.name == name; });
+      return f[static_cast<int>(at - columns.begin())];
+    };
     for (const QString& line : QString::fromStdString(csv).split('\n', Qt::SkipEmptyParts)) {
-      const QStringList f = line.split(',');  // run,generation,group,size,altruists,levels...,avg_payoff
-      GroupRow row{f[3].toInt(), f[4].toInt(), {}};
-      for (std::size_t i = 0; i < kInstitutionCount; ++i) row.levels[i] = f[5 + static_cast<int>(i)].toDouble();
+      const QStringList f = line.split(',');
+      GroupRow row{field(f, "size").toInt(), field(f, "altruists").toInt(), {}};
+      for (std::size_t i = 0; i < kInstitutionCount; ++i)
+        row.levels[i] = field(f, kInstitutionInfo[i].levelName).toDouble();
       rows[generation].push_back(row);
     }
   }
