@@ -25,16 +25,24 @@ namespace vantorel::cli {
 namespace {
 
 // The plotted points as CSV: [facet,][by...,]param,mean,std_error,rows, and the interval's
-// ends when the band is the confidence interval.
+// ends when the band is the confidence interval. A first passage's are its median over
+// every replicate, how many reached it and how many there were: param,median,reached,runs
+// (the median empty where fewer than half reached).
 std::string SweepTable(const std::vector<pictures::SweepFacet>& facets, const pictures::SweepPlotRequest& request,
                        pictures::Interval interval) {
   const std::vector<std::string> by = pictures::LineColumns(request);
+  const bool passage = pictures::IsFirstPassage(request.stat);
+  const bool ci = !passage && interval == pictures::Interval::Confidence95;
   tables::TextTable table;
   if (!request.facet.empty()) table.header.push_back(request.facet);
   table.header.insert(table.header.end(), by.begin(), by.end());
   table.header.push_back(request.param);
-  for (const char* name : {"mean", "std_error", "rows"}) table.header.push_back(name);
-  if (interval == pictures::Interval::Confidence95) {
+  if (passage) {
+    for (const char* name : {"median", "reached", "runs"}) table.header.push_back(name);
+  } else {
+    for (const char* name : {"mean", "std_error", "rows"}) table.header.push_back(name);
+  }
+  if (ci) {
     table.header.push_back("ci_low");
     table.header.push_back("ci_high");
   }
@@ -45,10 +53,17 @@ std::string SweepTable(const std::vector<pictures::SweepFacet>& facets, const pi
         if (!request.facet.empty()) row.push_back(f.facet);
         row.insert(row.end(), l.by.begin(), l.by.end());
         row.push_back(FormatDouble(p.x));
+        if (passage) {
+          row.push_back(tables::TableNumber(p.passage->median, tables::TableFormat::Csv));
+          row.push_back(std::to_string(p.passage->reached));
+          row.push_back(std::to_string(p.passage->runs));
+          table.rows.push_back(std::move(row));
+          continue;
+        }
         row.push_back(tables::TableNumber(p.summary.mean, tables::TableFormat::Csv));
         row.push_back(tables::TableNumber(p.summary.se, tables::TableFormat::Csv));
         row.push_back(std::to_string(p.summary.n));
-        if (interval == pictures::Interval::Confidence95) {
+        if (ci) {
           row.push_back(tables::TableNumber(p.summary.ciLow, tables::TableFormat::Csv));
           row.push_back(tables::TableNumber(p.summary.ciHigh, tables::TableFormat::Csv));
         }
@@ -162,6 +177,11 @@ std::optional<std::string> ReadSize(const PlotOptions& o, pictures::PictureSize&
 int PlotSweepSummary(const PlotOptions& o, pictures::PictureSize size, pictures::PictureText text,
                      tables::CsvReader& csv, study::StagedFiles& files) {
   if (o.stat.empty() || o.param.empty()) return Refuse(o.input + ": a sweep summary needs --stat and --param");
+  if (o.interval == "ci" && pictures::IsFirstPassage(o.stat)) {
+    return Refuse("--interval ci: " + o.stat +
+                  " is a first generation, drawn as its median over every replicate (runs that never reached it "
+                  "count as later than their end), which has no band; leave --interval out");
+  }
   pictures::SweepPicture picture{
       {o.stat, o.param, o.by, o.facet, o.where, o.cases},
       o.interval == "ci" ? pictures::Interval::Confidence95 : pictures::Interval::StandardError,
@@ -292,7 +312,7 @@ int ExecutePlot(const PlotOptions& o) {
         return Refuse(*error);
       return Write(o, size, files,
                    [&](QPainter& painter) {
-                     return pictures::PaintGroupLines(painter, groups, column->barTitle, column->share, size, text);
+                     return pictures::PaintGroupLines(painter, groups, column->barTitle, column->basis, size, text);
                    },
                    {});
     }

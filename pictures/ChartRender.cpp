@@ -16,12 +16,12 @@
 #include <iterator>
 #include <set>
 
-#include "ColumnKinds.h"
 #include "GroupLines.h"
 #include "Legend.h"
 #include "NumberFormat.h"
 #include "Palette.h"
 #include "PanelGrid.h"
+#include "ValueAxis.h"
 
 namespace vantorel::pictures {
 namespace {
@@ -75,17 +75,6 @@ QLineSeries* Line(const std::vector<SeriesPoint>& points, const QColor& colour, 
   return series;
 }
 
-// Round steps (1, 2 or 5 times a power of ten) giving about `count` ticks over `range`.
-double NiceStep(double range, int count) {
-  if (!(range > 0)) return 1;
-  const double raw = range / count;
-  const double power = std::pow(10.0, std::floor(std::log10(raw)));
-  for (double m : {1.0, 2.0, 5.0, 10.0}) {
-    if (m * power >= raw * (1 - 1e-9)) return m * power;
-  }
-  return 10 * power;
-}
-
 // Ticks every `step` from 0, labelled with as many decimals as the step needs, on a range
 // that may reach past the outer ticks (so that points and bands at the ends stay inside).
 QValueAxis* StepAxis(const QString& title, double low, double high, double step, const Style& style) {
@@ -136,12 +125,18 @@ QChart* NewChart(const QString& title, const Style& style) {
   return chart;
 }
 
-void Attach(QChart* chart, QValueAxis* x, QValueAxis* y) {
+// The property of a series that names its value axis: 0 (or none) the left, 1 the right.
+constexpr char kValueAxis[] = "valueAxis";
+
+// Adds the x axis and the value axes, the first on the left and a second on the right,
+// and attaches every series to x and to the value axis it names.
+void Attach(QChart* chart, QValueAxis* x, const std::vector<QValueAxis*>& values) {
   chart->addAxis(x, Qt::AlignBottom);
-  chart->addAxis(y, Qt::AlignLeft);
+  for (size_t i = 0; i < values.size(); ++i) chart->addAxis(values[i], i == 0 ? Qt::AlignLeft : Qt::AlignRight);
   for (QAbstractSeries* series : chart->series()) {
     series->attachAxis(x);
-    series->attachAxis(y);
+    const size_t axis = static_cast<size_t>(series->property(kValueAxis).toInt());
+    series->attachAxis(values[std::min(axis, values.size() - 1)]);
   }
 }
 
@@ -245,8 +240,73 @@ QValueAxis* GenerationAxis(const PictureText& text, double first, double last, c
   return StepAxis(QString::fromStdString(text.xLabel.empty() ? "Generation" : text.xLabel), low, high, step, style);
 }
 
-// Shares and levels from 0 to 1, a little room above and below for lines along the ends.
-QValueAxis* ShareAxis(const QString& title, const Style& style) { return StepAxis(title, -0.03, 1.03, 0.2, style); }
+QValueAxis* ValueAxisOf(const QString& title, const AxisScale& scale, const Style& style) {
+  return StepAxis(title, scale.low, scale.high, scale.step, style);
+}
+
+// The value axes of population series drawn in one panel: the series of the first one's
+// basis on the left, any others on a right-hand axis, so that a payoff neither squeezes
+// the shares nor is squeezed by them. Each spans its series' values in every run drawn.
+struct SeriesAxis {
+  std::vector<size_t> series;  // indices into PopulationSeries()
+  AxisBasis basis = AxisBasis::Unit;
+  ValueSpan values;
+  QString title;
+};
+
+std::vector<SeriesAxis> SeriesAxes(const std::vector<size_t>& drawn, const std::vector<ReducedRun>& runs,
+                                   const std::string& yLabel) {
+  const auto columns = PopulationSeries();
+  const auto basisOf = [&](size_t k) { return BasisOf(columns[k]->info.kind); };
+  std::vector<SeriesAxis> axes;
+  for (size_t k : drawn) {
+    const size_t at = axes.empty() || basisOf(k) == axes.front().basis ? 0 : 1;
+    if (axes.size() <= at) axes.push_back({{}, basisOf(k), {}, {}});
+    SeriesAxis& axis = axes[at];
+    if (axis.basis != basisOf(k)) axis.basis = AxisBasis::Data;  // a right-hand axis of several kinds
+    axis.series.push_back(k);
+    for (const ReducedRun& run : runs) {
+      for (const SeriesPoint& p : run.series[k].Points()) axis.values.Add(p.y);
+    }
+  }
+  for (SeriesAxis& axis : axes) {
+    if (axis.series.size() == 1) {
+      axis.title = SeriesTitle(*columns[axis.series.front()]);
+    } else if (axis.basis == AxisBasis::Unit) {
+      axis.title = "Share or level";
+    } else {
+      QStringList titles;
+      for (size_t k : axis.series) titles.append(SeriesTitle(*columns[k]));
+      axis.title = titles.join(", ");
+    }
+  }
+  if (!yLabel.empty() && !axes.empty()) axes.front().title = QString::fromStdString(yLabel);
+  return axes;
+}
+
+// The axis a series is drawn on, and the Qt axes of a panel: a little room above and
+// below for lines along the ends.
+size_t AxisOf(const std::vector<SeriesAxis>& axes, size_t series) {
+  for (size_t a = 0; a < axes.size(); ++a) {
+    if (std::find(axes[a].series.begin(), axes[a].series.end(), series) != axes[a].series.end()) return a;
+  }
+  return 0;
+}
+
+std::vector<QValueAxis*> ValueAxes(const std::vector<SeriesAxis>& axes, const Style& style) {
+  std::vector<QValueAxis*> made;
+  for (const SeriesAxis& axis : axes) {
+    made.push_back(ValueAxisOf(axis.title, ScaleAxis(axis.basis, axis.values, 5, 0.03), style));
+    made.back()->setGridLineVisible(made.size() == 1);  // the right-hand axis has ticks, the left the grid
+  }
+  return made;
+}
+
+// A series' name in a legend, with the side of its axis when a panel has two.
+QString SeriesLabel(const std::vector<SeriesAxis>& axes, size_t series) {
+  const QString title = SeriesTitle(*PopulationSeries()[series]);
+  return axes.size() > 1 && AxisOf(axes, series) == 1 ? title + " (right axis)" : title;
+}
 
 }  // namespace
 
@@ -255,16 +315,24 @@ std::optional<std::string> PaintRuns(QPainter& painter, const std::vector<Reduce
   const Style style(size);
   const std::string chooseFewer = "pick runs with --runs (e.g. --runs 1-6) or use --layout overlay or series";
   const double xMax = LastGeneration(runs);
-  const QString yTitle = QString::fromStdString(text.yLabel.empty() ? "Share or level" : text.yLabel);
   const double lineWidth = 1.6 * style.unit;
   if (runs.size() == 1 && layout != RunLayout::Series) layout = RunLayout::Panels;
   const auto series = PopulationSeries();
+  std::vector<size_t> every(series.size());
+  for (size_t k = 0; k < every.size(); ++k) every[k] = k;
+  // The runs of every panel share their axes, so that panels compare at a glance.
+  const std::vector<SeriesAxis> axes = SeriesAxes(every, runs, text.yLabel);
+  const auto line = [&](const SeriesReducer& reduced, size_t k, const QColor& colour, Qt::PenStyle pattern) {
+    QLineSeries* drawn = Line(reduced.Points(), colour, pattern, lineWidth);
+    drawn->setProperty(kValueAxis, static_cast<int>(AxisOf(axes, k)));
+    return drawn;
+  };
   const auto seriesColour = [&](size_t k) { return PaletteColour(k, series.size()); };
   const auto runTitle = [&](int32_t run) { return text.ValueText("run", std::to_string(run)); };
   if (layout == RunLayout::Panels) {
     std::vector<LegendEntry> entries;
     for (size_t k = 0; k < series.size(); ++k) {
-      entries.push_back({seriesColour(k), Qt::SolidLine, false, SeriesTitle(*series[k])});
+      entries.push_back({seriesColour(k), Qt::SolidLine, false, SeriesLabel(axes, k)});
     }
     return PaintPanels(
         painter, size, runs.size(), false, style.MakeLegend(entries, text.legendTitle),
@@ -273,9 +341,9 @@ std::optional<std::string> PaintRuns(QPainter& painter, const std::vector<Reduce
               QString::fromStdString(runs.size() == 1 && !text.title.empty() ? text.title : runTitle(runs[i].run)),
               style);
           for (size_t k = 0; k < series.size(); ++k) {
-            chart->addSeries(Line(runs[i].series[k].Points(), seriesColour(k), Qt::SolidLine, lineWidth));
+            chart->addSeries(line(runs[i].series[k], k, seriesColour(k), Qt::SolidLine));
           }
-          Attach(chart, GenerationAxis(text, 0, xMax, style), ShareAxis(yTitle, style));
+          Attach(chart, GenerationAxis(text, 0, xMax, style), ValueAxes(axes, style));
           return chart;
         });
   }
@@ -286,7 +354,7 @@ std::optional<std::string> PaintRuns(QPainter& painter, const std::vector<Reduce
   }
   if (layout == RunLayout::Overlay) {
     for (size_t k = 0; k < series.size(); ++k) {
-      entries.push_back({Qt::darkGray, OverlayPattern(k), false, SeriesTitle(*series[k])});
+      entries.push_back({Qt::darkGray, OverlayPattern(k), false, SeriesLabel(axes, k)});
     }
     return PaintPanels(
         painter, size, 1, false, style.MakeLegend(entries, text.legendTitle), {}, chooseFewer, [&](size_t) {
@@ -295,22 +363,23 @@ std::optional<std::string> PaintRuns(QPainter& painter, const std::vector<Reduce
           for (size_t r = 0; r < runs.size(); ++r) {
             const QColor hue = PaletteColour(r, runs.size());
             for (size_t k = 0; k < series.size(); ++k) {
-              chart->addSeries(Line(runs[r].series[k].Points(), OverlayShade(hue, k), OverlayPattern(k), lineWidth));
+              chart->addSeries(line(runs[r].series[k], k, OverlayShade(hue, k), OverlayPattern(k)));
             }
           }
-          Attach(chart, GenerationAxis(text, 0, xMax, style), ShareAxis(yTitle, style));
+          Attach(chart, GenerationAxis(text, 0, xMax, style), ValueAxes(axes, style));
           return chart;
         });
   }
   return PaintPanels(
       painter, size, series.size(), false, style.MakeLegend(entries, text.legendTitle), text.title, chooseFewer,
       [&](size_t i) {
+        // A panel per series, on the axis of its own kind.
+        const std::vector<SeriesAxis> own = SeriesAxes({i}, runs, text.yLabel);
         QChart* chart = NewChart(SeriesTitle(*series[i]), style);
         for (size_t r = 0; r < runs.size(); ++r) {
           chart->addSeries(Line(runs[r].series[i].Points(), PaletteColour(r, runs.size()), Qt::SolidLine, lineWidth));
         }
-        Attach(chart, GenerationAxis(text, 0, xMax, style),
-               ShareAxis(text.yLabel.empty() ? SeriesTitle(*series[i]) : yTitle, style));
+        Attach(chart, GenerationAxis(text, 0, xMax, style), ValueAxes(own, style));
         return chart;
       });
 }
@@ -334,6 +403,17 @@ std::optional<std::string> PaintSweep(QPainter& painter, const std::vector<Sweep
   const SweepPlotRequest& request = picture.request;
   const PictureText& text = picture.text;
   const std::vector<std::string> byColumns = LineColumns(request);
+  // A first passage is drawn as its median over every replicate, with no band: the mean
+  // of those that reached it would leave out the slowest.
+  const bool passage = IsFirstPassage(request.stat);
+  const auto valueOf = [&](const SweepPoint& p) -> std::optional<double> {
+    if (!passage) return p.summary.mean;
+    return p.passage ? p.passage->median : std::nullopt;
+  };
+  const auto bandOf = [&](const SweepPoint& p, double& low, double& high) {
+    return !passage && BandOf(p.summary, picture.interval, low, high);
+  };
+  const auto partial = [&](const SweepPoint& p) { return p.passage && p.passage->reached < p.passage->runs; };
   // One colour per line, the same in every panel.
   std::vector<std::vector<std::string>> byValues;
   for (const SweepFacet& f : facets) {
@@ -345,46 +425,61 @@ std::optional<std::string> PaintSweep(QPainter& painter, const std::vector<Sweep
     return PaletteColour(static_cast<size_t>(std::find(byValues.begin(), byValues.end(), by) - byValues.begin()),
                          byValues.size());
   };
-  // Axes shared by all panels: shares and levels from 0 to 1 (further where a band
-  // reaches), others from the data; a margin so that no point or band touches the frame.
-  double xMin = INFINITY, xMax = -INFINITY, yMin = INFINITY, yMax = -INFINITY;
+  // Axes shared by all panels, the values' from the statistic's kind (ValueAxis.h), with a
+  // margin so that no point or band touches the frame.
+  double xMin = INFINITY, xMax = -INFINITY;
+  ValueSpan ys;
   std::set<double> studied;
+  size_t leftOut = 0;
+  bool anyPartial = false;
   for (const SweepFacet& f : facets) {
     for (const SweepLine& l : f.lines) {
       for (const SweepPoint& p : l.points) {
-        if (!p.summary.mean) continue;
+        const std::optional<double> value = valueOf(p);
+        if (passage && !value) ++leftOut;
+        if (!value && !passage) continue;
         studied.insert(p.x);
         xMin = std::min(xMin, p.x);
         xMax = std::max(xMax, p.x);
-        double low = *p.summary.mean, high = *p.summary.mean;
-        BandOf(p.summary, picture.interval, low, high);
-        yMin = std::min(yMin, low);
-        yMax = std::max(yMax, high);
+        if (!value) continue;
+        anyPartial = anyPartial || partial(p);
+        double low = *value, high = *value;
+        bandOf(p, low, high);
+        ys.Add(low);
+        ys.Add(high);
       }
     }
   }
-  const bool share = tables::IsShareOrLevel(request.stat);
-  if (!(yMax >= yMin)) yMin = 0, yMax = 1;
-  if (share) {
-    yMin = std::min(yMin, 0.0);
-    yMax = std::max(yMax, 1.0);
-  }
-  const double yStep = share && yMax - yMin <= 1.2 ? 0.2 : NiceStep(yMax - yMin, 5);
-  Pad(yMin, yMax, 0.04);
+  const AxisScale yScale = ScaleAxis(StatisticBasis(request.stat), ys, 5, 0.04);
   if (!(xMax >= xMin)) xMin = 0, xMax = 1;
   const double xStep = NiceStep(xMax - xMin, 5);
   Pad(xMin, xMax, 0.05);
 
-  const QString bandName = picture.interval == Interval::StandardError ? "Mean \u00b1 1 standard error"
-                                                                       : "95 % confidence interval of the mean";
+  const QString centre = passage ? "Median over the replicates (runs that never reached count as later than their end)"
+                                 : "Mean over the replicates";
   std::vector<LegendEntry> entries;
   for (const std::vector<std::string>& by : byValues) {
-    entries.push_back(
-        {colourOf(by), Qt::SolidLine, false,
-         QString::fromStdString(byColumns.empty() ? "Mean over the replicates" : text.ValuesText(byColumns, by)),
-         true});
+    entries.push_back({colourOf(by), Qt::SolidLine, false,
+                       byColumns.empty() ? centre : QString::fromStdString(text.ValuesText(byColumns, by)), true});
   }
-  entries.push_back({Qt::gray, Qt::SolidLine, true, bandName});
+  if (!passage) {
+    entries.push_back({Qt::gray, Qt::SolidLine, true,
+                       picture.interval == Interval::StandardError ? "Mean \u00b1 1 standard error"
+                                                                   : "95 % confidence interval of the mean"});
+  } else {
+    if (!byColumns.empty()) entries.push_back({Qt::darkGray, Qt::SolidLine, false, centre, true});
+    if (anyPartial) {
+      entries.push_back({Qt::darkGray, Qt::SolidLine, false, "Open marker: not every replicate reached it", true,
+                         LegendEntry::Swatch::OpenMarker});
+    }
+    if (leftOut > 0) {
+      entries.push_back({Qt::black, Qt::SolidLine, false,
+                         QString("%1 %2 left out: fewer than half the replicates reached it")
+                             .arg(leftOut)
+                             .arg(leftOut == 1 ? "point" : "points"),
+                         false, LegendEntry::Swatch::None});
+    }
+  }
   const QString xTitle = QString::fromStdString(text.xLabel.empty() ? SettingAxisTitle(request.param) : text.xLabel);
   const QString yTitle =
       QString::fromStdString(text.yLabel.empty() ? StatisticAxisTitle(request.stat, text.window) : text.yLabel);
@@ -397,48 +492,67 @@ std::optional<std::string> PaintSweep(QPainter& painter, const std::vector<Sweep
             NewChart(QString::fromStdString(onePanel ? text.title : text.ValueText(request.facet, facet.facet)), style);
         for (const SweepLine& line : facet.lines) {
           const QColor colour = colourOf(line.by);
-          auto* mean = new QLineSeries;
           auto* upper = new QLineSeries;
           auto* lower = new QLineSeries;
           auto* markers = new QScatterSeries;
+          auto* open = new QScatterSeries;  // points that not every replicate reached
+          // The line breaks where a point is left out: nothing is drawn across it.
+          std::vector<QLineSeries*> pieces{new QLineSeries};
+          bool band = false;
           for (const SweepPoint& p : line.points) {
-            if (!p.summary.mean) continue;
-            mean->append(p.x, *p.summary.mean);
-            markers->append(p.x, *p.summary.mean);
-            double low = *p.summary.mean, high = *p.summary.mean;
-            BandOf(p.summary, picture.interval, low, high);
+            const std::optional<double> value = valueOf(p);
+            if (!value) {
+              if (pieces.back()->count() > 0) pieces.push_back(new QLineSeries);
+              continue;
+            }
+            pieces.back()->append(p.x, *value);
+            (partial(p) ? open : markers)->append(p.x, *value);
+            double low = *value, high = *value;
+            if (bandOf(p, low, high)) band = true;
             upper->append(p.x, high);
             lower->append(p.x, low);
           }
-          auto* band = new QAreaSeries(upper, lower);
-          upper->setParent(band);  // the band does not own the lines it spans
-          lower->setParent(band);
-          QColor fill = colour;
-          fill.setAlpha(60);
-          band->setBrush(fill);
-          band->setPen(Qt::NoPen);
-          chart->addSeries(band);
-          mean->setPen(QPen(colour, 2 * style.unit));
-          chart->addSeries(mean);
+          if (band || !passage) {
+            auto* area = new QAreaSeries(upper, lower);
+            upper->setParent(area);  // the band does not own the lines it spans
+            lower->setParent(area);
+            QColor fill = colour;
+            fill.setAlpha(60);
+            area->setBrush(fill);
+            area->setPen(Qt::NoPen);
+            chart->addSeries(area);
+          } else {
+            delete upper;
+            delete lower;
+          }
+          for (QLineSeries* piece : pieces) {
+            piece->setPen(QPen(colour, 2 * style.unit));
+            chart->addSeries(piece);
+          }
           markers->setColor(colour);
           markers->setBorderColor(colour);
           markers->setMarkerSize(7 * style.unit);
           chart->addSeries(markers);
+          open->setColor(Qt::white);
+          open->setPen(QPen(colour, 1.6 * style.unit));
+          open->setMarkerSize(7 * style.unit);
+          chart->addSeries(open);
         }
         QValueAxis* x = studied.size() <= kMostStudiedTicks ? StudiedAxis(xTitle, studied, xMin, xMax, style)
                                                             : StepAxis(xTitle, xMin, xMax, xStep, style);
-        Attach(chart, x, StepAxis(yTitle, yMin, yMax, yStep, style));
+        Attach(chart, x, {ValueAxisOf(yTitle, yScale, style)});
         return chart;
       });
 }
 
 std::optional<std::string> PaintGroupLines(QPainter& painter, const std::vector<GroupSeries>& groups,
-                                           const std::string& columnTitle, bool share, PictureSize size,
+                                           const std::string& columnTitle, AxisBasis basis, PictureSize size,
                                            const PictureText& text) {
   const Style style(size);
   // Panels by group, runs by colour.
   std::vector<int32_t> groupNumbers, runNumbers;
-  double first = INFINITY, last = -INFINITY, low = INFINITY, high = -INFINITY;
+  double first = INFINITY, last = -INFINITY;
+  ValueSpan values;
   for (const GroupSeries& g : groups) {
     if (std::find(groupNumbers.begin(), groupNumbers.end(), g.group) == groupNumbers.end()) {
       groupNumbers.push_back(g.group);
@@ -447,16 +561,12 @@ std::optional<std::string> PaintGroupLines(QPainter& painter, const std::vector<
     for (const SeriesPoint& p : g.series.Points()) {
       first = std::min(first, static_cast<double>(p.x));
       last = std::max(last, static_cast<double>(p.x));
-      low = std::min(low, p.y);
-      high = std::max(high, p.y);
+      values.Add(p.y);
     }
   }
   std::sort(groupNumbers.begin(), groupNumbers.end());
   if (!(last > first)) last = first + 1;
-  if (!(high >= low)) low = 0, high = 1;
-  if (share) low = std::min(low, 0.0), high = std::max(high, 1.0);
-  const double yStep = share && high - low <= 1.2 ? 0.5 : NiceStep(high - low, 3);
-  Pad(low, high, 0.04);
+  const AxisScale yScale = ScaleAxis(basis, values, 3, 0.04);
   std::vector<LegendEntry> entries;
   for (size_t r = 0; r < runNumbers.size(); ++r) {
     entries.push_back({PaletteColour(r, runNumbers.size()), Qt::SolidLine, false,
@@ -483,8 +593,7 @@ std::optional<std::string> PaintGroupLines(QPainter& painter, const std::vector<
         QValueAxis* x = GenerationAxis(text, first, last, style);
         x->setTickInterval(NiceStep(last - first, 2));
         x->setTitleText({});
-        QValueAxis* y = StepAxis({}, low, high, yStep, style);
-        Attach(chart, x, y);
+        Attach(chart, x, {ValueAxisOf({}, yScale, style)});
         return chart;
       },
       kSmallPanelLeast, kMostSmallPanels);

@@ -11,6 +11,7 @@
 #include "PictureText.h"
 #include "RunPictures.h"
 #include "SweepPoints.h"
+#include "ValueAxis.h"
 
 class QPainter;
 
@@ -22,7 +23,8 @@ enum class RunLayout {
   Series,   // a panel per series, the runs overlaid in their own colours
 };
 
-// Each paints the picture, or refuses without painting when its panels do not fit.
+// Each paints the picture, or refuses without painting when its panels do not fit. Value
+// axes follow what their columns declare (ValueAxis.h).
 std::optional<std::string> PaintRuns(QPainter& painter, const std::vector<ReducedRun>& runs, RunLayout layout,
                                      PictureSize size, const PictureText& text = {});
 
@@ -47,7 +49,7 @@ inline constexpr size_t kMostStudiedTicks = 8;
 // generation, the runs chosen overlaid (GroupLines.h reads them).
 struct GroupSeries;
 std::optional<std::string> PaintGroupLines(QPainter& painter, const std::vector<GroupSeries>& groups,
-                                           const std::string& columnTitle, bool share, PictureSize size,
+                                           const std::string& columnTitle, AxisBasis basis, PictureSize size,
                                            const PictureText& text);
 
 }  // namespace vantorel::pictures

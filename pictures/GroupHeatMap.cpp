@@ -20,10 +20,11 @@ std::optional<double> GroupColumn::Value(const GroupRow& row) const {
 
 std::vector<GroupColumn> GroupColumns() {
   const TrajectoryColumn& share = *FindColumn(PopulationColumns(), "altruist_share");
-  std::vector<GroupColumn> columns{{share.info.name, share.title + " (altruists / size)", share.title, true, nullptr}};
+  std::vector<GroupColumn> columns{
+      {share.info.name, share.title + " (altruists / size)", share.title, BasisOf(share.info.kind), nullptr}};
   for (const TrajectoryColumn* c : PerGroupColumns()) {
     if (c->info.role != ColumnRole::Measure) continue;
-    columns.push_back({c->info.name, c->title, c->title, c->info.kind == ValueKind::Share, c});
+    columns.push_back({c->info.name, c->title, c->title, BasisOf(c->info.kind), c});
   }
   return columns;
 }

@@ -8,9 +8,10 @@
 #include <string>
 #include <vector>
 
-#include "RunSelection.h"
 #include "Columns.h"
 #include "CsvReader.h"
+#include "RunSelection.h"
+#include "ValueAxis.h"
 
 namespace vantorel::pictures {
 
@@ -21,7 +22,7 @@ struct GroupColumn {
   std::string title;     // over each panel: "run 1: <title> of each group"
   std::string barTitle;  // over the colour bar
   // Shares and levels lie from 0 to 1; sizes and payoffs take the data's range.
-  bool share = false;
+  AxisBasis basis = AxisBasis::Data;
   const TrajectoryColumn* column = nullptr;  // null for the altruist share
 
   // The group's value in a row, or nothing (an empty group has no share).

@@ -10,6 +10,7 @@
 #include "ColumnKinds.h"
 #include "HeatColours.h"
 #include "PanelGrid.h"
+#include "ValueAxis.h"
 
 namespace vantorel::pictures {
 namespace {
@@ -21,16 +22,6 @@ constexpr double kLeft = 62, kBottom = 44, kTop = 26, kRight = 12;
 QColor ColourAt(double t) {
   const Rgb c = HeatColourAt(t);
   return QColor(c.red, c.green, c.blue);
-}
-
-// Round steps (1, 2 or 5 times a power of ten) giving about `count` ticks over `range`.
-double NiceStep(double range, int count) {
-  const double raw = range / count;
-  const double power = std::pow(10.0, std::floor(std::log10(raw)));
-  for (double m : {1.0, 2.0, 5.0, 10.0}) {
-    if (m * power >= raw) return m * power;
-  }
-  return 10 * power;
 }
 
 QString Number(double v) { return QString::number(v, 'g', 6); }
@@ -148,11 +139,12 @@ std::optional<std::string> PaintHeatMaps(QPainter& painter, const std::vector<Gr
                                          const GroupColumn& column, PictureSize size, const ColourRange& range,
                                          const std::string& title) {
   const double u = size.Unit();
-  double low = 0, high = 1;
+  // A fixed basis spans its ends (0 to 1, -1 to 1); any other the values shown.
+  double low = column.basis == AxisBasis::Signed ? -1 : 0, high = 1;
   if (range.low) {
     low = *range.low;
     high = *range.high;
-  } else if (!column.share || range.automatic) {
+  } else if (column.basis == AxisBasis::Data || range.automatic) {
     low = INFINITY;
     high = -INFINITY;
     for (const GroupGrid& grid : grids) {

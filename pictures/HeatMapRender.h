@@ -13,8 +13,8 @@ class QPainter;
 
 namespace vantorel::pictures {
 
-// The values the colour scale spans: shares and levels 0 to 1 and others the data's range
-// by default, the data's range for any column with `automatic`, or `low` to `high`.
+// The values the colour scale spans: shares and levels 0 to 1, correlations -1 to 1 and
+// others the data's range by default, the data's range for any column with `automatic`, or `low` to `high`.
 struct ColourRange {
   bool automatic = false;
   std::optional<double> low, high;

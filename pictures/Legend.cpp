@@ -10,6 +10,9 @@ namespace {
 
 constexpr double kSwatch = 28, kGap = 6, kSpacing = 22, kPadding = 8;
 
+// The room before an entry's label, at the screen's size.
+double SwatchWidth(const LegendEntry& e) { return e.swatch == LegendEntry::Swatch::None ? 0 : kSwatch + kGap; }
+
 }  // namespace
 
 QFont Legend::Font(bool bold) const {
@@ -25,7 +28,7 @@ std::vector<double> Legend::Widths() const {
   if (!title_.isEmpty()) widths.push_back(QFontMetricsF(Font(true)).horizontalAdvance(title_) + kSpacing * u);
   const QFontMetricsF metrics(Font());
   for (const LegendEntry& e : entries_) {
-    widths.push_back((kSwatch + kGap) * u + metrics.horizontalAdvance(e.label) + kSpacing * u);
+    widths.push_back(SwatchWidth(e) * u + metrics.horizontalAdvance(e.label) + kSpacing * u);
   }
   return widths;
 }
@@ -74,11 +77,16 @@ void Legend::Paint(QPainter& painter, const QRectF& area) const {
     const double w = widths[item++];
     place(w);
     const double middle = y + rowHeight / 2;
-    if (e.band) {
+    if (e.swatch == LegendEntry::Swatch::OpenMarker) {
+      painter.setPen(QPen(e.colour, 1.6 * u));
+      painter.setBrush(Qt::white);
+      painter.drawEllipse(QPointF(x + kSwatch * u / 2, middle), 3.5 * u, 3.5 * u);
+      painter.setBrush(Qt::NoBrush);
+    } else if (e.swatch == LegendEntry::Swatch::Line && e.band) {
       QColor fill = e.colour;
       fill.setAlpha(60);
       painter.fillRect(QRectF(x, middle - 6 * u, kSwatch * u, 12 * u), fill);
-    } else {
+    } else if (e.swatch == LegendEntry::Swatch::Line) {
       painter.setPen(QPen(e.colour, 2.5 * u, e.style));
       painter.drawLine(QPointF(x, middle), QPointF(x + kSwatch * u, middle));
       if (e.marker) {
@@ -89,7 +97,7 @@ void Legend::Paint(QPainter& painter, const QRectF& area) const {
       }
     }
     painter.setPen(Qt::black);
-    painter.drawText(QRectF(x + (kSwatch + kGap) * u, y, w, rowHeight), Qt::AlignVCenter | Qt::AlignLeft, e.label);
+    painter.drawText(QRectF(x + SwatchWidth(e) * u, y, w, rowHeight), Qt::AlignVCenter | Qt::AlignLeft, e.label);
     x += w;
   }
   painter.restore();

@@ -18,6 +18,10 @@ struct LegendEntry {
   bool band = false;  // a shaded swatch instead of a line
   QString label;
   bool marker = false;  // a dot on the line, as the points are drawn
+  // What stands before the label: the line (or band), an open marker alone, or nothing
+  // (a note on what the picture leaves out).
+  enum class Swatch { Line, OpenMarker, None };
+  Swatch swatch = Swatch::Line;
 };
 
 class Legend {

@@ -63,19 +63,27 @@ std::string WithThousands(long long value) {
 }
 
 std::string StatisticAxisTitle(const std::string& stat, const std::string& window) {
-  const study::Statistic* s = study::FindStatistic(stat);
   const std::string title = study::ColumnTitle(stat);
-  if (s == nullptr) return title;
-  const std::string over = window.empty() ? "the window" : window;
-  switch (s->reduction().value_or(study::Reduction::Mean)) {
-    case study::Reduction::Mean:
-      return title + ", mean over " + over;
-    case study::Reduction::Final:
-    case study::Reduction::FirstReach:
-      return title;
-    default:
-      return title + ", " + over;
+  // A built-in statistic, or a study's own read back from the name it heads.
+  study::Statistic own;
+  const study::Statistic* s = study::FindStatistic(stat);
+  if (s == nullptr) {
+    if (study::FindOwnStatisticColumn(stat) == nullptr || study::ParseStatistic(stat, own)) return title;
+    s = &own;
   }
+  // A window of its own (`over FROM:TO`) its title names already.
+  if (s->formula->window) return title;
+  const std::string over = window.empty() ? "the window" : window;
+  if (const std::optional<study::Reduction> reduction = s->reduction()) {
+    if (*reduction == study::Reduction::Mean) return title + ", mean over " + over;
+    // A final value or a first passage covers the whole run, burn-in included.
+    return study::CoversTheWholeRun(*reduction) ? title : title + ", " + over;
+  }
+  // Arithmetic of several reductions: the sweep's window where any of them covers it.
+  for (const study::WindowReduction& r : s->formula->reductions) {
+    if (!study::CoversTheWholeRun(r.reduction)) return title + ", " + over;
+  }
+  return title;
 }
 
 std::string SettingAxisTitle(const std::string& column) {

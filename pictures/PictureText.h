@@ -27,8 +27,10 @@ struct PictureText {
 // "2,000" for 2000.
 std::string WithThousands(long long value);
 
-// A statistic's axis title: "Altruist share, mean over generations 2,000–10,000" (the
-// window as `window` gives it, or "the window" when it is not known).
+// A statistic's axis title: "Altruist share, mean over generations 2,000–10,000",
+// "Maximum of altruist share, generations 2,000–10,000" (the window as `window` gives it,
+// or "the window" when it is not known); a final value or a first generation of the whole
+// run names none.
 std::string StatisticAxisTitle(const std::string& stat, const std::string& window);
 
 // A setting's axis title: "Probability that a group is drawn for war in a generation, k";

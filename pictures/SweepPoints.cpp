@@ -9,9 +9,15 @@
 #include "RowCases.h"
 #include "RowFilter.h"
 #include "RowGroups.h"
+#include "SummaryColumns.h"
 #include "SummaryRows.h"
 
 namespace vantorel::pictures {
+
+bool IsFirstPassage(std::string_view statistic) {
+  const ColumnInfo* info = study::FindStudyColumn(statistic);
+  return info != nullptr && info->firstPassage;
+}
 
 std::vector<std::string> LineColumns(const SweepPlotRequest& request) {
   std::vector<std::string> by = request.by;
@@ -44,6 +50,10 @@ std::optional<std::string> ReadSweepPoints(tables::CsvReader& csv, const SweepPl
   if (auto error = tables::RowGroups::Make(header, grouping, groups)) return error;
 
   std::vector<std::vector<double>> values;
+  // A first passage's runs that never reached it, per point: censored at their end (the
+  // runs of one point have one length, their settings alike), not missing.
+  std::vector<int64_t> notReached;
+  const bool firstPassage = IsFirstPassage(request.stat);
   std::vector<double> xs;
   std::vector<std::string_view> row, fields;
   const size_t paramColumn = static_cast<size_t>(csv.Column(request.param));
@@ -68,10 +78,16 @@ std::optional<std::string> ReadSweepPoints(tables::CsvReader& csv, const SweepPl
                "\", not a number: the x axis needs numbers (a text column can be --by or --facet)";
       }
       values.emplace_back();
+      notReached.push_back(0);
       xs.push_back(x);
     }
     const std::string_view text = fields[static_cast<size_t>(statColumn)];
-    if (text.empty()) continue;  // undefined for this task (e.g. no first majority)
+    if (text.empty()) {
+      // Undefined for this task (e.g. no correlation of a constant series), or a first
+      // passage that never came.
+      if (firstPassage) ++notReached[group];
+      continue;
+    }
     double v = 0;
     if (auto bad = tables::ReadValue(request.stat, text, *kind, v)) return csv.Where() + *bad;
     values[group].push_back(v);
@@ -122,7 +138,9 @@ std::optional<std::string> ReadSweepPoints(tables::CsvReader& csv, const SweepPl
     if (facets.empty() || facets.back().facet != facetOf(g)) facets.push_back({facetOf(g), {}});
     std::vector<SweepLine>& lines = facets.back().lines;
     if (lines.empty() || lines.back().by != byOf(g)) lines.push_back({byOf(g), {}});
-    lines.back().points.push_back({xs[g], study::Summarize(values[g])});
+    SweepPoint point{xs[g], study::Summarize(values[g]), std::nullopt};
+    if (firstPassage) point.passage = study::SummarizeFirstPassage(values[g], notReached[g]);
+    lines.back().points.push_back(std::move(point));
   }
   return std::nullopt;
 }

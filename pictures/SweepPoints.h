@@ -3,12 +3,16 @@
 // mean and spread per point, one line per combination of the `--by` columns' values and
 // one panel per value of `--facet`. Named cases (tables::RowCases) are the values of one more
 // column, `case`. Rows are grouped by tables::RowGroups, so no column is pooled unnoticed.
+// A first generation at which something happened (ColumnInfo::firstPassage) is summed up
+// over every replicate, those that never reached it counted as later than their run's end.
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
-#include "SampleSummary.h"
 #include "CsvReader.h"
+#include "FirstPassage.h"
+#include "SampleSummary.h"
 
 namespace vantorel::pictures {
 
@@ -22,8 +26,13 @@ struct SweepPlotRequest {
 
 struct SweepPoint {
   double x = 0;
-  study::SampleSummary summary;
+  study::SampleSummary summary;  // of the values given (of a first passage: the runs that reached it)
+  std::optional<study::FirstPassageSummary> passage;  // of every run, for a first passage
 };
+
+// True for a statistic that is a first generation at which something happened, left
+// empty where it never did (ColumnInfo::firstPassage).
+bool IsFirstPassage(std::string_view statistic);
 
 struct SweepLine {
   std::vector<std::string> by;     // the --by columns' values (none without --by)

@@ -6,10 +6,14 @@
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
+#include <map>
+#include <string>
+#include <vector>
 
 #include <gtest/gtest.h>
 
 #include "CliProcess.h"
+#include "RegistryFixtures.h"
 
 namespace vantorel::testing {
 namespace {
@@ -108,6 +112,106 @@ TEST(PlotTicks, FewStudiedValuesAreTheTicksAndManyGetRoundSteps) {
   texts = SvgTexts(ReadFile(svg));
   EXPECT_TRUE(HasText(texts, "0.05")) << "round steps";
   EXPECT_FALSE(HasText(texts, "0.11")) << "not every studied value";
+}
+
+// Two migration rates, two replicates each: `low` and `high` at the first, their mean at
+// the second, of the columns named.
+std::string StatisticSummary(const std::vector<std::string>& stats, const std::vector<std::string>& low,
+                             const std::vector<std::string>& high) {
+  std::string text = "task,migration,replicate";
+  for (const std::string& stat : stats) text += "," + stat;
+  text += "\n";
+  const std::vector<std::vector<std::string>> rows = {low, high, low, high};
+  for (size_t i = 0; i < rows.size(); ++i) {
+    text += std::to_string(i + 1) + (i < 2 ? ",0," : ",0.1,") + std::to_string(i % 2 + 1);
+    for (const std::string& value : rows[i]) text += "," + value;
+    text += "\n";
+  }
+  return text;
+}
+
+TEST(PlotAxes, ValueAxesFollowWhatTheStatisticIs) {
+  struct Case {
+    std::string stat, low, high;
+    std::vector<std::string> ticks, notTicks;
+  };
+  const std::vector<Case> cases = {
+      {"mean_altruist_share", "0.4", "0.6", {"0.0", "0.2", "1.0"}, {}},
+      // A standard deviation of a share lies near 0: its own range from 0, not 0 to 1.
+      {"sd_altruist_share", "0.01", "0.05", {"0.00", "0.01", "0.05"}, {"1.0", "0.2"}},
+      {"corr_altruists_tax_rate", "0.1", "0.3", {"-1.0", "-0.5", "1.0"}, {}},
+      {"altruist_episodes", "10", "40", {"0", "20", "40"}, {"1.0"}},
+      // A payoff from 2 to 3: its range, not an empty panel of 0 to 1.
+      {"groups_mean_avg_payoff", "2.1", "2.9", {"2.2", "2.4", "2.8"}, {"0.0", "1.0"}},
+      {"groups_sd_altruist_share", "0.1", "0.3", {"0.0", "0.1", "0.3"}, {"1.0"}},
+  };
+  const std::string summary = ScratchPath("axes.csv");
+  const std::string svg = ScratchPath("axes.svg");
+  for (const Case& c : cases) {
+    WriteText(summary, StatisticSummary({c.stat}, {c.low}, {c.high}));
+    const CliResult r = RunCli({"plot", summary, "--output", svg, "--stat", c.stat, "--param", "migration", "--force"});
+    ASSERT_EQ(r.exitCode, 0) << c.stat << ": " << r.err;
+    const std::vector<std::string> texts = SvgTexts(ReadFile(svg));
+    for (const std::string& tick : c.ticks) EXPECT_TRUE(HasText(texts, tick)) << c.stat << " tick " << tick;
+    for (const std::string& tick : c.notTicks) EXPECT_FALSE(HasText(texts, tick)) << c.stat << " tick " << tick;
+  }
+}
+
+TEST(PlotAxes, StatisticsOfOnesOwnNameTheirWindow) {
+  const std::string summary = ScratchPath("own-window.csv");
+  WriteText(summary, StatisticSummary({"max_altruist_share", "groups_mean_avg_payoff", "first_majority_generation"},
+                                      {"0.4", "2.1", "10"}, {"0.6", "2.9", "20"}));
+  WriteText(summary + ".toml", "generations = 10001\nwindow = \"3000:4000\"\n");
+  const std::string svg = ScratchPath("own-window.svg");
+  struct Case {
+    std::string stat, title;
+  };
+  const Case cases[] = {
+      {"max_altruist_share", "Maximum of altruist share, generations 3,000\u20134,000"},
+      {"groups_mean_avg_payoff", "Mean of avg payoff across groups, mean over generations 3,000\u20134,000"},
+      // A first generation of the whole run, burn-in included, has no window.
+      {"first_majority_generation", "First generation with altruist share above 0.5"},
+  };
+  for (const Case& c : cases) {
+    const CliResult r = RunCli({"plot", summary, "--output", svg, "--stat", c.stat, "--param", "migration", "--force",
+                                "--width", "1600", "--height", "900"});
+    ASSERT_EQ(r.exitCode, 0) << r.err;
+    const std::string text = ReadFile(svg);
+    EXPECT_TRUE(Has(text, c.title)) << c.stat;
+  }
+  EXPECT_FALSE(Has(ReadFile(svg), "generations 3,000")) << "first_majority_generation";
+}
+
+TEST(PlotCensoring, AFirstGenerationIsTheMedianOverEveryReplicate) {
+  // Four replicates at each migration rate; an empty cell never reached it. At 0.1 half
+  // did (the mean of those that did would be 20); at 0.2 fewer than half.
+  const std::string body =
+      "1,1000,0,1,10\n2,1000,0,2,20\n3,1000,0,3,30\n4,1000,0,4,40\n"
+      "5,1000,0.1,1,10\n6,1000,0.1,2,\n7,1000,0.1,3,30\n8,1000,0.1,4,\n"
+      "9,1000,0.2,1,50\n10,1000,0.2,2,\n11,1000,0.2,3,\n12,1000,0.2,4,\n";
+  const std::string summary = ScratchPath("passage.csv");
+  const std::string svg = ScratchPath("passage.svg"), table = ScratchPath("passage-table.csv");
+  for (const std::string stat : {"first_majority_generation", "first_reach_altruist_share_0.9"}) {
+    WriteText(summary, "task,generations,migration,replicate," + stat + "\n" + body);
+    const Args plot = {"plot", summary, "--output", svg, "--stat", stat, "--param", "migration", "--force"};
+    const CliResult r = RunCli(Appended(plot, {"--table", table}));
+    ASSERT_EQ(r.exitCode, 0) << stat << ": " << r.err;
+    EXPECT_EQ(Lines(ReadFile(table)),
+              (std::vector<std::string>{"migration,median,reached,runs", "0,25,4,4", "0.1,30,2,4", "0.2,,1,4"}))
+        << stat;
+    const std::string text = ReadFile(svg);
+    for (const char* words : {"Median over the replicates (runs that never reached count as later than their end)",
+                              "Open marker: not every replicate reached it",
+                              "1 point left out: fewer than half the replicates reached it"}) {
+      EXPECT_TRUE(Has(text, words)) << stat << ": " << words;
+    }
+    EXPECT_FALSE(Has(text, "Mean over the replicates")) << stat;
+    EXPECT_FALSE(Has(text, "standard error")) << stat;
+    // The median has no band to draw.
+    const CliResult ci = RunCli(Appended(plot, {"--interval", "ci"}));
+    EXPECT_EQ(ci.exitCode, 2) << stat;
+    EXPECT_TRUE(Has(ci.err, "--interval ci: " + stat + " is a first generation")) << ci.err;
+  }
 }
 
 bool IsBlue(QColor c) { return c.blue() > 200 && c.red() < 80 && c.green() < 80; }
@@ -261,12 +365,18 @@ TEST(SummarizeCases, NamedCasesAreRowsAndCanBeContrasted) {
   EXPECT_NEAR(std::stod(f[3]), -0.3, 1e-12);
 }
 
-// Per-group rows of one run: group 0's value is `high`, group 1's 0, at generations
+// Per-group rows of one run: group 0's tax rate is `high`, group 1's 0, at generations
 // `first` to `last`.
 std::string GroupRows(int first, int last, const std::string& high) {
-  std::string rows = "run,generation,group,size,altruists,seg_level,tax_rate,avg_payoff\n";
+  std::map<std::string, std::string> groupZero{{"run", "1"}, {"size", "20"}, {"altruists", "20"}, {"seg_level", "0.5"}};
+  std::map<std::string, std::string> groupOne{{"run", "1"}, {"group", "1"}, {"size", "20"}, {"seg_level", "0.5"}};
+  groupZero["tax_rate"] = high;
+  groupZero["avg_payoff"] = "12";
+  groupOne["avg_payoff"] = "9";
+  std::string rows = HeaderOf(PerGroupColumns());
   for (int g = first; g <= last; ++g) {
-    rows += "1," + std::to_string(g) + ",0,20,20,0.5," + high + ",12\n1," + std::to_string(g) + ",1,20,0,0.5,0,9\n";
+    groupZero["generation"] = groupOne["generation"] = std::to_string(g);
+    rows += RowOf(PerGroupColumns(), groupZero) + RowOf(PerGroupColumns(), groupOne);
   }
   return rows;
 }
@@ -337,8 +447,16 @@ TEST(PlotGroups, SmallMultiplesGiveEachGroupAPanel) {
   EXPECT_TRUE(HasText(texts, "Group 0") && HasText(texts, "Group 1"));
   EXPECT_FALSE(HasText(texts, "Group 2"));
   EXPECT_TRUE(HasText(texts, "Altruist share of each group"));
+  for (const char* tick : {"0.0", "0.5", "1.0"}) EXPECT_TRUE(HasText(texts, tick)) << "a share's axis: " << tick;
+  // Payoffs of 9 and 12 on an axis of their own.
+  ASSERT_EQ(RunCli({"plot", csv, "--output", svg, "--layout", "lines", "--column", "avg_payoff", "--force"}).exitCode,
+            0);
+  const std::vector<std::string> payoffs = SvgTexts(ReadFile(svg));
+  for (const char* tick : {"9", "10", "12"}) EXPECT_TRUE(HasText(payoffs, tick)) << "a payoff's axis: " << tick;
+  EXPECT_FALSE(HasText(payoffs, "0.5"));
   const std::string population = ScratchPath("lines-population.csv");
-  WriteText(population, "run,generation,altruist_share,mean_seg_level,mean_tax_rate\n1,0,0.5,0,0\n1,1,0.5,0,0\n");
+  WriteText(population, PopulationFile({{{"run", "1"}, {"altruist_share", "0.5"}},
+                                        {{"run", "1"}, {"generation", "1"}, {"altruist_share", "0.5"}}}));
   const CliResult refused = RunCli({"plot", population, "--output", svg, "--layout", "lines", "--force"});
   EXPECT_EQ(refused.exitCode, 2);
   EXPECT_TRUE(Has(refused.err, "--layout lines does not apply to population rows")) << refused.err;
