@@ -202,9 +202,12 @@ CLI::App* AddPlotCommand(CLI::App& app, PlotOptions& o) {
       "Population rows (`run`): the three series against the generation. A sweep summary: the mean of\n"
       "--stat at each value of --param, with a band, one line per combination of the --by columns' values\n"
       "(or per --case) and one panel per value of --facet; columns that vary otherwise are refused, not\n"
-      "pooled. Per-group rows (`run --per-group`): a heat map of groups by generations, or a small panel\n"
-      "per group (--layout lines). Axes and legends are titled from the columns' descriptions; PNG, SVG or\n"
-      "PDF by --output's extension; long runs are reduced to what each pixel column shows.");
+      "pooled. A first generation (first_majority_generation, first_reach) is drawn as its median over\n"
+      "every replicate, runs that never reached it counted as later than their end. Per-group rows\n"
+      "(`run --per-group`): a heat map of groups by generations, or a small panel per group (--layout\n"
+      "lines). Axes are ranged by what the columns are (shares 0 to 1, correlations -1 to 1, other figures\n"
+      "their values) and titled from the columns' descriptions; PNG, SVG or PDF by --output's extension;\n"
+      "long runs are reduced to what each pixel column shows.");
   plot->add_option("input", o.input, "CSV written by `run` (with or without --per-group) or by `sweep`")->required();
   plot->add_option("--output", o.output, "picture to write; .png, .svg or .pdf")->required()->type_name("FILE");
   plot->add_option("--width", o.width, "width in pixels (default 1200)")->transform(WholeNumber("--width", 100, 20000));
@@ -256,10 +259,14 @@ CLI::App* AddPlotCommand(CLI::App& app, PlotOptions& o) {
       ->type_name("NAME:COLUMN=VALUE,...")
       ->allow_extra_args(false);
   plot->add_option("--interval", o.interval,
-                   "sweep summary: the band, ± 1 standard error or a 95 % confidence interval")
+                   "sweep summary: the band of a mean, ± 1 standard error or a 95 % confidence interval (a first "
+                   "generation's median has none)")
       ->check(CLI::IsMember({"se", "ci"}))
       ->capture_default_str();
-  plot->add_option("--table", o.table, "sweep summary: also write the plotted points as CSV")->type_name("FILE");
+  plot->add_option("--table", o.table,
+                   "sweep summary: also write the plotted points as CSV (a first generation's with how many "
+                   "replicates reached it)")
+      ->type_name("FILE");
   plot->add_flag("--force", o.force, "replace --output and --table if they exist");
   return plot;
 }
