@@ -13,6 +13,7 @@
 #include <gtest/gtest.h>
 
 #include "CliProcess.h"
+#include "RegistryFixtures.h"
 
 namespace vantorel::testing {
 namespace {
@@ -110,10 +111,10 @@ TEST(OwnStatisticsCommand, TheColumnsAreWhatThePerGroupRowsGiveByHand) {
   ASSERT_EQ(r.exitCode, 0) << r.err;
   const auto lines = Lines(ReadFile(out));
   ASSERT_EQ(lines.size(), 3u);
-  EXPECT_TRUE(
-      lines[0].ends_with(",corr_altruists_tax_rate,groups_corr_altruist_share_tax_rate,"
-                         "groups_sd_altruist_share,groups_mean_avg_payoff,max_altruist_share,"
-                         "first_reach_altruist_share_0.5"))
+  EXPECT_TRUE(lines[0].ends_with(SummaryHeaderLine() +
+                                 ",groups_corr_altruist_share_tax_rate,"
+                                 "groups_sd_altruist_share,groups_mean_avg_payoff,max_altruist_share,"
+                                 "first_reach_altruist_share_0.5"))
       << lines[0];
   for (size_t i = 1; i < lines.size(); ++i) {
     auto task = Named(lines[0], lines[i]);

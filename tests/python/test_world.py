@@ -5,8 +5,9 @@ import pytest
 
 import vantorel
 
-# Each institution's level column in per-group rows.
-LEVELS = [level for _name, _short, level in vantorel._options.INSTITUTIONS]
+# The per-group rows' measures in their order, as the column list declares them.
+MEASURES = [name for name, _kind, role, files, _empty in vantorel._options.COLUMNS
+            if role == "measure" and "per-group rows" in files]
 
 OPTIONS = [
     pytest.param({}, id="defaults"),
@@ -34,7 +35,7 @@ def test_groups_are_the_per_group_rows_of_the_last_generation(options):
     expected = vantorel.run(generations=60, per_group=True, **options)
     last = expected[expected.generation == 59].reset_index(drop=True)
     groups = vantorel.World(generations=60, **options).run().groups
-    for column in ("size", "altruists", *LEVELS, "avg_payoff"):
+    for column in MEASURES:
         np.testing.assert_array_equal(groups[column], last[column].to_numpy(), err_msg=column)
 
 
@@ -52,7 +53,7 @@ def test_wars_won_add_up_to_the_sweeps_count():
 
 def test_groups_are_a_structured_array_of_the_named_fields():
     groups = vantorel.World(groups=8, agents=64).step().groups
-    assert groups.dtype.names == ("size", "altruists", *LEVELS, "avg_payoff", "won", "survived")
+    assert groups.dtype.names == (*MEASURES, "won", "survived")
     assert groups["won"].dtype == np.bool_ and len(groups) == 8 and groups["size"].sum() == 64
 
 
