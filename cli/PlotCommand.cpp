@@ -179,7 +179,7 @@ int PlotSweepSummary(const PlotOptions& o, pictures::PictureSize size, pictures:
   if (o.stat.empty() || o.param.empty()) return Refuse(o.input + ": a sweep summary needs --stat and --param");
   if (o.interval == "ci" && pictures::IsFirstPassage(o.stat)) {
     return Refuse("--interval ci: " + o.stat +
-                  " is a first generation, drawn as its median over every replicate (runs that never reached it "
+                  " is a first passage, drawn as its median over every replicate (runs that never reached it "
                   "count as later than their end), which has no band; leave --interval out");
   }
   pictures::SweepPicture picture{
@@ -202,7 +202,7 @@ CLI::App* AddPlotCommand(CLI::App& app, PlotOptions& o) {
       "Population rows (`run`): the three series against the generation. A sweep summary: the mean of\n"
       "--stat at each value of --param, with a band, one line per combination of the --by columns' values\n"
       "(or per --case) and one panel per value of --facet; columns that vary otherwise are refused, not\n"
-      "pooled. A first generation (first_majority_generation, first_reach) is drawn as its median over\n"
+      "pooled. A first passage (first_majority_generation, first_reach) is drawn as its median over\n"
       "every replicate, runs that never reached it counted as later than their end. Per-group rows\n"
       "(`run --per-group`): a heat map of groups by generations, or a small panel per group (--layout\n"
       "lines). Axes are ranged by what the columns are (shares 0 to 1, correlations -1 to 1, other figures\n"
@@ -260,11 +260,11 @@ CLI::App* AddPlotCommand(CLI::App& app, PlotOptions& o) {
       ->allow_extra_args(false);
   plot->add_option("--interval", o.interval,
                    "sweep summary: the band of a mean, ± 1 standard error or a 95 % confidence interval (a first "
-                   "generation's median has none)")
+                   "passage's median has none)")
       ->check(CLI::IsMember({"se", "ci"}))
       ->capture_default_str();
   plot->add_option("--table", o.table,
-                   "sweep summary: also write the plotted points as CSV (a first generation's with how many "
+                   "sweep summary: also write the plotted points as CSV (a first passage's with how many "
                    "replicates reached it)")
       ->type_name("FILE");
   plot->add_flag("--force", o.force, "replace --output and --table if they exist");

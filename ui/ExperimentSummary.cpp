@@ -62,9 +62,7 @@ std::string SummaryCsv(const ExperimentSummary& summary) {
 
 std::vector<std::string> PlotArguments(const ExperimentSummary& summary, const std::string& stat,
                                        const std::string& x) {
-  std::vector<std::string> args{"--stat", stat, "--param", x};
-  // A first generation is drawn as its median, which has no band to choose.
-  if (!pictures::IsFirstPassage(stat)) args.insert(args.end(), {"--interval", "ci"});
+  std::vector<std::string> args{"--stat", stat, "--param", x, "--interval", "ci"};
   const std::vector<std::string> others = Others(summary, x);
   if (!others.empty()) args.insert(args.end(), {"--by", others[0]});
   if (others.size() > 1) args.insert(args.end(), {"--facet", others[1]});

@@ -29,9 +29,9 @@ std::optional<std::string> SummarizeExperiment(const std::string& path, Experime
 // The table as CSV, byte for byte what `vantorel-cli summarize PATH --by VARIED` writes.
 std::string SummaryCsv(const ExperimentSummary& summary);
 
-// The plot of `stat` against `x` as `vantorel-plot` draws it with --interval ci (a first
-// generation as its median, with no band), the other varied settings as --by and --facet, encoded as PNG or SVG by
-// `path`'s extension. Returns the encoded picture, or nothing and `problem`.
+// The plot of `stat` against `x` as `vantorel-plot` draws it with --interval ci, the
+// other varied settings as --by and --facet, encoded as PNG or SVG by `path`'s
+// extension. Returns the encoded picture, or nothing and `problem`.
 std::optional<std::string> DrawExperiment(const ExperimentSummary& summary, const std::string& stat,
                                           const std::string& x, const std::string& path, pictures::PictureSize size,
                                           std::string& problem);

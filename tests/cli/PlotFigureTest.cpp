@@ -182,7 +182,7 @@ TEST(PlotAxes, StatisticsOfOnesOwnNameTheirWindow) {
   EXPECT_FALSE(Has(ReadFile(svg), "generations 3,000")) << "first_majority_generation";
 }
 
-TEST(PlotCensoring, AFirstGenerationIsTheMedianOverEveryReplicate) {
+TEST(PlotCensoring, AFirstPassageIsTheMedianOverEveryReplicate) {
   // Four replicates at each migration rate; an empty cell never reached it. At 0.1 half
   // did (the mean of those that did would be 20); at 0.2 fewer than half.
   const std::string body =
@@ -210,7 +210,7 @@ TEST(PlotCensoring, AFirstGenerationIsTheMedianOverEveryReplicate) {
     // The median has no band to draw.
     const CliResult ci = RunCli(Appended(plot, {"--interval", "ci"}));
     EXPECT_EQ(ci.exitCode, 2) << stat;
-    EXPECT_TRUE(Has(ci.err, "--interval ci: " + stat + " is a first generation")) << ci.err;
+    EXPECT_TRUE(Has(ci.err, "--interval ci: " + stat + " is a first passage")) << ci.err;
   }
 }
 
