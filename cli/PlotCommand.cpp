@@ -177,11 +177,6 @@ std::optional<std::string> ReadSize(const PlotOptions& o, pictures::PictureSize&
 int PlotSweepSummary(const PlotOptions& o, pictures::PictureSize size, pictures::PictureText text,
                      tables::CsvReader& csv, study::StagedFiles& files) {
   if (o.stat.empty() || o.param.empty()) return Refuse(o.input + ": a sweep summary needs --stat and --param");
-  if (o.interval == "ci" && pictures::IsFirstPassage(o.stat)) {
-    return Refuse("--interval ci: " + o.stat +
-                  " is a first passage, drawn as its median over every replicate (runs that never reached it "
-                  "count as later than their end), which has no band; leave --interval out");
-  }
   pictures::SweepPicture picture{
       {o.stat, o.param, o.by, o.facet, o.where, o.cases},
       o.interval == "ci" ? pictures::Interval::Confidence95 : pictures::Interval::StandardError,
@@ -189,6 +184,12 @@ int PlotSweepSummary(const PlotOptions& o, pictures::PictureSize size, pictures:
   picture.text.window = pictures::RecordedWindow(o.input);
   std::vector<pictures::SweepFacet> facets;
   if (auto error = pictures::ReadSweepPoints(csv, picture.request, facets)) return Refuse(*error);
+  // Once the summary is read, which knows the statistics of one's own its record lists.
+  if (o.interval == "ci" && pictures::IsFirstPassage(o.stat)) {
+    return Refuse("--interval ci: " + o.stat +
+                  " is a first passage, drawn as its median over every replicate (runs that never reached it "
+                  "count as later than their end), which has no band; leave --interval out");
+  }
   return Write(
       o, size, files, [&](QPainter& painter) { return pictures::PaintSweep(painter, facets, picture, size); },
       SweepTable(facets, picture.request, picture.interval));

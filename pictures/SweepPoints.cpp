@@ -31,6 +31,9 @@ std::vector<std::string> LineColumns(const SweepPlotRequest& request) {
 
 std::optional<std::string> ReadSweepPoints(tables::CsvReader& csv, const SweepPlotRequest& request,
                                            std::vector<SweepFacet>& facets) {
+  // The header first: it makes the statistics of one's own that the record lists known.
+  tables::SummaryRowCheck check;
+  if (auto problem = check.Bind(csv)) return problem;
   const int statColumn = csv.Column(request.stat);
   if (statColumn < 0) return "--stat " + request.stat + ": no such column in the summary";
   const std::optional<ValueKind> kind = tables::StatisticKind(request.stat);
@@ -58,8 +61,6 @@ std::optional<std::string> ReadSweepPoints(tables::CsvReader& csv, const SweepPl
   std::vector<double> xs;
   std::vector<std::string_view> row, fields;
   const size_t paramColumn = static_cast<size_t>(csv.Column(request.param));
-  tables::SummaryRowCheck check;
-  if (auto problem = check.Bind(csv)) return problem;
   while (csv.Next(row)) {
     if (auto problem = check.Check(csv, row)) return problem;
     if (cases.empty()) {

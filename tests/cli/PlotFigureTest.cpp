@@ -178,8 +178,23 @@ TEST(PlotAxes, StatisticsOfOnesOwnNameTheirWindow) {
     ASSERT_EQ(r.exitCode, 0) << r.err;
     const std::string text = ReadFile(svg);
     EXPECT_TRUE(Has(text, c.title)) << c.stat;
+    EXPECT_EQ(Has(text, "generations 3,000"), Has(c.title, "generations 3,000")) << c.stat << ": the sweep's window";
   }
-  EXPECT_FALSE(Has(ReadFile(svg), "generations 3,000")) << "first_majority_generation";
+  // A window of its own, which its title names, not the sweep's: known from the record of
+  // the sweep that wrote it.
+  const std::string own = ScratchPath("own-window-sweep.csv");
+  ASSERT_EQ(RunCli({"sweep", "--agents", "40", "--groups", "4", "--generations", "30", "--burn-in", "5", "--migration",
+                    "0,0.2", "--statistic", "max(altruist_share) over 10:20", "--output", own})
+                .exitCode,
+            0);
+  for (const std::string interval : {"se", "ci"}) {
+    const CliResult r = RunCli({"plot", own, "--output", svg, "--stat", "max_altruist_share_from_10_to_20", "--param",
+                                "migration", "--interval", interval, "--force", "--width", "1600", "--height", "900"});
+    ASSERT_EQ(r.exitCode, 0) << r.err;
+    const std::string text = ReadFile(svg);
+    EXPECT_TRUE(Has(text, "Maximum of altruist share, generations 10 to 20")) << interval;
+    EXPECT_FALSE(Has(text, "generations 5")) << interval;
+  }
 }
 
 TEST(PlotCensoring, AFirstPassageIsTheMedianOverEveryReplicate) {
