@@ -45,8 +45,10 @@ std::string TrajectoryFile(std::span<const TrajectoryColumn* const> columns, Val
   return text;
 }
 
-// Distinct values for each institution's level.
+// Distinct values for each institution's level; any other column a value of its kind, so
+// that a column added to the lists reads as well.
 std::string LevelText(const TrajectoryColumn& c) {
+  if (c.info.kind == ValueKind::Count) return "1";
   return std::to_string(0.125 * static_cast<double>(c.institution + 1));
 }
 
