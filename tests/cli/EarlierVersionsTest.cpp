@@ -142,16 +142,26 @@ const std::string& UsualStatistic() {
   return name;
 }
 std::string LateStatistic() { return study::SummaryColumns().back().info.name; }
-const TrajectoryColumn& LastSeries() { return *PopulationSeries().back(); }
-std::string StatisticOfLastSeries() {
+// The built-in final statistic of a population series, or "".
+std::string FinalOf(size_t series) {
   for (const study::Statistic& s : study::Statistics()) {
     if (s.reduction() != study::Reduction::Final) continue;
     std::vector<size_t> population, groups;
     for (const study::Term& term : s.formula->reductions.front().terms) study::SeriesOf(term, population, groups);
-    if (population == std::vector<size_t>{PopulationSeries().size() - 1}) return s.info.name;
+    if (population == std::vector<size_t>{series}) return s.info.name;
   }
   return "";
 }
+// The last population series that a built-in statistic reduces, as a later version's
+// measure would be, and that statistic.
+size_t LastSeriesIndex() {
+  for (size_t i = PopulationSeries().size(); i-- > 0;) {
+    if (!FinalOf(i).empty()) return i;
+  }
+  return 0;
+}
+const TrajectoryColumn& LastSeries() { return *PopulationSeries()[LastSeriesIndex()]; }
+std::string StatisticOfLastSeries() { return FinalOf(LastSeriesIndex()); }
 
 class WithoutAColumn : public ::testing::Test {
  protected:

@@ -59,6 +59,7 @@ def test_groups_are_a_structured_array_of_the_named_fields():
 
 def test_switches_show_which_institutions_are_on():
     world = vantorel.World(switches=[(2, {"tax": True})])
-    assert world.switches == {"segmentation": False, "tax": False}
+    every = vantorel._options.INSTITUTION_NAMES
+    assert world.switches == {name: False for name in every}
     world.run(3)
-    assert world.switches == {"segmentation": False, "tax": True}
+    assert world.switches == {name: name == "tax" for name in every}

@@ -247,7 +247,7 @@ TEST(SweepGrid, FewestGenerationsIsTheShortestTaskCasesIncluded) {
     std::vector<std::string> texts = DefaultModelTexts();
     texts[2] = c.generations;
     SweepGrid grid;
-    ASSERT_FALSE(SweepGrid::Build(texts, {"off", "off"}, 1, grid));
+    ASSERT_FALSE(SweepGrid::Build(texts, SwitchTexts(), 1, grid));
     ASSERT_FALSE(grid.SetCases(c.cases));
     EXPECT_EQ(grid.FewestGenerations(), c.fewest) << c.generations << " with " << c.cases.size() << " cases";
   }
