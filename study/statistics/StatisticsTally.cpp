@@ -9,6 +9,31 @@
 namespace vantorel::study {
 namespace {
 
+// A binary operator of a term applied to its operands' values; nothing for a division by 0.
+std::optional<Real> Apply(Term::Kind kind, Real x, Real y) {
+  switch (kind) {
+    case Term::Kind::Add:
+      return x + y;
+    case Term::Kind::Subtract:
+      return x - y;
+    case Term::Kind::Multiply:
+      return x * y;
+    case Term::Kind::Divide:
+      if (y == 0) return std::nullopt;
+      return x / y;
+    case Term::Kind::Above:
+      return x > y ? 1 : 0;
+    case Term::Kind::AtLeast:
+      return x >= y ? 1 : 0;
+    case Term::Kind::Below:
+      return x < y ? 1 : 0;
+    case Term::Kind::AtMost:
+      return x <= y ? 1 : 0;
+    default:
+      return std::nullopt;
+  }
+}
+
 std::optional<Real> GroupTermValue(const Term& term, const GroupRow& row) {
   switch (term.kind) {
     case Term::Kind::Number:
@@ -24,19 +49,7 @@ std::optional<Real> GroupTermValue(const Term& term, const GroupRow& row) {
       const auto x = GroupTermValue(term.parts[0], row);
       const auto y = GroupTermValue(term.parts[1], row);
       if (!x || !y) return std::nullopt;
-      switch (term.kind) {
-        case Term::Kind::Add:
-          return *x + *y;
-        case Term::Kind::Subtract:
-          return *x - *y;
-        case Term::Kind::Multiply:
-          return *x * *y;
-        case Term::Kind::Divide:
-          if (*y == 0) return std::nullopt;
-          return *x / *y;
-        default:
-          return std::nullopt;
-      }
+      return Apply(term.kind, *x, *y);
     }
   }
 }
@@ -161,25 +174,7 @@ std::optional<Real> TermValue(const Term& term, const PopulationPoint& point, st
   const auto x = TermValue(term.parts[0], point, groups);
   const auto y = TermValue(term.parts[1], point, groups);
   if (!x || !y) return std::nullopt;
-  switch (term.kind) {
-    case Term::Kind::Add:
-      return *x + *y;
-    case Term::Kind::Subtract:
-      return *x - *y;
-    case Term::Kind::Multiply:
-      return *x * *y;
-    case Term::Kind::Divide:
-      if (*y == 0) return std::nullopt;
-      return *x / *y;
-    case Term::Kind::Above:
-      return *x > *y ? 1 : 0;
-    case Term::Kind::AtLeast:
-      return *x >= *y ? 1 : 0;
-    case Term::Kind::Below:
-      return *x < *y ? 1 : 0;
-    default:
-      return *x <= *y ? 1 : 0;
-  }
+  return Apply(term.kind, *x, *y);
 }
 
 StatisticsTally::StatisticsTally(std::vector<const Statistic*> statistics, GenerationRange sweep)
