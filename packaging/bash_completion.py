@@ -103,10 +103,7 @@ def main():
     helps = {name: cli_help.help_of([*args.command, name])
              for name in cli_help.subcommands(top) if name not in args.omit}
     text = script(os.path.basename(args.command[0]), top, helps)
-    staged = args.output + ".new"
-    with open(staged, "w", encoding="ascii") as out:
-        out.write(text)
-    os.replace(staged, args.output)
+    cli_help.write_file(args.output, text)
 
 
 if __name__ == "__main__":

@@ -6,9 +6,11 @@ CLI11 prints a description, a `Usage:` line, then blocks headed `Positionals:`,
 in a column of its own (on the next line when the entry is too long), and last any
 footer paragraphs.
 """
+import os
 import re
 import subprocess
 import sys
+import tempfile
 from dataclasses import dataclass, field
 
 
@@ -16,13 +18,13 @@ from dataclasses import dataclass, field
 class Entry:
     """One line of a block: an option, a positional or a subcommand."""
 
-    spec: str  # "--agents N=400", "-h,--help", "input TEXT REQUIRED", "run"
+    usage: str  # "--agents N=400", "-h,--help", "input TEXT REQUIRED", "run"
     description: str
 
     @property
     def names(self):
         """The option's names ("-h", "--help"), or the positional's or subcommand's name."""
-        return self.spec.split(" ", 1)[0].split(",")
+        return self.usage.split(" ", 1)[0].split(",")
 
     @property
     def long_names(self):
@@ -31,7 +33,7 @@ class Entry:
     @property
     def value(self):
         """What the option takes ("N=400", "TEXT:{on,off}=off"); empty for a flag."""
-        parts = self.spec.split(" ", 1)
+        parts = self.usage.split(" ", 1)
         return parts[1] if len(parts) > 1 else ""
 
     @property
@@ -82,8 +84,8 @@ def parse(text):
             block = None
             paragraph = None
         elif block and re.match(r"  \S", line):
-            spec, _, description = re.match(r"  (\S.*?)(\s{2,}(.*))?$", line).groups()
-            help_.blocks[block].append(Entry(spec.strip(), (description or "").strip()))
+            usage, _, description = re.match(r"  (\S.*?)(\s{2,}(.*))?$", line).groups()
+            help_.blocks[block].append(Entry(usage.strip(), (description or "").strip()))
         elif block and line.startswith("   ") and help_.blocks[block]:
             last = help_.blocks[block][-1]
             last.description = (last.description + " " + stripped).strip()
@@ -111,3 +113,18 @@ def help_of(command):
 
 def subcommands(help_):
     return [entry.names[0] for entry in help_.entries("Subcommands")]
+
+
+def write_file(path, text):
+    """Writes `text` to `path` whole or not at all: staged beside it, then renamed."""
+    folder = os.path.dirname(os.path.abspath(path))
+    handle, staged = tempfile.mkstemp(dir=folder, prefix=os.path.basename(path) + ".tmp-")
+    try:
+        with os.fdopen(handle, "w", encoding="ascii") as out:
+            out.write(text)
+        os.chmod(staged, 0o644)  # a page or script anyone may read, as an installed one is
+        os.replace(staged, path)
+    except BaseException:
+        if os.path.exists(staged):
+            os.unlink(staged)
+        raise

@@ -114,10 +114,7 @@ def main():
     parser.add_argument("command", nargs="+")
     args = parser.parse_args()
     text = page(args)
-    staged = args.output + ".new"
-    with open(staged, "w", encoding="ascii") as out:
-        out.write(text)
-    os.replace(staged, args.output)
+    cli_help.write_file(args.output, text)
 
 
 if __name__ == "__main__":

@@ -33,6 +33,12 @@ std::string ScratchPath(const std::string& name) {
   return (scratch.path / name).string();
 }
 
+std::string WriteScratch(const std::string& name, const std::string& text) {
+  const std::string path = ScratchPath(name);
+  std::ofstream(path, std::ios::binary) << text;
+  return path;
+}
+
 int StartCli(const std::vector<std::string>& args, const std::string& outPath, const std::string& errPath) {
   std::vector<std::string> argv{VANTOREL_CLI_PATH};
   argv.insert(argv.end(), args.begin(), args.end());

@@ -36,6 +36,8 @@ std::vector<std::string> Fields(const std::string& line);
 std::map<std::string, std::string> Named(const std::string& header, const std::string& row);
 // A fresh path in the test's scratch directory.
 std::string ScratchPath(const std::string& name);
+// Writes `text` to the scratch file `name` and returns its path.
+std::string WriteScratch(const std::string& name, const std::string& text);
 
 // Kills a child that a failed test would otherwise leave running.
 class ChildGuard {

@@ -15,12 +15,6 @@
 namespace vantorel::tables {
 namespace {
 
-std::string Write(const std::string& name, const std::string& text) {
-  const std::string path = testing::ScratchPath(name);
-  std::ofstream(path, std::ios::binary) << text;
-  return path;
-}
-
 std::vector<std::vector<std::string>> ReadAll(tables::CsvReader& csv) {
   std::vector<std::vector<std::string>> rows;
   std::vector<std::string_view> fields;
@@ -31,7 +25,8 @@ std::vector<std::vector<std::string>> ReadAll(tables::CsvReader& csv) {
 TEST(CsvReader, ReadsQuotedFieldsLineEndingsAndLongLines) {
   const std::string longField(3 << 20, 'x');  // longer than the reader's buffer
   tables::CsvReader csv;
-  ASSERT_TRUE(csv.Open(Write("good.csv", "a,b,c\r\n1,\"x, y\",\"say \"\"hi\"\"\"\r\n,," + longField + "\n3,4,5\n")));
+  ASSERT_TRUE(csv.Open(
+      testing::WriteScratch("good.csv", "a,b,c\r\n1,\"x, y\",\"say \"\"hi\"\"\"\r\n,," + longField + "\n3,4,5\n")));
   EXPECT_EQ(csv.header(), (std::vector<std::string>{"a", "b", "c"}));
   const auto rows = ReadAll(csv);
   EXPECT_EQ(csv.error(), "");
@@ -55,12 +50,12 @@ TEST(CsvReader, StopsAtTheFirstBadLine) {
   };
   for (const Case& c : cases) {
     tables::CsvReader csv;
-    ASSERT_TRUE(csv.Open(Write("bad.csv", c.text)));
+    ASSERT_TRUE(csv.Open(testing::WriteScratch("bad.csv", c.text)));
     ReadAll(csv);
     EXPECT_NE(csv.error().find(c.mentions), std::string::npos) << csv.error();
   }
   tables::CsvReader empty;
-  EXPECT_FALSE(empty.Open(Write("empty.csv", "")));
+  EXPECT_FALSE(empty.Open(testing::WriteScratch("empty.csv", "")));
   EXPECT_NE(empty.error().find("empty"), std::string::npos);
 }
 

@@ -16,12 +16,6 @@
 namespace vantorel::tables {
 namespace {
 
-std::string Write(const std::string& name, const std::string& text) {
-  const std::string path = testing::ScratchPath(name);
-  std::ofstream(path, std::ios::binary) << text;
-  return path;
-}
-
 // A trajectory file of one row with the file's columns in reverse order and a column the
 // runner does not write in the middle, each column's value given by `value`; `without`
 // leaves that column out.
@@ -54,7 +48,7 @@ std::string LevelText(const TrajectoryColumn& c) {
 
 TEST(TrajectoryRows, FindTheirColumnsByNameWhateverElseTheFileHolds) {
   tables::CsvReader population;
-  ASSERT_TRUE(population.Open(Write(
+  ASSERT_TRUE(population.Open(testing::WriteScratch(
       "population-by-name.csv", TrajectoryFile(PopulationColumns(), [](const auto& c) {
         const std::string& name = c.info.name;
         return name == "run" ? "3" : name == "generation" ? "7" : name == "altruist_share" ? "0.25" : LevelText(c);
@@ -71,16 +65,17 @@ TEST(TrajectoryRows, FindTheirColumnsByNameWhateverElseTheFileHolds) {
     EXPECT_EQ(points[0].point.meanLevel[i], 0.125 * static_cast<double>(i + 1));
 
   tables::CsvReader perGroup;
-  ASSERT_TRUE(perGroup.Open(Write("per-group-by-name.csv", TrajectoryFile(PerGroupColumns(), [](const auto& c) {
-                                    const std::string& name = c.info.name;
-                                    return name == "run"          ? "3"
-                                           : name == "generation" ? "7"
-                                           : name == "group"      ? "2"
-                                           : name == "size"       ? "10"
-                                           : name == "altruists"  ? "4"
-                                           : name == "avg_payoff" ? "-1.5"
-                                                                  : LevelText(c);
-                                  }))));
+  ASSERT_TRUE(
+      perGroup.Open(testing::WriteScratch("per-group-by-name.csv", TrajectoryFile(PerGroupColumns(), [](const auto& c) {
+                                            const std::string& name = c.info.name;
+                                            return name == "run"          ? "3"
+                                                   : name == "generation" ? "7"
+                                                   : name == "group"      ? "2"
+                                                   : name == "size"       ? "10"
+                                                   : name == "altruists"  ? "4"
+                                                   : name == "avg_payoff" ? "-1.5"
+                                                                          : LevelText(c);
+                                          }))));
   EXPECT_EQ(tables::KindOf(perGroup.header()), tables::FileKind::PerGroup);
   std::vector<GroupRow> groups;
   EXPECT_EQ(tables::ReadGroupRows(perGroup, [&](const GroupRow& row) { groups.push_back(row); }), std::nullopt);
@@ -98,7 +93,8 @@ TEST(TrajectoryRows, RefuseAFileWithoutAColumnTheyNeedNamingIt) {
   const auto one = [](const TrajectoryColumn&) { return "1"; };
   for (const TrajectoryColumn* c : PopulationColumns()) {
     tables::CsvReader csv;
-    const std::string path = Write("population-without.csv", TrajectoryFile(PopulationColumns(), one, c->info.name));
+    const std::string path =
+        testing::WriteScratch("population-without.csv", TrajectoryFile(PopulationColumns(), one, c->info.name));
     ASSERT_TRUE(csv.Open(path));
     const auto problem = tables::ReadPopulationRows(csv, [](const PopulationRow&) { FAIL() << "no row may be read"; });
     ASSERT_TRUE(problem.has_value()) << c->info.name;
@@ -106,7 +102,8 @@ TEST(TrajectoryRows, RefuseAFileWithoutAColumnTheyNeedNamingIt) {
   }
   for (const TrajectoryColumn* c : PerGroupColumns()) {
     tables::CsvReader csv;
-    const std::string path = Write("per-group-without.csv", TrajectoryFile(PerGroupColumns(), one, c->info.name));
+    const std::string path =
+        testing::WriteScratch("per-group-without.csv", TrajectoryFile(PerGroupColumns(), one, c->info.name));
     ASSERT_TRUE(csv.Open(path));
     const auto problem = tables::ReadGroupRows(csv, [](const GroupRow&) { FAIL() << "no row may be read"; });
     ASSERT_TRUE(problem.has_value()) << c->info.name;
@@ -121,7 +118,8 @@ TEST(TrajectoryRows, AReaderThatCanDoWithoutAMeasureGetsItsNameAndTheRest) {
   const auto read = [&](std::span<const TrajectoryColumn* const> columns, const TrajectoryColumn& without,
                         std::vector<std::string>& absent, int& rows) {
     tables::CsvReader csv;
-    EXPECT_TRUE(csv.Open(Write("trajectory-without.csv", TrajectoryFile(columns, half, without.info.name))));
+    EXPECT_TRUE(
+        csv.Open(testing::WriteScratch("trajectory-without.csv", TrajectoryFile(columns, half, without.info.name))));
     const bool perGroup = columns.data() == PerGroupColumns().data();
     return perGroup ? tables::ReadGroupRows(
                           csv, [&](const GroupRow&) { ++rows; }, &absent)
